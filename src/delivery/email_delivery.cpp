@@ -1,0 +1,252 @@
+#include "delivery/email_delivery.h"
+
+#include "platform/logging.h"
+
+#include <curl/curl.h>
+
+#include <QStringList>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+namespace tabulon {
+
+namespace {
+
+// What the callbacks of one exchange see and report.
+struct Exchange {
+    const QByteArray* message = nullptr;
+    qsizetype sent = 0;
+    bool authenticated = false;
+    bool refused_unauthenticated = false;
+    QByteArray last_reply;
+};
+
+// Reads the server's replies only; the client's lines hold the credentials and are ignored.
+int on_debug(CURL*, curl_infotype type, char* data, size_t size, void* user)
+{
+    if (type != CURLINFO_HEADER_IN)
+        return 0;
+    auto* exchange = static_cast<Exchange*>(user);
+    const QByteArray text(data, static_cast<qsizetype>(size));
+    for (const QByteArray& raw : text.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith("235"))
+            exchange->authenticated = true;
+        // A 334 line is a login challenge, not an answer worth reporting.
+        if (!line.startsWith("334"))
+            exchange->last_reply = line;
+    }
+    return 0;
+}
+
+// Runs after greeting, TLS and login, before MAIL FROM. libcurl goes on without login when
+// the server announces no AUTH; this is where such an exchange is stopped before anything
+// of the mail leaves.
+int on_prerequest(void* user, char*, char*, int, int)
+{
+    auto* exchange = static_cast<Exchange*>(user);
+    if (exchange->authenticated)
+        return CURL_PREREQFUNC_OK;
+    exchange->refused_unauthenticated = true;
+    return CURL_PREREQFUNC_ABORT;
+}
+
+size_t on_read(char* buffer, size_t size, size_t count, void* user)
+{
+    auto* exchange = static_cast<Exchange*>(user);
+    const qsizetype left = exchange->message->size() - exchange->sent;
+    const auto chunk = static_cast<qsizetype>(std::min(size * count, static_cast<size_t>(left)));
+    std::copy_n(exchange->message->constData() + exchange->sent, chunk, buffer);
+    exchange->sent += chunk;
+    return static_cast<size_t>(chunk);
+}
+
+bool valid_address(const QString& address)
+{
+    return std::none_of(address.begin(), address.end(), [](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7F || c == QLatin1Char('<')
+               || c == QLatin1Char('>');
+    });
+}
+
+QString fill_template(QString text, const QString& invoice_number, const QString& date_text)
+{
+    text.replace(QLatin1String("{invoice_number}"), invoice_number);
+    text.replace(QLatin1String("{invoice_date}"), date_text);
+    return text;
+}
+
+bool curl_ready()
+{
+    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return ready;
+}
+
+struct CurlDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+}  // namespace
+
+EmailDelivery::EmailDelivery(QString smtp_host, int port, QString user, QString password,
+                             QString from_address, QString recipient, QString subject_template,
+                             QString body_template, bool use_tls, SmtpOptions options)
+    : smtp_host_(std::move(smtp_host)),
+      port_(port),
+      user_(std::move(user)),
+      password_(std::move(password)),
+      from_address_(std::move(from_address)),
+      recipient_(std::move(recipient)),
+      subject_template_(std::move(subject_template)),
+      body_template_(std::move(body_template)),
+      use_tls_(use_tls),
+      options_(std::move(options))
+{
+}
+
+MimeMessage EmailDelivery::_build_message(const QString& invoice_number,
+                                          const QString& invoice_date_text,
+                                          const std::optional<QByteArray>& pdf_bytes,
+                                          const std::optional<QByteArray>& xml_bytes,
+                                          const QString& base_name) const
+{
+    QString name = base_name;
+    if (name.isEmpty()) {
+        QString number = invoice_number;
+        number.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(' '), QLatin1Char('_'));
+        name = QStringLiteral("RE_") + number;
+    }
+    MimeMessage message;
+    message.from = from_address_;
+    message.to = recipient_;
+    message.subject = fill_template(subject_template_, invoice_number, invoice_date_text);
+    message.body = fill_template(body_template_, invoice_number, invoice_date_text);
+    if (pdf_bytes && !pdf_bytes->isEmpty())
+        message.attachments.push_back({name + QStringLiteral(".pdf"), "application/pdf", *pdf_bytes});
+    if (xml_bytes && !xml_bytes->isEmpty())
+        message.attachments.push_back({name + QStringLiteral(".xml"), "application/xml", *xml_bytes});
+    return message;
+}
+
+bool EmailDelivery::deliver(const QString& invoice_number, const QString& invoice_date_text,
+                            const std::optional<QByteArray>& pdf_bytes,
+                            const std::optional<QByteArray>& xml_bytes,
+                            const QString& base_name) const
+{
+    const QByteArray message =
+        _build_message(invoice_number, invoice_date_text, pdf_bytes, xml_bytes, base_name).to_bytes();
+    const QString failure = _send(message);
+    if (!failure.isEmpty()) {
+        qCCritical(lc_delivery).noquote() << QStringLiteral("E-Mail-Fehler: %1").arg(failure);
+        return false;
+    }
+    qCInfo(lc_delivery).noquote()
+        << QStringLiteral("E-Mail mit Rechnung '%1' gesendet an %2").arg(invoice_number, recipient_);
+    return true;
+}
+
+QString EmailDelivery::_send(const QByteArray& message) const
+{
+    if (user_.isEmpty())
+        return QStringLiteral("Kein SMTP-Benutzer eingetragen – ohne Anmeldung wird nicht gesendet.");
+    const QStringList recipients = mailbox_addresses(recipient_);
+    if (recipients.isEmpty())
+        return QStringLiteral("Kein Empfänger angegeben.");
+    const QStringList senders = mailbox_addresses(from_address_);
+    const QString sender = senders.value(0);
+    for (const QString& address : recipients + senders) {
+        if (!valid_address(address))
+            return QStringLiteral("Ungültige E-Mail-Adresse: '%1'").arg(address.simplified());
+    }
+    if (!curl_ready())
+        throw std::runtime_error("libcurl konnte nicht initialisiert werden.");
+
+    const std::unique_ptr<CURLU, CurlDeleter> url(curl_url());
+    const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!url || !curl)
+        throw std::runtime_error("libcurl konnte nicht initialisiert werden.");
+
+    // The host goes through curl's URL parser as a host part only, so a configured server
+    // name cannot smuggle in a user, path or another scheme. The path names the EHLO domain.
+    const QString host = smtp_host_.contains(QLatin1Char(':')) && !smtp_host_.startsWith(QLatin1Char('['))
+                             ? QLatin1Char('[') + smtp_host_ + QLatin1Char(']')
+                             : smtp_host_;
+    if (curl_url_set(url.get(), CURLUPART_SCHEME, use_tls_ ? "smtp" : "smtps", 0) != CURLUE_OK
+        || curl_url_set(url.get(), CURLUPART_HOST, host.toUtf8().constData(), 0) != CURLUE_OK
+        || curl_url_set(url.get(), CURLUPART_PORT, QByteArray::number(port_).constData(), 0) != CURLUE_OK
+        || curl_url_set(url.get(), CURLUPART_PATH, "/mail", 0) != CURLUE_OK) {
+        return QStringLiteral("Ungültiger SMTP-Server oder Port: '%1:%2'").arg(smtp_host_).arg(port_);
+    }
+
+    std::unique_ptr<curl_slist, CurlDeleter> rcpt;
+    for (const QString& address : recipients) {
+        curl_slist* next = curl_slist_append(rcpt.get(), address.toUtf8().constData());
+        if (!next)
+            throw std::bad_alloc();
+        (void)rcpt.release();
+        rcpt.reset(next);
+    }
+
+    Exchange exchange;
+    exchange.message = &message;
+    char error_buffer[CURL_ERROR_SIZE] = {};
+    const QByteArray user = user_.toUtf8();
+    const QByteArray password = password_.toUtf8();
+    const QByteArray from = sender.toUtf8();
+    const QByteArray ca_file = options_.ca_file.toUtf8();
+    const long timeout = std::max<long>(1, static_cast<long>(options_.timeout.count()));
+
+    CURL* h = curl.get();
+    curl_easy_setopt(h, CURLOPT_CURLU, url.get());
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    // STARTTLS is required: without it the exchange fails instead of going on in plain text.
+    curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!ca_file.isEmpty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, ca_file.constData());
+#ifdef Q_OS_WIN
+    curl_easy_setopt(h, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+#endif
+    curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
+    curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.constData());
+    curl_easy_setopt(h, CURLOPT_MAIL_RCPT, rcpt.get());
+    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, on_read);
+    curl_easy_setopt(h, CURLOPT_READDATA, &exchange);
+    curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size()));
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, timeout);
+    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
+    // A server that stops reading the mail is given up after the same limit.
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, timeout);
+    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, on_debug);
+    curl_easy_setopt(h, CURLOPT_DEBUGDATA, &exchange);
+    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, on_prerequest);
+    curl_easy_setopt(h, CURLOPT_PREREQDATA, &exchange);
+    // Closing right after the mail sends QUIT now rather than when the handle is dropped.
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+
+    const CURLcode code = curl_easy_perform(h);
+    if (code == CURLE_OK)
+        return QString();
+    if (exchange.refused_unauthenticated)
+        return QStringLiteral("Der Server bietet keine Anmeldung (SMTP AUTH) an – ohne Anmeldung "
+                              "wird nicht gesendet.");
+    QString text = QString::fromUtf8(error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(code));
+    if (exchange.last_reply.startsWith('4') || exchange.last_reply.startsWith('5'))
+        text += QStringLiteral(" – Antwort des Servers: %1").arg(QString::fromUtf8(exchange.last_reply));
+    return text;
+}
+
+}  // namespace tabulon
