@@ -65,12 +65,16 @@ size_t on_read(char* buffer, size_t size, size_t count, void* user)
     return static_cast<size_t>(chunk);
 }
 
+bool has_control(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
 bool valid_address(const QString& address)
 {
-    return std::none_of(address.begin(), address.end(), [](QChar c) {
-        return c.unicode() < 0x20 || c.unicode() == 0x7F || c == QLatin1Char('<')
-               || c == QLatin1Char('>');
-    });
+    return !has_control(address) && !address.contains(QLatin1Char('<'))
+           && !address.contains(QLatin1Char('>'));
 }
 
 QString fill_template(QString text, const QString& invoice_number, const QString& date_text)
@@ -155,6 +159,11 @@ QString EmailDelivery::_send(const QByteArray& message) const
 {
     if (user_.isEmpty())
         return QStringLiteral("Kein SMTP-Benutzer eingetragen – ohne Anmeldung wird nicht gesendet.");
+    // A line break in an address text could add recipients or commands of its own.
+    for (const QString& text : {recipient_, from_address_}) {
+        if (has_control(text))
+            return QStringLiteral("Ungültige E-Mail-Adresse: '%1'").arg(text.simplified());
+    }
     const QStringList recipients = mailbox_addresses(recipient_);
     if (recipients.isEmpty())
         return QStringLiteral("Kein Empfänger angegeben.");

@@ -12,8 +12,10 @@ import email
 import email.policy
 import json
 import os
+import logging
 import ssl
 import sys
+import warnings
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
@@ -74,13 +76,17 @@ class Handler:
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--mode", choices=["starttls", "implicit", "starttls-noauth"], required=True)
+    parser.add_argument("--mode", choices=["starttls", "implicit", "starttls-noauth", "plain"], required=True)
     parser.add_argument("--cert", required=True)
     parser.add_argument("--key", required=True)
     parser.add_argument("--user", default="rechnung")
     parser.add_argument("--password", default="geheim")
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
+    # The implicit-TLS server is meant to announce AUTH without STARTTLS; its warnings about
+    # that would only clutter the test output.
+    warnings.simplefilter("ignore")
+    logging.getLogger("mail.log").setLevel(logging.ERROR)
 
     context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
     context.load_cert_chain(args.cert, args.key)
@@ -89,11 +95,15 @@ def main():
         ok = (isinstance(auth_data, LoginPassword)
               and auth_data.login == args.user.encode()
               and auth_data.password == args.password.encode())
-        return AuthResult(success=ok, handled=False)
+        return AuthResult(success=ok, handled=False, auth_data=auth_data if ok else None)
 
     handler = Handler(args.out)
 
     def factory():
+        if args.mode == "plain":
+            # Offers login but no STARTTLS: a client must not send the password here.
+            return SMTP(handler, hostname="localhost", authenticator=authenticator,
+                        auth_required=True, auth_require_tls=False)
         if args.mode == "implicit":
             # The whole connection is TLS, so AUTH may be announced from the first EHLO.
             return SMTP(handler, hostname="localhost", authenticator=authenticator,
