@@ -2,10 +2,13 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
+#include <exception>
 #include <memory>
 
 namespace tabulon {
@@ -42,6 +45,31 @@ bool run(JobPtr& job, std::chrono::milliseconds timeout)
     return true;
 }
 
+// QtKeychain keeps one job queue per process that is not safe to use from two threads, so
+// every call runs on the application's main thread; a caller on another thread waits for it.
+template <typename Work>
+auto on_main_thread(Work work) -> decltype(work())
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        return work();
+    std::exception_ptr failure;
+    std::optional<decltype(work())> result;
+    QMetaObject::invokeMethod(
+        app,
+        [&] {
+            try {
+                result.emplace(work());
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (failure)
+        std::rethrow_exception(failure);
+    return std::move(*result);
+}
+
 QString unreachable_text(std::chrono::milliseconds timeout)
 {
     return QStringLiteral("keine Antwort nach %1 Sekunden")
@@ -57,6 +85,29 @@ KeychainCredentialStore::KeychainCredentialStore(std::chrono::milliseconds timeo
 
 std::optional<QString> KeychainCredentialStore::read_password(const QString& service,
                                                               const QString& account)
+{
+    return on_main_thread([&] { return _read(service, account); });
+}
+
+void KeychainCredentialStore::write_password(const QString& service, const QString& account,
+                                             const QString& password)
+{
+    on_main_thread([&] {
+        _write(service, account, password);
+        return true;
+    });
+}
+
+void KeychainCredentialStore::delete_password(const QString& service, const QString& account)
+{
+    on_main_thread([&] {
+        _delete(service, account);
+        return true;
+    });
+}
+
+std::optional<QString> KeychainCredentialStore::_read(const QString& service,
+                                                      const QString& account) const
 {
     auto* read = new QKeychain::ReadPasswordJob(service);
     JobPtr job(read);
@@ -76,8 +127,8 @@ std::optional<QString> KeychainCredentialStore::read_password(const QString& ser
     return std::nullopt;
 }
 
-void KeychainCredentialStore::write_password(const QString& service, const QString& account,
-                                             const QString& password)
+void KeychainCredentialStore::_write(const QString& service, const QString& account,
+                                     const QString& password) const
 {
     auto* write = new QKeychain::WritePasswordJob(service);
     JobPtr job(write);
@@ -95,7 +146,7 @@ void KeychainCredentialStore::write_password(const QString& service, const QStri
                 .toStdString());
 }
 
-void KeychainCredentialStore::delete_password(const QString& service, const QString& account)
+void KeychainCredentialStore::_delete(const QString& service, const QString& account) const
 {
     auto* remove = new QKeychain::DeletePasswordJob(service);
     JobPtr job(remove);

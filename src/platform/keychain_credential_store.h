@@ -7,8 +7,10 @@
 namespace tabulon {
 
 // The credential store of the operating system through QtKeychain. Never falls back to
-// QtKeychain's plain-text file. Each call waits for the store in a local event loop, so it
-// works on any thread; a store that does not answer within the limit counts as unreachable.
+// QtKeychain's plain-text file. Each call waits for the store in a local event loop on the
+// application's main thread; called from another thread, it waits for the main thread, whose
+// event loop must then be running. A store that does not answer within the limit counts as
+// unreachable.
 class KeychainCredentialStore : public CredentialStore
 {
 public:
@@ -20,6 +22,10 @@ public:
     void delete_password(const QString& service, const QString& account) override;
 
 private:
+    std::optional<QString> _read(const QString& service, const QString& account) const;
+    void _write(const QString& service, const QString& account, const QString& password) const;
+    void _delete(const QString& service, const QString& account) const;
+
     std::chrono::milliseconds timeout_;
 };
 
