@@ -62,7 +62,11 @@ qreal TableBlock::cell_inner_width(qsizetype column, const TableCell& cell) cons
 
 qreal TableBlock::wrap(qreal width, const QPaintDevice* device)
 {
+    if (width == frame_width_ && device == wrapped_device_ && row_heights_.size() == rows_.size()) {
+        return std::accumulate(row_heights_.begin(), row_heights_.end(), qreal{0});
+    }
     frame_width_ = width;
+    wrapped_device_ = device;
     row_heights_.clear();
     cell_lines_.clear();
     content_heights_.clear();
@@ -167,6 +171,11 @@ std::unique_ptr<FlowBlock> TableBlock::split(qreal height)
     rest->lines_above_ = lines_above_.mid(fitting);
     rest->grid_ = grid_;
     rest->alignment_ = alignment_;
+    rest->wrapped_device_ = wrapped_device_;
+    rest->frame_width_ = frame_width_;
+    rest->row_heights_ = row_heights_.mid(fitting);
+    rest->cell_lines_ = cell_lines_.mid(fitting);
+    rest->content_heights_ = content_heights_.mid(fitting);
 
     rows_.resize(fitting);
     lines_above_.resize(fitting);

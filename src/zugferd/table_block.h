@@ -53,8 +53,10 @@ private:
     std::optional<QPen> grid_;
     Qt::Alignment alignment_ = Qt::AlignLeft;
 
-    // Results of the last wrap.
-    qreal frame_width_ = 0;
+    // Results of the last wrap; a split hands its share to the remainder, so that a long table
+    // is laid out once and not again for every page it continues on.
+    const QPaintDevice* wrapped_device_ = nullptr;
+    qreal frame_width_ = -1;
     QList<qreal> row_heights_;
     QList<QList<TextLines>> cell_lines_;
     QList<QList<qreal>> content_heights_;

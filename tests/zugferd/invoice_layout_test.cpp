@@ -118,7 +118,8 @@ TEST_F(InvoiceLayout, OnePageInvoiceHasBlocksInOrderExactA4AndNoDocumentInfo)
     QString missing;
     EXPECT_TRUE(appear_in_order(text,
                                 {"Kunde GmbH", "Hauptstraße 5", "10115 Berlin", "Rechnungsnummer:", "RE-2024-0815",
-                                 "Rechnungsdatum:", "05.03.2024", "Fälligkeitsdatum:", "19.03.2024", "RECHNUNG",
+                                 "Lieferdatum:", "01.03.2024", "Rechnungsdatum:", "05.03.2024", "Bestellreferenz:",
+                                 "PO-4711", "Fälligkeitsdatum:", "19.03.2024", "RECHNUNG",
                                  "Pos", "Art.-Nr.", "Beschreibung", "Menge", "Einheit", "EP EUR", "GP EUR", "Artikel1",
                                  "Artikel2", "Artikel3", "Nettobetrag:", "1.234,50 EUR", "MwSt. 19 %:", "234,56 EUR",
                                  "Gesamtbetrag:", "1.469,06 EUR", "Zahlungsbedingungen: 14 Tage netto",
@@ -128,8 +129,6 @@ TEST_F(InvoiceLayout, OnePageInvoiceHasBlocksInOrderExactA4AndNoDocumentInfo)
                                 &missing))
         << "missing or out of order: " << missing.toStdString() << "\n"
         << text.toStdString();
-    EXPECT_TRUE(appear_in_order(text, {"Lieferdatum:", "01.03.2024", "Bestellreferenz:", "PO-4711"}, &missing))
-        << missing.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Deutschland")));
 }
 
@@ -168,8 +167,8 @@ TEST_F(InvoiceLayout, FortyLinesSpillOntoSecondPageInsideTheSameFrameWithoutRepe
     QString all = first + second;
     QStringList items;
     for (int i = 1; i <= 40; ++i) {
-        items << QStringLiteral("Artikel%1\n").arg(i);
-        EXPECT_EQ(all.count(QStringLiteral("Artikel%1\n").arg(i)), 1) << i;
+        items << QStringLiteral(" Artikel%1 ").arg(i);
+        EXPECT_EQ(all.count(QStringLiteral(" Artikel%1 ").arg(i)), 1) << i;
     }
     QString missing;
     EXPECT_TRUE(appear_in_order(all, items, &missing)) << missing.toStdString();
@@ -238,7 +237,7 @@ TEST_F(InvoiceLayout, ContentVariants)
          {}},
         {"postcode without city",
          [](Invoice& i) { i.buyer.city.clear(); },
-         {"Hauptstraße 5\n10115\n"},
+         {"Hauptstraße 5\n     10115\n"},
          {"Berlin"}},
     };
     for (const LayoutCase& c : cases) {

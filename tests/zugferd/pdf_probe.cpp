@@ -41,7 +41,7 @@ QString PdfProbe::run(const QString& program, const QStringList& arguments) cons
 
 QString PdfProbe::text(int page) const
 {
-    QStringList arguments{QStringLiteral("-enc"), QStringLiteral("UTF-8")};
+    QStringList arguments{QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8")};
     if (page > 0) {
         arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
     }

@@ -17,7 +17,7 @@ public:
 
     static bool available();
 
-    // Plain text of one page (1-based) or of all pages (0), in reading order.
+    // Text of one page (1-based) or of all pages (0), laid out line by line as on the page.
     QString text(int page = 0) const;
     // Lines of `pdffonts` below its header.
     QStringList fonts() const;
