@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QPointF>
+#include <QtGlobal>
+
+#include <memory>
+
+class QPainter;
+class QPaintDevice;
+
+namespace tabulon {
+
+// One piece of the page flow (paragraph, spacer, rule, table), measured in points.
+//
+// The flow first calls wrap() with the frame width, then either draw() or split(). After a
+// split the remainder is wrapped again before it is placed.
+class FlowBlock
+{
+public:
+    virtual ~FlowBlock() = default;
+
+    // Lays the block out for `width` on `device` (whose font metrics are used) and returns the
+    // height it takes, including any space before and after.
+    virtual qreal wrap(qreal width, const QPaintDevice* device) = 0;
+
+    // Draws the block as last wrapped, with its top left corner at `origin`.
+    virtual void draw(QPainter& painter, QPointF origin) const = 0;
+
+    // Keeps in this block what fits into `height` and returns the rest as a new block, or
+    // nullptr when nothing useful fits (the block then moves to the next page whole).
+    virtual std::unique_ptr<FlowBlock> split(qreal height)
+    {
+        Q_UNUSED(height);
+        return nullptr;
+    }
+
+    // Pure space is dropped at a page break instead of pushing content down the next page.
+    virtual bool is_space() const { return false; }
+
+protected:
+    FlowBlock() = default;
+    FlowBlock(const FlowBlock&) = default;
+    FlowBlock& operator=(const FlowBlock&) = default;
+};
+
+}  // namespace tabulon

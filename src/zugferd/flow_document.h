@@ -1,0 +1,42 @@
+#pragma once
+
+#include "zugferd/flow_block.h"
+
+#include <QByteArray>
+#include <QMarginsF>
+#include <QSizeF>
+
+#include <memory>
+#include <vector>
+
+namespace tabulon {
+
+// Places blocks top to bottom in the text frame of equal pages and writes them as a PDF.
+//
+// A block that does not fit the rest of the page is split when it can (tables, between rows);
+// otherwise it starts the next page. Spacers at a page break are dropped. A block taller than a
+// whole frame is drawn from the top of a fresh page and runs past the frame's foot rather than
+// being cut, so that nothing the invoice says is lost.
+class FlowDocument
+{
+public:
+    // Page size and margins in points.
+    FlowDocument(QSizeF page_size, QMarginsF margins);
+
+    void append(std::unique_ptr<FlowBlock> block);
+
+    // Lays out and draws every block; returns the PDF bytes. Throws LayoutError when the PDF
+    // cannot be painted.
+    QByteArray render();
+
+    // Pages produced by the last render.
+    int page_count() const { return page_count_; }
+
+private:
+    QSizeF page_size_;
+    QMarginsF margins_;
+    std::vector<std::unique_ptr<FlowBlock>> blocks_;
+    int page_count_ = 0;
+};
+
+}  // namespace tabulon

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <utility>
+
+namespace tabulon {
+
+// (regular font name, bold font name), e.g. ("DejaVuSans", "DejaVuSans-Bold").
+using FontPair = std::pair<QString, QString>;
+
+// One TrueType pair that the invoice layout may use.
+struct FontCandidate {
+    const char* regular_file;
+    const char* bold_file;
+    const char* family;
+};
+
+inline constexpr std::array<FontCandidate, 5> _FONT_CANDIDATES{{
+    {"arial.ttf", "arialbd.ttf", "Arial"},
+    {"Arial.ttf", "Arial Bold.ttf", "Arial"},
+    {"calibri.ttf", "calibrib.ttf", "Calibri"},
+    {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans"},
+    {"Helvetica.ttf", "Helvetica-Bold.ttf", "Helvetica"},
+}};
+
+// The folders searched for the pairs, in order: Windows, macOS, then the Linux DejaVu folders.
+// Folders built from LOCALAPPDATA or HOME are left out when the variable is not set.
+QStringList _ALL_FONT_DIRS();
+
+// The fonts of the invoice layout, chosen once per process on first call (thread-safe) from
+// _ALL_FONT_DIRS. Needs a QGuiApplication.
+FontPair _register_fonts();
+
+// The search itself over the given folders: folders outer, pairs inner; the first pair whose
+// two files exist and load wins. Falls back to ("Helvetica", "Helvetica-Bold"). Registers the
+// winning faces under their names for layout_font() but does not change the process choice.
+FontPair _register_fonts(const QStringList& dirs);
+
+// A font of the given registered name at `size` points. Names that were never registered are
+// taken as a family, with "-Bold" at the end meaning the bold face of that family (this is how
+// the Helvetica fallback resolves through the system's font matching).
+QFont layout_font(const QString& name, qreal size);
+
+}  // namespace tabulon

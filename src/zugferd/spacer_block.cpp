@@ -1,0 +1,20 @@
+#include "zugferd/spacer_block.h"
+
+namespace tabulon {
+
+SpacerBlock::SpacerBlock(qreal height) : height_(height) {}
+
+qreal SpacerBlock::wrap(qreal width, const QPaintDevice* device)
+{
+    Q_UNUSED(width);
+    Q_UNUSED(device);
+    return height_;
+}
+
+void SpacerBlock::draw(QPainter& painter, QPointF origin) const
+{
+    Q_UNUSED(painter);
+    Q_UNUSED(origin);
+}
+
+}  // namespace tabulon

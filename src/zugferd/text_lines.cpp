@@ -1,0 +1,68 @@
+#include "zugferd/text_lines.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <algorithm>
+
+namespace tabulon {
+
+TextLines::TextLines(const QString& text, const QFont& font, qreal width, const QPaintDevice* device, qreal slack)
+    : font_(font)
+{
+    QString prepared = text;
+    prepared.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    prepared.replace(u'\r', u'\n');
+    prepared.replace(u'\n', QChar::LineSeparator);
+
+    const QFontMetricsF metrics(font, device);
+    ascent_ = metrics.ascent();
+    descent_ = metrics.descent();
+
+    break_lines(prepared, width, device, QTextOption::WordWrap);
+    const bool too_wide = std::any_of(widths_.cbegin(), widths_.cend(), [&](qreal w) { return w > width + slack; });
+    if (too_wide) {
+        break_lines(prepared, width, device, QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+}
+
+void TextLines::break_lines(const QString& text, qreal width, const QPaintDevice* device, QTextOption::WrapMode mode)
+{
+    lines_.clear();
+    widths_.clear();
+    const QFontMetricsF metrics(font_, device);
+    QTextLayout layout(text, font_, device);
+    QTextOption option;
+    option.setWrapMode(mode);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(qMax<qreal>(width, 1));
+        QString part = text.mid(line.textStart(), line.textLength());
+        while (!part.isEmpty() && (part.back().isSpace() || part.back() == QChar::LineSeparator)) {
+            part.chop(1);
+        }
+        lines_ << part;
+        widths_ << metrics.horizontalAdvance(part);
+    }
+    layout.endLayout();
+}
+
+void TextLines::draw(QPainter& painter, qreal left, qreal right, qreal top, qreal pitch,
+                     Qt::Alignment alignment) const
+{
+    painter.setFont(font_);
+    // Centre the font's height in the pitch so that tall and short pitches look balanced.
+    const qreal first_baseline = top + (pitch - (ascent_ + descent_)) / 2 + ascent_;
+    for (qsizetype i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].isEmpty()) {
+            continue;
+        }
+        const qreal x = alignment.testFlag(Qt::AlignRight) ? right - widths_[i] : left;
+        painter.drawText(QPointF(x, first_baseline + static_cast<qreal>(i) * pitch), lines_[i]);
+    }
+}
+
+}  // namespace tabulon

@@ -1,0 +1,342 @@
+#include "zugferd/invoice_layout.h"
+#include "zugferd/zugferd_generator.h"
+
+#include "pdf_probe.h"
+
+#define POINTERHOLDER_TRANSITION 4
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace tabulon {
+namespace {
+
+using test::PdfProbe;
+
+Invoice sample_invoice(int lines)
+{
+    Invoice invoice;
+    invoice.invoice_number = QStringLiteral("RE-2024-0815");
+    invoice.invoice_date = QDate(2024, 3, 5);
+    invoice.delivery_date = QDate(2024, 3, 1);
+    invoice.due_date = QDate(2024, 3, 19);
+    invoice.order_reference = QStringLiteral("PO-4711");
+    invoice.payment_terms = QStringLiteral("14 Tage netto");
+    invoice.buyer.name = QStringLiteral("Kunde GmbH");
+    invoice.buyer.street = QStringLiteral("Hauptstraße 5");
+    invoice.buyer.postcode = QStringLiteral("10115");
+    invoice.buyer.city = QStringLiteral("Berlin");
+    invoice.iban = QStringLiteral("DE89370400440532013000");
+    invoice.bic = QStringLiteral("COBADEFFXXX");
+    for (int i = 1; i <= lines; ++i) {
+        invoice.line_items.append(LineItem(i, Decimal(2), QStringLiteral("Stk"), QStringLiteral("A-%1").arg(i),
+                                           QStringLiteral("Artikel%1").arg(i), Decimal::from_string(u"10.5"),
+                                           Decimal(21)));
+    }
+    invoice.net_total = Decimal::from_string(u"1234.5");
+    invoice.vat_amount = Decimal::from_string(u"234.56");
+    invoice.vat_rate = Decimal(19);
+    return invoice;
+}
+
+QByteArray build(const Invoice& invoice)
+{
+    return ZUGFeRDGenerator()._build_pdf(invoice);
+}
+
+// Index of each needle in `text`, searched one after the other; -1 where the order breaks.
+bool appear_in_order(const QString& text, const QStringList& needles, QString* missing)
+{
+    qsizetype from = 0;
+    for (const QString& needle : needles) {
+        const qsizetype at = text.indexOf(needle, from);
+        if (at < 0) {
+            *missing = needle;
+            return false;
+        }
+        from = at + needle.size();
+    }
+    return true;
+}
+
+QRectF box_of(const QList<QPair<QString, QRectF>>& words, const QString& word)
+{
+    for (const auto& entry : words) {
+        if (entry.first == word) {
+            return entry.second;
+        }
+    }
+    return {};
+}
+
+// The word drawn right of `label` on the same line, or an empty text.
+QString value_right_of(const QList<QPair<QString, QRectF>>& words, const QString& label)
+{
+    const QRectF label_box = box_of(words, label);
+    QString best;
+    qreal best_x = 1e9;
+    for (const auto& entry : words) {
+        if (qAbs(entry.second.top() - label_box.top()) < 1 && entry.second.left() > label_box.right()
+            && entry.second.left() < best_x) {
+            best = entry.first;
+            best_x = entry.second.left();
+        }
+    }
+    return best;
+}
+
+class InvoiceLayout : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!PdfProbe::available()) {
+            GTEST_SKIP() << "poppler-utils (pdftotext, pdffonts) not installed";
+        }
+    }
+};
+
+TEST_F(InvoiceLayout, OnePageInvoiceHasBlocksInOrderExactA4AndNoDocumentInfo)
+{
+    const QByteArray pdf = build(sample_invoice(3));
+
+    QPDF document;
+    document.processMemoryFile("invoice", pdf.constData(), static_cast<size_t>(pdf.size()));
+    auto pages = QPDFPageDocumentHelper(document).getAllPages();
+    ASSERT_EQ(pages.size(), 1u);
+    const QPDFObjectHandle::Rectangle box = pages.front().getMediaBox().getArrayAsRectangle();
+    EXPECT_NEAR(box.urx - box.llx, 595.28, 0.01);
+    EXPECT_NEAR(box.ury - box.lly, 841.89, 0.01);
+    EXPECT_FALSE(document.getTrailer().hasKey("/Info"));
+    EXPECT_TRUE(document.getTrailer().getKey("/ID").isArray());
+    EXPECT_FALSE(document.getRoot().hasKey("/Metadata"));
+
+    const QString text = PdfProbe(pdf).text();
+    QString missing;
+    EXPECT_TRUE(appear_in_order(text,
+                                {"Kunde GmbH", "Hauptstraße 5", "10115 Berlin", "Rechnungsnummer:", "RE-2024-0815",
+                                 "Lieferdatum:", "01.03.2024", "Rechnungsdatum:", "05.03.2024", "Bestellreferenz:",
+                                 "PO-4711", "Fälligkeitsdatum:", "19.03.2024", "RECHNUNG",
+                                 "Pos", "Art.-Nr.", "Beschreibung", "Menge", "Einheit", "EP EUR", "GP EUR", "Artikel1",
+                                 "Artikel2", "Artikel3", "Nettobetrag:", "1.234,50 EUR", "MwSt. 19 %:", "234,56 EUR",
+                                 "Gesamtbetrag:", "1.469,06 EUR", "Zahlungsbedingungen: 14 Tage netto",
+                                 "IBAN: DE89370400440532013000", "BIC: COBADEFFXXX",
+                                 "Bitte geben Sie bei der Überweisung die Rechnungsnummer an.",
+                                 "Diese Rechnung wurde maschinell erstellt (ZUGFeRD 2.x / EN 16931)."},
+                                &missing))
+        << "missing or out of order: " << missing.toStdString() << "\n"
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Deutschland")));
+}
+
+TEST_F(InvoiceLayout, EveryFontIsAnEmbeddedSubset)
+{
+    const QStringList fonts = PdfProbe(build(sample_invoice(3))).fonts();
+    ASSERT_EQ(fonts.size(), 2) << fonts.join(u'\n').toStdString();  // regular and bold
+    for (const QString& line : fonts) {
+        const QStringList columns = line.split(u' ', Qt::SkipEmptyParts);
+        // name, type words..., encoding, emb, sub, uni, object id, generation
+        ASSERT_GE(columns.size(), 7);
+        EXPECT_EQ(columns[columns.size() - 5], "yes") << "embedded: " << line.toStdString();
+        EXPECT_EQ(columns[columns.size() - 4], "yes") << "subset: " << line.toStdString();
+        EXPECT_TRUE(columns[0].contains(u'+')) << line.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral("DejaVuSans"))) << line.toStdString();
+    }
+}
+
+TEST_F(InvoiceLayout, SameInvoiceGivesSameBytes)
+{
+    EXPECT_EQ(build(sample_invoice(5)), build(sample_invoice(5)));
+}
+
+TEST_F(InvoiceLayout, FortyLinesSpillOntoSecondPageInsideTheSameFrameWithoutRepeatedHeader)
+{
+    const PdfProbe probe(build(sample_invoice(40)));
+    const QString first = probe.text(1);
+    const QString second = probe.text(2);
+    EXPECT_TRUE(first.contains(QStringLiteral("Beschreibung")));
+    EXPECT_FALSE(second.contains(QStringLiteral("Beschreibung")));
+    EXPECT_FALSE(second.contains(QStringLiteral("GP EUR")));
+    EXPECT_TRUE(second.contains(QStringLiteral("Gesamtbetrag:")));
+    EXPECT_THROW(probe.text(3), std::runtime_error);  // exactly two pages
+
+    // Every item once, in order, the break between two rows.
+    QString all = first + second;
+    QStringList items;
+    for (int i = 1; i <= 40; ++i) {
+        items << QStringLiteral(" Artikel%1 ").arg(i);
+        EXPECT_EQ(all.count(QStringLiteral(" Artikel%1 ").arg(i)), 1) << i;
+    }
+    QString missing;
+    EXPECT_TRUE(appear_in_order(all, items, &missing)) << missing.toStdString();
+
+    for (int page = 1; page <= 2; ++page) {
+        const QList<QRectF> boxes = probe.word_boxes(page);
+        ASSERT_FALSE(boxes.isEmpty());
+        for (const QRectF& box : boxes) {
+            EXPECT_GE(box.left(), MARGIN_LEFT - 0.5) << "page " << page;
+            EXPECT_LE(box.right(), PAGE_WIDTH - MARGIN_RIGHT + 0.5) << "page " << page;
+            EXPECT_GE(box.top(), MARGIN_TOP - 0.5) << "page " << page;
+            EXPECT_LE(box.bottom(), PAGE_HEIGHT - MARGIN_BOTTOM + 0.5) << "page " << page;
+        }
+    }
+    // The continuation starts at the top of the frame, not further down.
+    qreal top = PAGE_HEIGHT;
+    for (const QRectF& box : probe.word_boxes(2)) {
+        top = qMin(top, box.top());
+    }
+    EXPECT_LT(top, MARGIN_TOP + 12);
+}
+
+struct LayoutCase {
+    const char* name;
+    std::function<void(Invoice&)> change;
+    QStringList present;
+    QStringList absent;
+};
+
+TEST_F(InvoiceLayout, ContentVariants)
+{
+    const QList<LayoutCase> cases{
+        {"no line items",
+         [](Invoice& i) { i.line_items.clear(); },
+         {"(Keine Einzelpositionen)", "Nettobetrag:", "Gesamtbetrag:", "1.469,06 EUR"},
+         {"Beschreibung", "Art.-Nr."}},
+        {"text from the invoice printed literally",
+         [](Invoice& i) {
+             i.buyer.name = QStringLiteral("Müller & <Söhne> GmbH");
+             i.payment_terms = QStringLiteral("<b>sofort</b> & ohne Abzug");
+             i.bic = QStringLiteral("A&B<C");
+         },
+         {"Müller & <Söhne> GmbH", "Zahlungsbedingungen: <b>sofort</b> & ohne Abzug", "BIC: A&B<C"},
+         {}},
+        {"numbers of item rows",
+         [](Invoice& i) {
+             i.line_items = {LineItem(1, Decimal(2), QStringLiteral("h"), QString(), QStringLiteral("Gutschrift"),
+                                      Decimal::from_string(u"-7.5"), Decimal(-15))};
+         },
+         {"2,00", "-7,50", "-15,00", "\u2014"},
+         {}},
+        {"no payment terms, no BIC",
+         [](Invoice& i) {
+             i.payment_terms.clear();
+             i.bic.clear();
+         },
+         {"IBAN: DE89370400440532013000", "Bitte geben Sie"},
+         {"Zahlungsbedingungen", "BIC"}},
+        {"no IBAN means no bank line even with a BIC",
+         [](Invoice& i) { i.iban.clear(); },
+         {"Bitte geben Sie"},
+         {"IBAN", "BIC"}},
+        {"rate 7.5 rounds half-even in the label",
+         [](Invoice& i) { i.vat_rate = Decimal::from_string(u"7.5"); },
+         {"MwSt. 8 %:"},
+         {}},
+        {"postcode without city",
+         [](Invoice& i) { i.buyer.city.clear(); },
+         {"Hauptstraße 5\n     10115\n"},
+         {"Berlin"}},
+    };
+    for (const LayoutCase& c : cases) {
+        Invoice invoice = sample_invoice(2);
+        c.change(invoice);
+        const QString text = PdfProbe(build(invoice)).text();
+        for (const QString& expected : c.present) {
+            EXPECT_TRUE(text.contains(expected)) << c.name << ": missing " << expected.toStdString() << "\n"
+                                                 << text.toStdString();
+        }
+        for (const QString& unexpected : c.absent) {
+            EXPECT_FALSE(text.contains(unexpected)) << c.name << ": unexpected " << unexpected.toStdString();
+        }
+    }
+}
+
+TEST_F(InvoiceLayout, MissingDatesAndValuesShowADash)
+{
+    Invoice invoice = sample_invoice(1);
+    invoice.due_date.reset();
+    invoice.delivery_date.reset();
+    invoice.invoice_number.clear();
+    invoice.order_reference.clear();
+    const auto words = PdfProbe(build(invoice)).words(1);
+    for (const char* label : {"Fälligkeitsdatum:", "Lieferdatum:", "Rechnungsnummer:", "Bestellreferenz:"}) {
+        EXPECT_EQ(value_right_of(words, QString::fromUtf8(label)), QStringLiteral("\u2014")) << label;
+    }
+    EXPECT_EQ(value_right_of(words, QStringLiteral("Rechnungsdatum:")), QStringLiteral("05.03.2024"));
+}
+
+TEST_F(InvoiceLayout, BuyerWithNameOnlyGetsOneAddressLine)
+{
+    Invoice invoice = sample_invoice(1);
+    invoice.buyer = Party{};
+    invoice.buyer.name = QStringLiteral("Nur Name AG");
+    const auto words = PdfProbe(build(invoice)).words(1);
+    const qreal meta_top = box_of(words, QStringLiteral("Rechnungsnummer:")).top();
+    QList<qreal> line_tops;
+    for (const auto& entry : words) {
+        if (entry.second.top() < meta_top && !line_tops.contains(entry.second.top())) {
+            line_tops << entry.second.top();
+        }
+    }
+    EXPECT_EQ(line_tops.size(), 1);
+    EXPECT_NEAR(box_of(words, QStringLiteral("Nur")).left(), MARGIN_LEFT + 0.5 * CM, 1.0);  // address indent
+}
+
+TEST_F(InvoiceLayout, LongCellTextWrapsInsideItsColumn)
+{
+    Invoice invoice = sample_invoice(0);
+    const QString long_word = QStringLiteral("Überlangebezeichnungohneleerzeichen").repeated(3);
+    invoice.line_items = {LineItem(1, Decimal(1), QStringLiteral("Stk"), QStringLiteral("X"),
+                                   QStringLiteral("Wartung der Heizungsanlage im Erdgeschoss einschließlich "
+                                                  "Austausch aller Dichtungen und Filter ")
+                                       + long_word,
+                                   Decimal(100), Decimal(100))};
+    const auto words = PdfProbe(build(invoice)).words(1);
+    const qreal column_left = MARGIN_LEFT + 3.2 * CM;
+    const qreal column_right = column_left + 6.5 * CM;
+    QList<qreal> line_tops;
+    for (const char* word : {"Wartung", "Filter"}) {
+        const QRectF box = box_of(words, QString::fromUtf8(word));
+        ASSERT_FALSE(box.isNull()) << word;
+        line_tops << box.top();
+    }
+    qreal lowest = 0;
+    for (const auto& entry : words) {
+        if (entry.first.startsWith(QStringLiteral("Überlange")) || entry.first.contains(QStringLiteral("leerzeichen"))) {
+            EXPECT_GE(entry.second.left(), column_left - 0.5) << entry.first.toStdString();
+            EXPECT_LE(entry.second.right(), column_right + 0.5) << entry.first.toStdString();
+            lowest = qMax(lowest, entry.second.top());
+        }
+    }
+    EXPECT_GT(line_tops[1], line_tops[0]);
+    EXPECT_GT(lowest, line_tops[1]);
+    // The amount stays right-aligned on the row's first line.
+    EXPECT_NEAR(box_of(words, QStringLiteral("100,00")).top(), line_tops[0], 1.0);
+}
+
+TEST_F(InvoiceLayout, RowTallerThanAPageIsStillPrintedAndTheRunEnds)
+{
+    Invoice invoice = sample_invoice(0);
+    invoice.line_items = {LineItem(1, Decimal(1), QString(), QString(), QStringLiteral("Zeile ").repeated(2000),
+                                   Decimal(1), Decimal(1))};
+    const PdfProbe probe(build(invoice));
+    EXPECT_TRUE(probe.text().contains(QStringLiteral("Diese Rechnung wurde maschinell erstellt")));
+}
+
+TEST_F(InvoiceLayout, BuiltInHelveticaFallbackStillDrawsTheInvoice)
+{
+    const QByteArray pdf =
+        _render_invoice(sample_invoice(2), {QStringLiteral("Helvetica"), QStringLiteral("Helvetica-Bold")});
+    const PdfProbe probe(pdf);
+    EXPECT_TRUE(probe.text().contains(QStringLiteral("Gesamtbetrag:")));
+    // Qt's PDF writer always embeds the face that the system's font matching gives for Helvetica.
+    for (const QString& line : probe.fonts()) {
+        EXPECT_TRUE(line.contains(QStringLiteral(" yes yes "))) << line.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace tabulon
