@@ -4,7 +4,11 @@
 
 #include <QByteArray>
 
+struct _xmlNode;
+
 namespace tabulon {
+
+class XmlWriter;
 
 // Writes an invoice as XRechnung 3.0 in UBL 2.1 syntax. Stateless; one per pipeline.
 class XRechnungGenerator
@@ -24,6 +28,16 @@ public:
     // The UTF-8 bytes of the document; logs their length at INFO. Raises XmlError
     // (platform/xml_error.h) when a text holds a character that XML 1.0 does not allow.
     QByteArray generate(const Invoice& invoice) const;
+
+private:
+    using Node = _xmlNode*;
+
+    static void _build_party(XmlWriter& xml, Node wrapper, const Party& party);
+    static void _build_payment_means(XmlWriter& xml, Node root, const Invoice& invoice);
+    static void _build_tax_total(XmlWriter& xml, Node root, const Invoice& invoice);
+    static void _build_totals(XmlWriter& xml, Node root, const Invoice& invoice);
+    static void _build_line_item(XmlWriter& xml, Node root, const Invoice& invoice, const LineItem& line);
+    static void _build_synthetic_line(XmlWriter& xml, Node root, const Invoice& invoice);
 };
 
 }  // namespace tabulon
