@@ -8,7 +8,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <ostream>
 #include <stdexcept>
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace tabulon::test {
 
@@ -47,7 +54,8 @@ public:
     XmlQuery(const XmlQuery&) = delete;
     XmlQuery& operator=(const XmlQuery&) = delete;
 
-    // Text of every node the path selects, in document order.
+    // Text of every node the path selects, in document order; the value of an expression that
+    // gives a string or number.
     QStringList texts(const char* path) const
     {
         QStringList out;
@@ -55,7 +63,11 @@ public:
         if (found == nullptr) {
             throw std::runtime_error(std::string("bad XPath: ") + path);
         }
-        if (found->nodesetval != nullptr) {
+        if (found->type != XPATH_NODESET) {
+            xmlChar* value = xmlXPathCastToString(found);
+            out << QString::fromUtf8(reinterpret_cast<const char*>(value));
+            xmlFree(value);
+        } else if (found->nodesetval != nullptr) {
             for (int i = 0; i < found->nodesetval->nodeNr; ++i) {
                 xmlChar* content = xmlNodeGetContent(found->nodesetval->nodeTab[i]);
                 out << QString::fromUtf8(reinterpret_cast<const char*>(content));
