@@ -1,0 +1,185 @@
+#include "platform/xml_writer.h"
+
+#include "platform/xml_error.h"
+
+#include <libxml/xmlsave.h>
+
+#include <memory>
+
+namespace tabulon {
+
+namespace {
+
+const xmlChar* xml_chars(const char* text)
+{
+    return reinterpret_cast<const xmlChar*>(text);
+}
+
+bool allowed_in_xml(char32_t code_point)
+{
+    if (code_point < 0x20) {
+        return code_point == 0x09 || code_point == 0x0A || code_point == 0x0D;
+    }
+    if (code_point >= 0xD800 && code_point <= 0xDFFF) {
+        return false;
+    }
+    return code_point != 0xFFFE && code_point != 0xFFFF && code_point <= 0x10FFFF;
+}
+
+QString shortened_for_message(const QString& text)
+{
+    constexpr qsizetype LIMIT = 60;
+    QString shown = text.size() > LIMIT ? text.left(LIMIT) + QStringLiteral("…") : text;
+    for (QChar& ch : shown) {
+        if (ch.unicode() < 0x20 || ch.isSurrogate()) {
+            ch = QChar(0xFFFD);
+        }
+    }
+    return shown;
+}
+
+}  // namespace
+
+XmlWriter::XmlWriter(const QByteArray& root_name, const Namespaces& namespaces)
+{
+    doc_ = xmlNewDoc(xml_chars("1.0"));
+    if (doc_ == nullptr) {
+        throw XmlError("XML-Dokument konnte nicht angelegt werden.");
+    }
+    root_ = xmlNewDocNode(doc_, nullptr, xml_chars(root_name.constData()), nullptr);
+    if (root_ == nullptr) {
+        xmlFreeDoc(doc_);
+        throw XmlError("XML-Wurzelelement konnte nicht angelegt werden.");
+    }
+    xmlDocSetRootElement(doc_, root_);
+    for (const auto& [prefix, uri] : namespaces) {
+        xmlNsPtr ns = xmlNewNs(root_, xml_chars(uri.constData()),
+                               prefix.isEmpty() ? nullptr : xml_chars(prefix.constData()));
+        if (ns == nullptr) {
+            xmlFreeDoc(doc_);
+            throw XmlError("XML-Namensraum konnte nicht angelegt werden.");
+        }
+        namespaces_[prefix.toStdString()] = ns;
+    }
+    const std::string name = root_name.toStdString();
+    const auto colon = name.find(':');
+    const std::string prefix = colon == std::string::npos ? std::string() : name.substr(0, colon);
+    if (colon != std::string::npos) {
+        xmlNodeSetName(root_, xml_chars(name.substr(colon + 1).c_str()));
+    }
+    if (namespaces_.count(prefix) != 0) {
+        xmlSetNs(root_, namespaces_.at(prefix));
+    }
+}
+
+XmlWriter::~XmlWriter()
+{
+    xmlFreeDoc(doc_);
+}
+
+xmlNsPtr XmlWriter::_namespace_of(const std::string& prefix) const
+{
+    const auto found = namespaces_.find(prefix);
+    if (found == namespaces_.end()) {
+        throw XmlError("Unbekanntes XML-Präfix: " + prefix);
+    }
+    return found->second;
+}
+
+xmlNodePtr XmlWriter::_new_child(xmlNodePtr parent, const char* name)
+{
+    const std::string qualified(name);
+    const auto colon = qualified.find(':');
+    const std::string prefix = colon == std::string::npos ? std::string() : qualified.substr(0, colon);
+    const std::string local = colon == std::string::npos ? qualified : qualified.substr(colon + 1);
+    xmlNodePtr node = xmlNewChild(parent, _namespace_of(prefix), xml_chars(local.c_str()), nullptr);
+    if (node == nullptr) {
+        throw XmlError("XML-Element konnte nicht angelegt werden: " + qualified);
+    }
+    return node;
+}
+
+xmlNodePtr XmlWriter::add(xmlNodePtr parent, const char* name)
+{
+    return _new_child(parent, name);
+}
+
+xmlNodePtr XmlWriter::add(xmlNodePtr parent, const char* name, const QString& text)
+{
+    check_text(text);
+    xmlNodePtr node = _new_child(parent, name);
+    if (!text.isEmpty()) {
+        const QByteArray utf8 = text.toUtf8();
+        xmlNodePtr text_node = xmlNewDocTextLen(doc_, reinterpret_cast<const xmlChar*>(utf8.constData()),
+                                                static_cast<int>(utf8.size()));
+        if (text_node == nullptr || xmlAddChild(node, text_node) == nullptr) {
+            xmlFreeNode(text_node);
+            throw XmlError(std::string("XML-Text konnte nicht angelegt werden: ") + name);
+        }
+    }
+    return node;
+}
+
+void XmlWriter::set_attribute(xmlNodePtr node, const char* name, const QString& value)
+{
+    check_text(value);
+    const std::string qualified(name);
+    const auto colon = qualified.find(':');
+    const QByteArray utf8 = value.toUtf8();
+    xmlAttrPtr attribute = nullptr;
+    if (colon == std::string::npos) {
+        attribute = xmlSetProp(node, xml_chars(name), reinterpret_cast<const xmlChar*>(utf8.constData()));
+    } else {
+        attribute = xmlSetNsProp(node, _namespace_of(qualified.substr(0, colon)),
+                                 xml_chars(qualified.substr(colon + 1).c_str()),
+                                 reinterpret_cast<const xmlChar*>(utf8.constData()));
+    }
+    if (attribute == nullptr) {
+        throw XmlError("XML-Attribut konnte nicht gesetzt werden: " + qualified);
+    }
+}
+
+QByteArray XmlWriter::serialise() const
+{
+    std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), &xmlBufferFree);
+    if (!buffer) {
+        throw XmlError("XML-Puffer konnte nicht angelegt werden.");
+    }
+    // Elements never hold text and children together here, so libxml2's own indenting gives
+    // texts on their element's line; the declaration is written by hand for its single quotes.
+    xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer.get(), "UTF-8",
+                                          XML_SAVE_FORMAT | XML_SAVE_NO_DECL | XML_SAVE_NO_EMPTY);
+    if (save == nullptr) {
+        throw XmlError("XML konnte nicht geschrieben werden.");
+    }
+    const long written = xmlSaveDoc(save, doc_);
+    if (xmlSaveClose(save) < 0 || written < 0) {
+        throw XmlError("XML konnte nicht geschrieben werden.");
+    }
+    QByteArray out("<?xml version='1.0' encoding='UTF-8' standalone='yes'?>\n");
+    out.append(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())), xmlBufferLength(buffer.get()));
+    return out;
+}
+
+void XmlWriter::check_text(const QString& text)
+{
+    const auto* data = text.constData();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t code_point = data[i].unicode();
+        if (QChar::isHighSurrogate(code_point) && i + 1 < size && data[i + 1].isLowSurrogate()) {
+            code_point = QChar::surrogateToUcs4(data[i], data[i + 1]);
+            ++i;
+        }
+        if (!allowed_in_xml(code_point)) {
+            throw XmlError(QStringLiteral("Der Text \u201E%1\u201C enthält das Zeichen U+%2, das in XML nicht "
+                                          "erlaubt ist.")
+                               .arg(shortened_for_message(text),
+                                    QStringLiteral("%1").arg(static_cast<uint>(code_point), 4, 16, QLatin1Char('0'))
+                                        .toUpper())
+                               .toStdString());
+        }
+    }
+}
+
+}  // namespace tabulon

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "invoice_parser/invoice.h"
+
+#include <QByteArray>
+
+struct _xmlNode;
+
+namespace tabulon {
+
+class XmlWriter;
+
+// Writes an invoice as XRechnung 3.0 in UBL 2.1 syntax. Stateless; one per pipeline.
+class XRechnungGenerator
+{
+public:
+    static constexpr char UBL_INVOICE[] = "urn:oasis:names:specification:ubl:schema:xsd:Invoice-2";
+    static constexpr char UBL_CAC[] = "urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2";
+    static constexpr char UBL_CBC[] = "urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2";
+    static constexpr char SCHEMA_LOCATION[] =
+        "urn:oasis:names:specification:ubl:schema:xsd:Invoice-2 "
+        "http://docs.oasis-open.org/ubl/os-UBL-2.1/xsd/maindoc/UBL-Invoice-2.1.xsd";
+    static constexpr char CUSTOMIZATION_ID[] = "urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:xrechnung_3.0";
+    static constexpr char PROFILE_ID[] = "urn:fdc:peppol.eu:2017:poacc:billing:01:1.0";
+
+    XRechnungGenerator() = default;
+
+    // The UTF-8 bytes of the document; logs their length at INFO. Raises XmlError
+    // (platform/xml_error.h) when a text holds a character that XML 1.0 does not allow.
+    QByteArray generate(const Invoice& invoice) const;
+
+private:
+    using Node = _xmlNode*;
+
+    static void _build_party(XmlWriter& xml, Node wrapper, const Party& party);
+    static void _build_payment_means(XmlWriter& xml, Node root, const Invoice& invoice);
+    static void _build_tax_total(XmlWriter& xml, Node root, const Invoice& invoice);
+    static void _build_totals(XmlWriter& xml, Node root, const Invoice& invoice);
+    static void _build_line_item(XmlWriter& xml, Node root, const Invoice& invoice, const LineItem& line);
+    static void _build_synthetic_line(XmlWriter& xml, Node root, const Invoice& invoice);
+};
+
+}  // namespace tabulon

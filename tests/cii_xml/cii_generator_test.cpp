@@ -1,0 +1,215 @@
+#include "cii_xml/cii_generator.h"
+#include "invoice_fixtures.h"
+#include "platform/xml_error.h"
+#include "xml_query.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace tabulon {
+namespace {
+
+using test::complete_invoice;
+using test::dec;
+using test::XmlQuery;
+
+QByteArray read_data(const char* name)
+{
+    QFile file(QStringLiteral(TABULON_TEST_DATA_DIR "/") + QString::fromUtf8(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+constexpr char TX[] = "/rsm:CrossIndustryInvoice/rsm:SupplyChainTradeTransaction";
+
+std::string path(const char* tail)
+{
+    return std::string(TX) + tail;
+}
+
+TEST(CiiGenerator, SparseInvoiceIsWrittenByteForByte)
+{
+    EXPECT_EQ(generate_cii(test::sparse_invoice()), read_data("sparse_invoice.xml"));
+}
+
+TEST(CiiGenerator, CompleteInvoiceCarriesEveryField)
+{
+    const XmlQuery xml(generate_cii(complete_invoice()));
+    EXPECT_EQ(xml.text("//rsm:ExchangedDocument/ram:ID"), "RE-2025-0042");
+    EXPECT_EQ(xml.text("//ram:IssueDateTime/udt:DateTimeString"), "20250301");
+    EXPECT_EQ(xml.text("//ram:GuidelineSpecifiedDocumentContextParameter/ram:ID"), "urn:cen.eu:en16931:2017");
+
+    EXPECT_EQ(xml.texts("//ram:IncludedSupplyChainTradeLineItem//ram:LineID"), QStringList({"1", "2"}));
+    EXPECT_EQ(xml.texts("//ram:SpecifiedTradeProduct/ram:SellerAssignedID"), QStringList({"A-1"}));
+    EXPECT_EQ(xml.texts("//ram:BilledQuantity"), QStringList({"3.00", "2.50"}));
+    EXPECT_EQ(xml.texts("//ram:BilledQuantity/@unitCode"), QStringList({"C62", "HUR"}));
+    EXPECT_EQ(xml.texts("//ram:ChargeAmount"), QStringList({"12.50", "65.00"}));
+    EXPECT_EQ(xml.texts("//ram:SpecifiedLineTradeSettlement//ram:RateApplicablePercent"),
+              QStringList({"19.00", "19.00"}));
+
+    // The Leitweg-ID belongs to the UBL document only.
+    EXPECT_EQ(xml.text("//ram:BuyerReference"), "PO-7781");
+    EXPECT_EQ(xml.text("//ram:BuyerOrderReferencedDocument/ram:IssuerAssignedID"), "PO-7781");
+    EXPECT_EQ(xml.text("//ram:SellerTradeParty/ram:Name"), "Müller Werkstätten GmbH");
+    EXPECT_EQ(xml.text("//ram:DefinedTradeContact/ram:PersonName"), "Erika Muster");
+    EXPECT_EQ(xml.text("//ram:DefinedTradeContact//ram:CompleteNumber"), "+49 30 1234567");
+    EXPECT_EQ(xml.text("//ram:SellerTradeParty/ram:PostalTradeAddress/ram:LineOne"), "Hauptstraße 5");
+    EXPECT_EQ(xml.text("//ram:SellerTradeParty/ram:SpecifiedTaxRegistration/ram:ID[@schemeID='VA']"),
+              "DE123456789");
+    EXPECT_EQ(xml.text("//ram:BuyerTradeParty/ram:ID"), "K-100");
+    EXPECT_EQ(xml.text("//ram:BuyerTradeParty/ram:URIUniversalCommunication/ram:URIID[@schemeID='EM']"),
+              "einkauf@koeln.example");
+    EXPECT_EQ(xml.count("//ram:BuyerTradeParty/ram:DefinedTradeContact"), 0);
+
+    EXPECT_EQ(xml.text("//ram:ActualDeliverySupplyChainEvent//udt:DateTimeString"), "20250227");
+    EXPECT_EQ(xml.text("//ram:IBANID"), "DE89370400440532013000");
+    EXPECT_EQ(xml.text("//ram:BICID"), "COBADEFFXXX");
+    EXPECT_EQ(xml.text("//ram:SpecifiedTradePaymentTerms/ram:Description"),
+              "Zahlbar innerhalb von 30 Tagen ohne Abzug.");
+    EXPECT_EQ(xml.text("//ram:SpecifiedTradePaymentTerms//udt:DateTimeString"), "20250331");
+    EXPECT_EQ(xml.text("//ram:TaxTotalAmount"), "38.00");
+    EXPECT_EQ(xml.text("//ram:TaxTotalAmount/@currencyID"), "EUR");
+    EXPECT_EQ(xml.text("//ram:DuePayableAmount"), "238.00");
+
+    // The header parts follow the lines, in the order the schema demands.
+    EXPECT_EQ(xml.count(path("/*[3][self::ram:ApplicableHeaderTradeAgreement]").c_str()), 1);
+    EXPECT_EQ(xml.count(path("/*[4][self::ram:ApplicableHeaderTradeDelivery]").c_str()), 1);
+    EXPECT_EQ(xml.count(path("/*[5][self::ram:ApplicableHeaderTradeSettlement]").c_str()), 1);
+}
+
+TEST(CiiGenerator, TaxCategoriesCarryTheirExemption)
+{
+    const XmlQuery reverse(generate_cii(complete_invoice(QStringLiteral("AE"))));
+    EXPECT_EQ(reverse.text(path("/ram:ApplicableHeaderTradeSettlement/ram:ApplicableTradeTax/ram:CategoryCode").c_str()),
+              "AE");
+    EXPECT_EQ(reverse.text("//ram:ExemptionReasonCode"), "VATEX-EU-AE");
+    EXPECT_EQ(reverse.text("//ram:ExemptionReason"), "Steuerschuldnerschaft des Leistungsempfängers");
+    EXPECT_EQ(reverse.text(
+                  path("/ram:ApplicableHeaderTradeSettlement/ram:ApplicableTradeTax/ram:RateApplicablePercent").c_str()),
+              "0.00");
+    EXPECT_EQ(reverse.text("//ram:BuyerTradeParty/ram:SpecifiedTaxRegistration/ram:ID"), "DE987654321");
+
+    Invoice exempt = complete_invoice(QStringLiteral("E"));
+    exempt.vat_exemption_code = QStringLiteral("  ");
+    const XmlQuery xml(generate_cii(exempt));
+    EXPECT_EQ(xml.text("//ram:ExemptionReason"), "Steuerbefreit");
+    EXPECT_EQ(xml.count("//ram:ExemptionReasonCode"), 0);
+}
+
+TEST(CiiGenerator, InvoiceWithoutLinesGetsOneSyntheticLine)
+{
+    Invoice invoice = complete_invoice();
+    invoice.line_items.clear();
+    const XmlQuery xml(generate_cii(invoice));
+    EXPECT_EQ(xml.count("//ram:IncludedSupplyChainTradeLineItem"), 1);
+    EXPECT_EQ(xml.text("//ram:LineID"), "1");
+    EXPECT_EQ(xml.text("//ram:SpecifiedTradeProduct/ram:Name"), "Rechnung RE-2025-0042");
+    EXPECT_EQ(xml.count("//ram:SellerAssignedID"), 0);
+    EXPECT_EQ(xml.text("//ram:BilledQuantity"), "1.00");
+    EXPECT_EQ(xml.text("//ram:BilledQuantity/@unitCode"), "C62");
+    EXPECT_EQ(xml.text("//ram:ChargeAmount"), "200.00");
+    EXPECT_EQ(xml.text("//ram:SpecifiedTradeSettlementLineMonetarySummation/ram:LineTotalAmount"), "200.00");
+    EXPECT_EQ(xml.text("//ram:SpecifiedLineTradeSettlement//ram:RateApplicablePercent"), "19.00");
+}
+
+struct FieldCase {
+    const char* name;
+    std::function<void(Invoice&)> change;
+    const char* path;
+    QString expected;  // "<0 nodes>" when the element must be absent
+};
+
+TEST(CiiGenerator, FallbacksAndOptionalElements)
+{
+    const QString today = QDate::currentDate().toString(u"yyyyMMdd");
+    const FieldCase cases[] = {
+        {"blank contact falls back to the seller name", [](Invoice& i) { i.seller.contact = "  "; },
+         "//ram:PersonName", "Müller Werkstätten GmbH"},
+        {"no contact and no name", [](Invoice& i) { i.seller.contact.clear(); i.seller.name.clear(); },
+         "//ram:PersonName", "Buchhaltung"},
+        {"seller name of blanks stays", [](Invoice& i) { i.seller.name = "  "; }, "//ram:SellerTradeParty/ram:Name",
+         "  "},
+        {"buyer name of blanks", [](Invoice& i) { i.buyer.name = "  "; }, "//ram:BuyerTradeParty/ram:Name",
+         "Unbekannt"},
+        {"postcode of blanks", [](Invoice& i) { i.buyer.postcode = "   "; },
+         "//ram:BuyerTradeParty//ram:PostcodeCode", "00000"},
+        {"city of blanks", [](Invoice& i) { i.buyer.city = " "; }, "//ram:BuyerTradeParty//ram:CityName",
+         "Unbekannt"},
+        {"blank street is left out", [](Invoice& i) { i.buyer.street = " "; }, "//ram:BuyerTradeParty//ram:LineOne",
+         "<0 nodes>"},
+        {"seller without e-mail", [](Invoice& i) { i.seller.email = " "; },
+         "//ram:SellerTradeParty/ram:URIUniversalCommunication/ram:URIID", SELLER_PLACEHOLDER_EMAIL},
+        {"buyer without e-mail", [](Invoice& i) { i.buyer.email.clear(); },
+         "//ram:BuyerTradeParty/ram:URIUniversalCommunication/ram:URIID", PLACEHOLDER_EMAIL},
+        {"no order reference", [](Invoice& i) { i.order_reference.clear(); }, "//ram:BuyerReference", "keine"},
+        {"order reference of blanks has no document", [](Invoice& i) { i.order_reference = " "; },
+         "//ram:BuyerOrderReferencedDocument", "<0 nodes>"},
+        {"blank exemption reason", [](Invoice& i) { i.vat_exemption_reason = "  "; }, "//ram:ExemptionReason",
+         "<0 nodes>"},
+        {"empty invoice number", [](Invoice& i) { i.invoice_number.clear(); }, "//rsm:ExchangedDocument/ram:ID",
+         "UNBEKANNT"},
+        {"empty category", [](Invoice& i) { i.vat_category.clear(); },
+         "//ram:ApplicableHeaderTradeSettlement/ram:ApplicableTradeTax/ram:CategoryCode", "S"},
+        {"empty description", [](Invoice& i) { i.line_items[0].description.clear(); },
+         "(//ram:SpecifiedTradeProduct/ram:Name)[1]", "Position"},
+        {"long description is kept whole", [](Invoice& i) { i.line_items[0].description = QString(150, 'x'); },
+         "(//ram:SpecifiedTradeProduct/ram:Name)[1]", QString(150, 'x')},
+        {"blank IBAN writes no payment means", [](Invoice& i) { i.iban = " "; },
+         "//ram:SpecifiedTradeSettlementPaymentMeans", "<0 nodes>"},
+        {"no delivery date: invoice date", [](Invoice& i) { i.delivery_date.reset(); },
+         "//ram:OccurrenceDateTime/udt:DateTimeString", "20250301"},
+        {"no dates at all: today", [](Invoice& i) { i.delivery_date.reset(); i.invoice_date.reset(); },
+         "//ram:OccurrenceDateTime/udt:DateTimeString", today},
+        {"no invoice date: issued today", [](Invoice& i) { i.invoice_date.reset(); },
+         "//ram:IssueDateTime/udt:DateTimeString", today},
+        {"due date without terms", [](Invoice& i) { i.payment_terms.clear(); },
+         "//ram:SpecifiedTradePaymentTerms/ram:Description", "Fällig am 20250331"},
+        {"neither terms nor due date", [](Invoice& i) { i.payment_terms.clear(); i.due_date.reset(); },
+         "//ram:SpecifiedTradePaymentTerms", "<0 nodes>"},
+        {"terms of blanks still count", [](Invoice& i) { i.payment_terms = " "; i.due_date.reset(); },
+         "//ram:SpecifiedTradePaymentTerms/ram:Description", " "},
+        {"grand total is recomputed", [](Invoice& i) { i.gross_total = 0; }, "//ram:GrandTotalAmount", "238.00"},
+        {"currency", [](Invoice& i) { i.currency = "CHF"; }, "//ram:TaxTotalAmount/@currencyID", "CHF"},
+        {"empty currency", [](Invoice& i) { i.currency.clear(); }, "//ram:InvoiceCurrencyCode", "EUR"},
+        {"negative amounts", [](Invoice& i) { i.net_total = dec("-12.345"); }, "//ram:BasisAmount", "-12.34"},
+        {"half to even upwards", [](Invoice& i) { i.vat_amount = dec("12.355"); }, "//ram:CalculatedAmount",
+         "12.36"},
+    };
+    for (const FieldCase& c : cases) {
+        Invoice invoice = complete_invoice();
+        c.change(invoice);
+        const XmlQuery xml(generate_cii(invoice));
+        EXPECT_EQ(xml.text(c.path), c.expected) << c.name;
+    }
+}
+
+TEST(CiiGenerator, UnitsUseTheirOwnTable)
+{
+    const std::pair<const char*, const char*> units[] = {
+        {"Stk", "C62"}, {"pcs", "C62"}, {"", "C62"},   {"Std", "HUR"}, {"H", "HUR"},     {"kg", "KGM"},
+        {"g", "GRM"},   {"m", "MTR"},   {"LTR", "LTR"}, {"cm", "C62"}, {"Stück", "C62"}, {"stunden", "C62"},
+        {"ml", "C62"},  {" h", "C62"},  {"Std.", "C62"},
+    };
+    for (const auto& [unit, code] : units) {
+        Invoice invoice = complete_invoice();
+        invoice.line_items[0].unit = QString::fromUtf8(unit);
+        const XmlQuery xml(generate_cii(invoice));
+        EXPECT_EQ(xml.text("(//ram:BilledQuantity/@unitCode)[1]"), code) << unit;
+    }
+}
+
+TEST(CiiGenerator, CharacterOutsideXmlFailsInsteadOfBeingDropped)
+{
+    Invoice invoice = complete_invoice();
+    invoice.buyer.name = QStringLiteral("Firma\x01GmbH");
+    EXPECT_THROW(generate_cii(invoice), XmlError);
+    invoice = complete_invoice();
+    invoice.line_items[1].description = QStringLiteral("Teil") + QChar(0xFFFF);
+    EXPECT_THROW(generate_cii(invoice), XmlError);
+}
+
+}  // namespace
+}  // namespace tabulon
