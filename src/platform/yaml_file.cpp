@@ -1,0 +1,189 @@
+#include "platform/yaml_file.h"
+
+#include "platform/config_error.h"
+#include "platform/whole_file.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tabulon {
+
+namespace {
+
+// Far deeper than any settings file; only a cyclic alias (&a [*a]) gets there.
+constexpr int MAX_DEPTH = 64;
+
+QString display_path(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString type_name(const YAML::Node& node)
+{
+    return node.IsSequence() ? QStringLiteral("eine Liste") : QStringLiteral("ein einzelner Wert");
+}
+
+// Words that YAML readers (1.1 and 1.2) take for null or a truth value.
+bool is_reserved_word(std::string_view text)
+{
+    static constexpr std::array<std::string_view, 35> WORDS = {
+        "~",    "null", "Null",  "NULL",  "y",    "Y",     "n",     "N",     "yes",
+        "Yes",  "YES",  "no",    "No",    "NO",   "true",  "True",  "TRUE",  "false",
+        "False", "FALSE", "on",  "On",    "ON",   "off",   "Off",   "OFF",   "<<",
+        "=",    ".inf", ".Inf",  ".INF",  ".nan", ".NaN",  ".NAN",  "",
+    };
+    return std::find(WORDS.begin(), WORDS.end(), text) != WORDS.end();
+}
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Conservative: every number, date or time form starts with a digit or a point, possibly signed.
+bool needs_quotes(std::string_view text)
+{
+    if (is_reserved_word(text)) {
+        return true;
+    }
+    std::size_t i = 0;
+    if (text[0] == '+' || text[0] == '-') {
+        i = 1;
+    }
+    return i < text.size() && (is_digit(text[i]) || text[i] == '.');
+}
+
+// A scalar keeps its unquoted form only when a parser gave it a type-neutral (plain) or an
+// explicit non-text tag; anything set from C++ carries no tag and is treated as a text.
+bool is_typed(const YAML::Node& scalar)
+{
+    const std::string& tag = scalar.Tag();
+    return tag == "?" || tag == "tag:yaml.org,2002:int" || tag == "tag:yaml.org,2002:float"
+        || tag == "tag:yaml.org,2002:bool" || tag == "tag:yaml.org,2002:null";
+}
+
+void emit_node(YAML::Emitter& out, const YAML::Node& node, KeyOrder order, int depth)
+{
+    if (depth > MAX_DEPTH) {
+        throw ConfigError(QStringLiteral("Die YAML-Daten sind zu tief verschachtelt (zyklischer Verweis?)."));
+    }
+    if (!node.IsDefined() || node.IsNull()) {
+        out << YAML::Null;
+        return;
+    }
+    if (node.IsScalar()) {
+        const std::string& text = node.Scalar();
+        if (!is_typed(node) && needs_quotes(text)) {
+            out << YAML::DoubleQuoted << text;
+        } else {
+            out << text;
+        }
+        return;
+    }
+    if (node.IsSequence()) {
+        out << YAML::BeginSeq;
+        for (const YAML::Node& item : node) {
+            emit_node(out, item, order, depth + 1);
+        }
+        out << YAML::EndSeq;
+        return;
+    }
+    std::vector<std::pair<YAML::Node, YAML::Node>> entries;
+    for (const auto& entry : node) {
+        entries.emplace_back(entry.first, entry.second);
+    }
+    if (order == KeyOrder::Sorted) {
+        // Byte order of UTF-8 is code point order, which is what "by character code" means.
+        std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+            const std::string empty;
+            const std::string& ka = a.first.IsScalar() ? a.first.Scalar() : empty;
+            const std::string& kb = b.first.IsScalar() ? b.first.Scalar() : empty;
+            return ka < kb;
+        });
+    }
+    out << YAML::BeginMap;
+    for (const auto& [key, value] : entries) {
+        out << YAML::Key;
+        emit_node(out, key, order, depth + 1);
+        out << YAML::Value;
+        emit_node(out, value, order, depth + 1);
+    }
+    out << YAML::EndMap;
+}
+
+}  // namespace
+
+YAML::Node read_yaml_file(const QString& path, MissingFile missing)
+{
+    QFile file(path);
+    if (!file.exists()) {
+        if (missing == MissingFile::Empty) {
+            return YAML::Node(YAML::NodeType::Map);
+        }
+        throw ConfigError(QStringLiteral("Die Datei „%1“ wurde nicht gefunden.").arg(display_path(path)));
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw ConfigError(QStringLiteral("Die Datei „%1“ konnte nicht gelesen werden: %2")
+                              .arg(display_path(path), file.errorString()));
+    }
+    const QByteArray bytes = file.readAll();
+    YAML::Node document;
+    try {
+        document = YAML::Load(bytes.toStdString());
+    } catch (const YAML::Exception& error) {
+        throw ConfigError(QStringLiteral("Die Datei „%1“ ist kein gültiges YAML (Zeile %2): %3")
+                              .arg(display_path(path))
+                              .arg(error.mark.line + 1)
+                              .arg(QString::fromStdString(error.msg)));
+    }
+    if (!document.IsDefined() || document.IsNull()) {
+        return YAML::Node(YAML::NodeType::Map);
+    }
+    if (!document.IsMap()) {
+        throw ConfigError(QStringLiteral("Die Datei „%1“ enthält auf oberster Ebene %2 statt Schlüsseln mit Werten.")
+                              .arg(display_path(path), type_name(document)));
+    }
+    return document;
+}
+
+QByteArray render_yaml(const YAML::Node& document, KeyOrder order)
+{
+    YAML::Emitter out;
+    out.SetOutputCharset(YAML::EmitNonAscii);
+    out.SetIndent(2);
+    out.SetMapFormat(YAML::Block);
+    out.SetSeqFormat(YAML::Block);
+    if (!document.IsDefined() || document.IsNull()) {
+        emit_node(out, YAML::Node(YAML::NodeType::Map), order, 0);
+    } else {
+        emit_node(out, document, order, 0);
+    }
+    if (!out.good()) {
+        throw ConfigError(QStringLiteral("Die YAML-Daten lassen sich nicht schreiben: %1")
+                              .arg(QString::fromStdString(out.GetLastError())));
+    }
+    QByteArray text(out.c_str(), static_cast<qsizetype>(out.size()));
+    text.append('\n');
+    return text;
+}
+
+void write_yaml_file(const QString& path, const YAML::Node& document, KeyOrder order)
+{
+    QByteArray text;
+    try {
+        text = render_yaml(document, order);
+    } catch (const ConfigError& error) {
+        throw ConfigError(QStringLiteral("Die Datei „%1“ wurde nicht geschrieben: %2")
+                              .arg(display_path(path), QString::fromUtf8(error.what())));
+    }
+    write_whole_file(path, text);
+}
+
+}  // namespace tabulon
