@@ -95,25 +95,31 @@ void emit_node(YAML::Emitter& out, const YAML::Node& node, KeyOrder order, int d
         out << YAML::EndSeq;
         return;
     }
+    // Nodes are only ever copied into the vector, never assigned: assigning a YAML::Node
+    // overwrites the node it refers to, which would scramble the document being written.
     std::vector<std::pair<YAML::Node, YAML::Node>> entries;
     for (const auto& entry : node) {
         entries.emplace_back(entry.first, entry.second);
     }
+    std::vector<std::size_t> positions(entries.size());
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        positions[i] = i;
+    }
     if (order == KeyOrder::Sorted) {
+        const auto key_text = [&entries](std::size_t i) -> std::string {
+            const YAML::Node& key = entries[i].first;
+            return key.IsScalar() ? key.Scalar() : std::string();
+        };
         // Byte order of UTF-8 is code point order, which is what "by character code" means.
-        std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-            const std::string empty;
-            const std::string& ka = a.first.IsScalar() ? a.first.Scalar() : empty;
-            const std::string& kb = b.first.IsScalar() ? b.first.Scalar() : empty;
-            return ka < kb;
-        });
+        std::stable_sort(positions.begin(), positions.end(),
+                         [&key_text](std::size_t a, std::size_t b) { return key_text(a) < key_text(b); });
     }
     out << YAML::BeginMap;
-    for (const auto& [key, value] : entries) {
+    for (const std::size_t i : positions) {
         out << YAML::Key;
-        emit_node(out, key, order, depth + 1);
+        emit_node(out, entries[i].first, order, depth + 1);
         out << YAML::Value;
-        emit_node(out, value, order, depth + 1);
+        emit_node(out, entries[i].second, order, depth + 1);
     }
     out << YAML::EndMap;
 }
