@@ -40,7 +40,8 @@ std::optional<qint64> read_whole_number(const YAML::Node& node);
 std::vector<std::pair<QString, QString>> read_text_entries(const YAML::Node& node);
 
 // Building values for writers. Every writer reads the whole document, changes its keys with these
-// and writes it back with write_yaml_file, so keys it does not know survive.
+// and writes it back with write_yaml_file, so keys it does not know survive. Only render_yaml and
+// write_yaml_file understand the marks these nodes carry; YAML::Dump would print them as tags.
 
 // A text: written quoted whenever YAML could read it as a number, truth value or null.
 YAML::Node text_node(const QString& text);
