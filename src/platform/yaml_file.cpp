@@ -17,8 +17,15 @@ namespace tabulon {
 
 namespace {
 
-// Far deeper than any settings file; only a cyclic alias (&a [*a]) gets there.
+// Far beyond any settings file. A file is outside input: a cyclic alias (&a [*a]) would
+// otherwise recurse without end, and aliases of aliases expand exponentially when written out.
 constexpr int MAX_DEPTH = 64;
+constexpr std::size_t MAX_NODES = 1'000'000;
+
+struct Walk {
+    KeyOrder order;
+    std::size_t nodes = 0;
+};
 
 QString display_path(const QString& path)
 {
@@ -30,14 +37,13 @@ QString type_name(const YAML::Node& node)
     return node.IsSequence() ? QStringLiteral("eine Liste") : QStringLiteral("ein einzelner Wert");
 }
 
-// Words that YAML readers (1.1 and 1.2) take for null or a truth value.
+// Words that YAML readers (1.1 and 1.2) take for null, a truth value or a special key.
 bool is_reserved_word(std::string_view text)
 {
-    static constexpr std::array<std::string_view, 35> WORDS = {
-        "~",    "null", "Null",  "NULL",  "y",    "Y",     "n",     "N",     "yes",
-        "Yes",  "YES",  "no",    "No",    "NO",   "true",  "True",  "TRUE",  "false",
-        "False", "FALSE", "on",  "On",    "ON",   "off",   "Off",   "OFF",   "<<",
-        "=",    ".inf", ".Inf",  ".INF",  ".nan", ".NaN",  ".NAN",  "",
+    static constexpr std::array<std::string_view, 29> WORDS = {
+        "",     "~",     "null", "Null", "NULL", "y",    "Y",     "n",     "N",     "yes",
+        "Yes",  "YES",   "no",   "No",   "NO",   "true", "True",  "TRUE",  "false", "False",
+        "FALSE", "on",   "On",   "ON",   "off",  "Off",  "OFF",   "<<",    "=",
     };
     return std::find(WORDS.begin(), WORDS.end(), text) != WORDS.end();
 }
@@ -47,7 +53,8 @@ bool is_digit(char c)
     return c >= '0' && c <= '9';
 }
 
-// Conservative: every number, date or time form starts with a digit or a point, possibly signed.
+// Conservative: every number, date or time form (.inf and .nan included) starts with a digit or a
+// point, possibly signed.
 bool needs_quotes(std::string_view text)
 {
     if (is_reserved_word(text)) {
@@ -60,8 +67,9 @@ bool needs_quotes(std::string_view text)
     return i < text.size() && (is_digit(text[i]) || text[i] == '.');
 }
 
-// A scalar keeps its unquoted form only when a parser gave it a type-neutral (plain) or an
-// explicit non-text tag; anything set from C++ carries no tag and is treated as a text.
+// A scalar keeps its unquoted form only when it was plain in the file it came from (the parser's
+// "?"; number_node and truth_node use the same mark) or carries an explicit non-text tag. A scalar
+// set from C++ without these has no tag and is treated as a text.
 bool is_typed(const YAML::Node& scalar)
 {
     const std::string& tag = scalar.Tag();
@@ -69,10 +77,10 @@ bool is_typed(const YAML::Node& scalar)
         || tag == "tag:yaml.org,2002:bool" || tag == "tag:yaml.org,2002:null";
 }
 
-void emit_node(YAML::Emitter& out, const YAML::Node& node, KeyOrder order, int depth)
+void emit_node(YAML::Emitter& out, const YAML::Node& node, Walk& walk, int depth)
 {
-    if (depth > MAX_DEPTH) {
-        throw ConfigError(QStringLiteral("Die YAML-Daten sind zu tief verschachtelt (zyklischer Verweis?)."));
+    if (depth > MAX_DEPTH || ++walk.nodes > MAX_NODES) {
+        throw ConfigError(QStringLiteral("Die YAML-Daten sind zu groß oder zu tief verschachtelt (zyklischer Verweis?)."));
     }
     if (!node.IsDefined() || node.IsNull()) {
         out << YAML::Null;
@@ -90,7 +98,7 @@ void emit_node(YAML::Emitter& out, const YAML::Node& node, KeyOrder order, int d
     if (node.IsSequence()) {
         out << YAML::BeginSeq;
         for (const YAML::Node& item : node) {
-            emit_node(out, item, order, depth + 1);
+            emit_node(out, item, walk, depth + 1);
         }
         out << YAML::EndSeq;
         return;
@@ -105,7 +113,7 @@ void emit_node(YAML::Emitter& out, const YAML::Node& node, KeyOrder order, int d
     for (std::size_t i = 0; i < positions.size(); ++i) {
         positions[i] = i;
     }
-    if (order == KeyOrder::Sorted) {
+    if (walk.order == KeyOrder::Sorted) {
         const auto key_text = [&entries](std::size_t i) -> std::string {
             const YAML::Node& key = entries[i].first;
             return key.IsScalar() ? key.Scalar() : std::string();
@@ -117,9 +125,9 @@ void emit_node(YAML::Emitter& out, const YAML::Node& node, KeyOrder order, int d
     out << YAML::BeginMap;
     for (const std::size_t i : positions) {
         out << YAML::Key;
-        emit_node(out, entries[i].first, order, depth + 1);
+        emit_node(out, entries[i].first, walk, depth + 1);
         out << YAML::Value;
-        emit_node(out, entries[i].second, order, depth + 1);
+        emit_node(out, entries[i].second, walk, depth + 1);
     }
     out << YAML::EndMap;
 }
@@ -166,10 +174,11 @@ QByteArray render_yaml(const YAML::Node& document, KeyOrder order)
     out.SetIndent(2);
     out.SetMapFormat(YAML::Block);
     out.SetSeqFormat(YAML::Block);
+    Walk walk{order};
     if (!document.IsDefined() || document.IsNull()) {
-        emit_node(out, YAML::Node(YAML::NodeType::Map), order, 0);
+        emit_node(out, YAML::Node(YAML::NodeType::Map), walk, 0);
     } else {
-        emit_node(out, document, order, 0);
+        emit_node(out, document, walk, 0);
     }
     if (!out.good()) {
         throw ConfigError(QStringLiteral("Die YAML-Daten lassen sich nicht schreiben: %1")

@@ -37,7 +37,8 @@ YAML::Node read_yaml_file(const QString& path, MissingFile missing = MissingFile
 //   is one of ~, null, y, n, yes, no, true, false, on, off (in any of the three usual casings).
 //   Scalars set from C++ (`node = std::string(...)`, but also `node = 587`) count as texts; use
 //   number_node / truth_node from yaml_values.h for typed values.
-// Raises ConfigError when the node nests deeper than any settings file can (a cyclic alias).
+// Raises ConfigError when the document nests deeper or grows larger than any settings file can
+// (a cyclic alias, aliases of aliases).
 QByteArray render_yaml(const YAML::Node& document, KeyOrder order = KeyOrder::Sorted);
 
 // Writes render_yaml(document, order) as the whole new content of `path`, creating its folder when

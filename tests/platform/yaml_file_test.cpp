@@ -275,6 +275,19 @@ TEST_F(YamlFile, FailedWritesLeaveTheOldFileAlone)
     EXPECT_THAT(error_of([&] { write_yaml_file(file_path, cyclic); }), HasSubstr("zu tief verschachtelt"));
     EXPECT_EQ(read_raw(file_path), "seller:\n  name: Alt\n");
 
+    // Ten references per level, seven levels: ten million entries once written out.
+    std::string laughs = "l0: &l0 [x, x, x, x, x, x, x, x, x, x]\n";
+    for (int level = 1; level <= 7; ++level) {
+        const std::string previous = "*l" + std::to_string(level - 1);
+        laughs += "l" + std::to_string(level) + ": &l" + std::to_string(level) + " [" + previous;
+        for (int i = 1; i < 10; ++i) {
+            laughs += ", " + previous;
+        }
+        laughs += "]\n";
+    }
+    EXPECT_THAT(error_of([&] { write_yaml_file(file_path, YAML::Load(laughs)); }), HasSubstr("zu groß"));
+    EXPECT_EQ(read_raw(file_path), "seller:\n  name: Alt\n");
+
     const QString below_a_file = file_path + QStringLiteral("/unmoeglich.yaml");
     EXPECT_THAT(error_of([&] { write_yaml_file(below_a_file, YAML::Node(YAML::NodeType::Map)); }),
                 HasSubstr("konnte nicht angelegt werden"));
