@@ -1,0 +1,128 @@
+#include "excel_reader/excel_mapping.h"
+
+#include "platform/config_error.h"
+#include "platform/yaml_file.h"
+#include "platform/yaml_values.h"
+
+#include <limits>
+
+namespace tabulon {
+
+namespace {
+
+int row_number(const QString& text, const char* key)
+{
+    const std::optional<qint64> row = parse_whole_number(text);
+    if (!row || *row > std::numeric_limits<int>::max() || *row < std::numeric_limits<int>::min()) {
+        throw ConfigError(QStringLiteral("In excel_mapping.yaml ist line_items.%1 „%2“ keine ganze Zahl.")
+                              .arg(QString::fromLatin1(key), text));
+    }
+    return static_cast<int>(*row);
+}
+
+std::optional<QString> non_empty_text(const YAML::Node& node)
+{
+    QString text = read_text(node);
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+MappingMode read_mode(const YAML::Node& node)
+{
+    const QString mode = read_text(node);
+    if (mode == u"named_ranges") {
+        return MappingMode::NamedRanges;
+    }
+    if (mode == u"keyword_scan") {
+        return MappingMode::KeywordScan;
+    }
+    return MappingMode::FixedCells;
+}
+
+std::optional<LineItemsMapping> read_line_items(const YAML::Node& section)
+{
+    if (section.size() == 0) {
+        return std::nullopt;
+    }
+    LineItemsMapping line_items;
+    line_items.start_row_text = read_text(section["start_row"]);
+    line_items.end_row_text = read_text(section["end_row"]);
+    line_items.columns = read_text_entries(read_section(section, "columns"));
+    return line_items;
+}
+
+TaxMapping read_tax(const YAML::Node& section)
+{
+    TaxMapping tax;
+    const QString category = read_text(section["category"]).trimmed().toUpper();
+    if (!category.isEmpty()) {
+        tax.category = category;
+    }
+    tax.exemption_reason = read_text(section["exemption_reason"]);
+    tax.exemption_code = read_text(section["exemption_code"]);
+    return tax;
+}
+
+}  // namespace
+
+QString mapping_value(const MappingEntries& entries, QStringView key)
+{
+    for (const auto& [entry_key, value] : entries) {
+        if (entry_key == key) {
+            return value;
+        }
+    }
+    return {};
+}
+
+int LineItemsMapping::start_row() const
+{
+    if (start_row_text.trimmed().isEmpty()) {
+        return 1;
+    }
+    return row_number(start_row_text, "start_row");
+}
+
+std::optional<int> LineItemsMapping::end_row() const
+{
+    if (end_row_text.trimmed().isEmpty() || end_row_text == u"auto") {
+        return std::nullopt;
+    }
+    return row_number(end_row_text, "end_row");
+}
+
+ExcelMapping ExcelMapping::from_yaml(const YAML::Node& document)
+{
+    ExcelMapping mapping;
+    if (!document.IsDefined() || !document.IsMap()) {
+        return mapping;
+    }
+    const YAML::Node& root = document;
+    mapping.mode = read_mode(root["mode"]);
+    mapping.sheet = non_empty_text(root["sheet"]);
+    mapping.fields = read_text_entries(read_section(root, "fields"));
+    mapping.named_ranges = read_text_entries(read_section(root, "named_ranges"));
+    mapping.has_named_ranges_key = root["named_ranges"].IsDefined();
+    mapping.line_items = read_line_items(read_section(root, "line_items"));
+    mapping.line_items_table = non_empty_text(root["line_items_table"]);
+    mapping.tax = read_tax(read_section(root, "tax"));
+    return mapping;
+}
+
+ExcelMapping ExcelMapping::load(const QString& path)
+{
+    return from_yaml(read_yaml_file(path));
+}
+
+ExcelMapping ExcelMapping::load_or_empty(const QString& path)
+{
+    try {
+        return load(path);
+    } catch (const ConfigError&) {
+        return {};
+    }
+}
+
+}  // namespace tabulon

@@ -1,0 +1,136 @@
+#include "invoice_parser/company_config.h"
+
+#include "platform/config_error.h"
+#include "platform/yaml_file.h"
+#include "platform/yaml_values.h"
+
+#include <QDir>
+
+namespace tabulon {
+
+namespace {
+
+SellerConfig read_seller(const YAML::Node& section)
+{
+    SellerConfig seller;
+    seller.name = read_text(section["name"]);
+    seller.street = read_text(section["street"]);
+    seller.postcode = read_text(section["postcode"]);
+    seller.city = read_text(section["city"]);
+    seller.country_code = read_text(section["country_code"], seller.country_code);
+    seller.tax_id = read_text(section["tax_id"]);
+    seller.company_id = read_text(section["company_id"]);
+    seller.contact_name = read_text(section["contact_name"]);
+    seller.contact_email = read_text(section["contact_email"]);
+    seller.contact_phone = read_text(section["contact_phone"]);
+    seller.iban = read_text(section["iban"]);
+    seller.bic = read_text(section["bic"]);
+    seller.bank_name = read_text(section["bank_name"]);
+    return seller;
+}
+
+OutputConfig read_output(const YAML::Node& section)
+{
+    OutputConfig output;
+    output.directory = read_text(section["directory"], default_output_directory());
+    output.archive_directory = read_text(section["archive_directory"], default_archive_directory());
+    output.filename_pattern = read_text(section["filename_pattern"], output.filename_pattern);
+    const YAML::Node formats = section["formats"];
+    if (!is_unset(formats)) {
+        output.formats.clear();
+        if (formats.IsScalar()) {
+            output.formats.append(read_text(formats));
+        } else if (formats.IsSequence()) {
+            for (const YAML::Node& entry : formats) {
+                if (entry.IsScalar()) {
+                    output.formats.append(read_text(entry));
+                }
+            }
+        }
+    }
+    return output;
+}
+
+EmailConfig read_email(const YAML::Node& section)
+{
+    EmailConfig email;
+    email.enabled = read_truth(section["enabled"], email.enabled);
+    email.smtp_host = read_text(section["smtp_host"]);
+    const QString port = read_text(section["smtp_port"]);
+    if (!port.trimmed().isEmpty()) {
+        email.smtp_port_text = port;
+    }
+    email.smtp_user = read_text(section["smtp_user"]);
+    email.smtp_password = read_text(section["smtp_password"]);
+    email.from_address = read_text(section["from_address"]);
+    email.to_addr = read_text(section["to_addr"]);
+    email.subject_template = read_text(section["subject_template"], email.subject_template);
+    email.body_template = read_text(section["body_template"], email.body_template);
+    email.use_tls = read_truth(section["use_tls"], email.use_tls);
+    return email;
+}
+
+ValidatorConfig read_validator(const YAML::Node& section)
+{
+    ValidatorConfig validator;
+    validator.enabled = read_truth(section["enabled"], validator.enabled);
+    validator.jar_path = read_text(section["jar_path"]);
+    validator.scenario_file = read_text(section["scenario_file"]);
+    validator.java_path = read_text(section["java_path"], validator.java_path);
+    validator.report_directory = read_text(section["report_directory"]);
+    return validator;
+}
+
+}  // namespace
+
+QString default_output_directory()
+{
+    return QDir(QDir::homePath()).filePath(QStringLiteral("eRechnungen"));
+}
+
+QString default_archive_directory()
+{
+    return QDir(default_output_directory()).filePath(QStringLiteral("Archiv"));
+}
+
+int EmailConfig::smtp_port() const
+{
+    const std::optional<qint64> port = parse_whole_number(smtp_port_text);
+    if (!port) {
+        throw ConfigError(QStringLiteral("In config.yaml ist email.smtp_port „%1“ keine ganze Zahl.").arg(smtp_port_text));
+    }
+    if (*port < 1 || *port > 65535) {
+        throw ConfigError(QStringLiteral("In config.yaml ist email.smtp_port %1 kein gültiger Port (1 bis 65535).").arg(*port));
+    }
+    return static_cast<int>(*port);
+}
+
+CompanyConfig CompanyConfig::from_yaml(const YAML::Node& document)
+{
+    CompanyConfig config;
+    config.seller = read_seller(read_section(document, "seller"));
+    config.output = read_output(read_section(document, "output"));
+    config.email = read_email(read_section(document, "email"));
+    config.validator = read_validator(read_section(document, "validator"));
+    if (document.IsDefined() && document.IsMap()) {
+        const YAML::Node& root = document;
+        config.briefpapier_path = read_text(root["briefpapier_path"]);
+    }
+    return config;
+}
+
+CompanyConfig CompanyConfig::load(const QString& path)
+{
+    return from_yaml(read_yaml_file(path));
+}
+
+CompanyConfig CompanyConfig::load_or_empty(const QString& path)
+{
+    try {
+        return load(path);
+    } catch (const ConfigError&) {
+        return from_yaml(YAML::Node(YAML::NodeType::Map));
+    }
+}
+
+}  // namespace tabulon

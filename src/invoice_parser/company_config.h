@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <yaml-cpp/yaml.h>
+
+namespace tabulon {
+
+// Typed read view of a company's config.yaml. Every field holds the documented default when its
+// key is missing or has no value, and a section that is missing or has no value is an empty
+// section. Texts are taken exactly as written (not trimmed). Writers never go through this view:
+// they change the whole document (read_yaml_file / write_yaml_file) so unknown keys survive.
+
+// `eRechnungen` in the user's home folder: the output folder when none is configured.
+QString default_output_directory();
+// `eRechnungen/Archiv` in the user's home folder: the archive folder when none is configured.
+QString default_archive_directory();
+
+// Section `seller`; copied into the invoice by the Excel reader.
+struct SellerConfig {
+    QString name;
+    QString street;
+    QString postcode;
+    QString city;
+    QString country_code = QStringLiteral("DE");
+    QString tax_id;
+    QString company_id;
+    QString contact_name;
+    QString contact_email;
+    QString contact_phone;
+    QString iban;
+    QString bic;
+    QString bank_name;
+};
+
+// Section `output`.
+struct OutputConfig {
+    static inline const QString DEFAULT_FILENAME_PATTERN = QStringLiteral("RE_{invoice_number}_{date}");
+
+    // default_output_directory() when missing; an empty text stays empty (the file delivery
+    // then uses its own default).
+    QString directory;
+    // default_archive_directory() when missing; an empty text stays empty (the file delivery
+    // then uses the output folder's sub-folder Archiv).
+    QString archive_directory;
+    QString filename_pattern = DEFAULT_FILENAME_PATTERN;
+    // Entries as written, unknown ones included; a single value counts as a list of one entry.
+    QStringList formats = {QStringLiteral("zugferd")};
+};
+
+// Section `email`.
+struct EmailConfig {
+    static constexpr int DEFAULT_SMTP_PORT = 587;
+
+    bool enabled = false;
+    QString smtp_host;
+    // The port as written ("587" when missing or empty). It is checked only by smtp_port(),
+    // because a bad port must stop the pipeline only when the e-mail stage is really built.
+    QString smtp_port_text = QString::number(DEFAULT_SMTP_PORT);
+    QString smtp_user;
+    // Only in files written before the credential store was used.
+    QString smtp_password;
+    QString from_address;
+    QString to_addr;
+    QString subject_template = QStringLiteral("Rechnung {invoice_number}");
+    QString body_template = QStringLiteral("Ihre Rechnung {invoice_number} im Anhang.");
+    bool use_tls = true;
+
+    // smtp_port_text as a port number (a whole number from 1 to 65535, blanks around it allowed).
+    // Raises ConfigError with a German message otherwise.
+    int smtp_port() const;
+};
+
+// Section `validator`.
+struct ValidatorConfig {
+    bool enabled = false;
+    QString jar_path;
+    QString scenario_file;
+    QString java_path = QStringLiteral("java");
+    QString report_directory;
+};
+
+struct CompanyConfig {
+    SellerConfig seller;
+    OutputConfig output;
+    EmailConfig email;
+    ValidatorConfig validator;
+    QString briefpapier_path;
+
+    // The view of a parsed document; a document that is not a mapping gives the defaults.
+    static CompanyConfig from_yaml(const YAML::Node& document);
+
+    // For the pipeline: raises ConfigError when the file is missing, unreadable, not valid YAML
+    // or not a mapping at its top level.
+    static CompanyConfig load(const QString& path);
+
+    // For readers that only look (main window, company store): any such problem gives the
+    // defaults of an empty file.
+    static CompanyConfig load_or_empty(const QString& path);
+};
+
+}  // namespace tabulon
