@@ -102,7 +102,8 @@ void ZipPackage::_raise_for_unopenable(const QString& path, int zip_error) const
     switch (zip_error) {
     case ZIP_ER_NOZIP:
         throw WorkbookError(
-            QStringLiteral("„%1“ ist keine Excel-Arbeitsmappe im Format .xlsx oder .xlsm.").arg(file_name_));
+            QStringLiteral("„%1“ ist keine Excel-Arbeitsmappe im Format .xlsx oder .xlsm, oder die Datei ist "
+                           "beschädigt.").arg(file_name_));
     case ZIP_ER_OPEN:
     case ZIP_ER_NOENT:
         throw WorkbookError(QStringLiteral("Die Arbeitsmappe „%1“ kann nicht geöffnet werden.").arg(path));
