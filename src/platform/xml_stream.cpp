@@ -105,9 +105,11 @@ void XmlStream::_check(int result)
     if (source_->failure) {
         std::rethrow_exception(source_->failure);
     }
+    if (result >= 0 && !source_->declaration_found) {
+        return;
+    }
     const QString part = QString::fromStdString(part_);
-    if (source_->declaration_found || xmlTextReaderNodeType(reader_) == XML_READER_TYPE_DOCUMENT_TYPE
-        || xmlTextReaderNodeType(reader_) == XML_READER_TYPE_ENTITY_REFERENCE) {
+    if (source_->declaration_found) {
         throw WorkbookError(QStringLiteral("Die Arbeitsmappe „%1“ wird nicht gelesen: der Teil „%2“ enthält eine "
                                            "Dokumenttyp- oder Entity-Deklaration, die in Excel-Dateien nicht vorkommt.")
                                 .arg(package_.file_name(), part));
