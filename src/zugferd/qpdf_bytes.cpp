@@ -7,6 +7,8 @@ namespace tabulon {
 
 void _open_pdf(QPDF& document, const QByteArray& pdf, const char* description)
 {
+    // Damaged input is reported by the exception that follows, not by warnings on the console.
+    document.setSuppressWarnings(true);
     document.processMemoryFile(description, pdf.constData(), static_cast<size_t>(pdf.size()));
 }
 
