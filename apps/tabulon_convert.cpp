@@ -1,36 +1,145 @@
-// The headless command. For now it offers the inspection of a workbook: what Tabulon reads out
-// of it, as JSON, for people writing a mapping and for our own checks.
+// The headless command, for scripts and for an Excel add-in:
+//
+//   tabulon-convert --config FILE --mapping FILE [--sheet NAME] [--json] WORKBOOK...
+//   tabulon-convert --inspect WORKBOOK
+//
+// The first form runs one pipeline per workbook on the main thread (the credential store
+// answers there) and prints each result; the log goes to standard error. The second prints
+// what Tabulon reads out of a workbook, as JSON, for people writing a mapping.
+#include "pipeline/tabulon_pipeline.h"
+#include "platform/logging.h"
 #include "platform/workbook_error.h"
 #include "platform/workbook_inspection.h"
 
-#include <QCoreApplication>
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QJsonDocument>
 #include <QStringList>
 
 #include <cstdio>
 
 namespace {
 
-void _print_error(const QString& text)
+constexpr int EXIT_ALL_DONE = 0;
+constexpr int EXIT_SOME_FAILED = 1;
+constexpr int EXIT_USAGE = 2;
+
+void _print(std::FILE* stream, const QString& text)
 {
-    std::fputs((text + u'\n').toUtf8().constData(), stderr);
+    const QByteArray bytes = (text + u'\n').toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+int _usage_error(const QCommandLineParser& parser, const QString& message)
+{
+    _print(stderr, message);
+    _print(stderr, parser.helpText());
+    return EXIT_USAGE;
+}
+
+int _inspect(const QString& workbook)
+{
+    try {
+        const std::string json = tabulon::inspect_workbook(workbook);
+        std::fwrite(json.data(), 1, json.size(), stdout);
+        return EXIT_ALL_DONE;
+    } catch (const tabulon::WorkbookError& error) {
+        _print(stderr, error.message());
+        return EXIT_SOME_FAILED;
+    }
+}
+
+tabulon::PipelineResult _convert(const QString& workbook, const QString& config, const QString& mapping,
+                                 const std::optional<QString>& sheet, const tabulon::PipelineOptions& options)
+{
+    // As the window does: a pipeline that cannot be built, or an error the pipeline does not
+    // turn into a result itself, becomes a failed result carrying the error's text.
+    try {
+        tabulon::TabulonPipeline pipeline(config, mapping, options);
+        return pipeline.process(workbook, {}, sheet);
+    } catch (const std::exception& error) {
+        tabulon::log_exception(tabulon::lc_pipeline, QStringLiteral("Pipeline-Fehler"), error);
+        tabulon::PipelineResult failed;
+        failed.error = QString::fromUtf8(error.what());
+        return failed;
+    }
+}
+
+void _print_result(const QString& workbook, const tabulon::PipelineResult& result, bool json)
+{
+    if (json) {
+        _print(stdout, QString::fromUtf8(QJsonDocument(result.to_json(workbook)).toJson(QJsonDocument::Compact)));
+    } else if (result.success) {
+        _print(stdout, workbook + QStringLiteral(": ") + result.success_text());
+    } else {
+        _print(stdout, workbook + QStringLiteral(": Fehler bei der Erstellung:\n") + result.error_text());
+    }
 }
 
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    if (arguments.size() == 2 && arguments[0] == QStringLiteral("--inspect")) {
-        try {
-            const std::string json = tabulon::inspect_workbook(arguments[1]);
-            std::fwrite(json.data(), 1, json.size(), stdout);
-            return 0;
-        } catch (const tabulon::WorkbookError& error) {
-            _print_error(error.message());
-            return 1;
-        }
+    // The PDF layout needs a GUI application for its fonts, never a screen.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("tabulon-convert"));
+    tabulon::setup_logging();
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Erzeugt aus Excel-Rechnungen eRechnungen (ZUGFeRD-PDF, XRechnung-XML)."));
+    const QCommandLineOption config_option(QStringLiteral("config"), QStringLiteral("config.yaml der Firma"),
+                                           QStringLiteral("DATEI"));
+    const QCommandLineOption mapping_option(QStringLiteral("mapping"), QStringLiteral("excel_mapping.yaml der Firma"),
+                                            QStringLiteral("DATEI"));
+    const QCommandLineOption sheet_option(QStringLiteral("sheet"), QStringLiteral("zu lesendes Tabellenblatt"),
+                                          QStringLiteral("NAME"));
+    const QCommandLineOption json_option(QStringLiteral("json"),
+                                         QStringLiteral("je Arbeitsmappe eine JSON-Zeile auf der Standardausgabe"));
+    const QCommandLineOption ca_option(
+        QStringLiteral("smtp-ca-file"),
+        QStringLiteral("Zertifizierungsstellen (PEM), denen beim SMTP-Server statt denen des Systems vertraut wird"),
+        QStringLiteral("DATEI"));
+    const QCommandLineOption inspect_option(QStringLiteral("inspect"),
+                                            QStringLiteral("zeigt als JSON, was Tabulon aus der Arbeitsmappe liest"));
+    const QCommandLineOption help_option = parser.addHelpOption();
+    parser.addOptions({config_option, mapping_option, sheet_option, json_option, ca_option, inspect_option});
+    parser.addPositionalArgument(QStringLiteral("ARBEITSMAPPE"), QStringLiteral("Excel-Rechnung (.xlsx, .xlsm)"),
+                                 QStringLiteral("ARBEITSMAPPE..."));
+
+    if (!parser.parse(QGuiApplication::arguments()))
+        return _usage_error(parser, parser.errorText());
+    if (parser.isSet(help_option)) {
+        _print(stdout, parser.helpText());
+        return EXIT_ALL_DONE;
     }
-    _print_error(QStringLiteral("Aufruf: tabulon-convert --inspect ARBEITSMAPPE"));
-    return 2;
+    const QStringList workbooks = parser.positionalArguments();
+    if (parser.isSet(inspect_option)) {
+        if (workbooks.size() != 1 || parser.isSet(config_option) || parser.isSet(mapping_option))
+            return _usage_error(parser, QStringLiteral("--inspect erwartet genau eine Arbeitsmappe und sonst nichts."));
+        return _inspect(workbooks.first());
+    }
+    if (!parser.isSet(config_option) || !parser.isSet(mapping_option))
+        return _usage_error(parser, QStringLiteral("--config und --mapping sind anzugeben."));
+    if (workbooks.isEmpty())
+        return _usage_error(parser, QStringLiteral("Keine Arbeitsmappe angegeben."));
+
+    std::optional<QString> sheet;
+    if (parser.isSet(sheet_option))
+        sheet = parser.value(sheet_option);
+    tabulon::PipelineOptions options;
+    options.smtp.ca_file = parser.value(ca_option);
+    const bool json = parser.isSet(json_option);
+
+    int status = EXIT_ALL_DONE;
+    for (const QString& workbook : workbooks) {
+        const tabulon::PipelineResult result =
+            _convert(workbook, parser.value(config_option), parser.value(mapping_option), sheet, options);
+        _print_result(workbook, result, json);
+        if (!result.success)
+            status = EXIT_SOME_FAILED;
+    }
+    return status;
 }
