@@ -59,7 +59,7 @@ tabulon::PipelineResult _convert(const QString& workbook, const QString& config,
         tabulon::TabulonPipeline pipeline(config, mapping, options);
         return pipeline.process(workbook, {}, sheet);
     } catch (const std::exception& error) {
-        tabulon::log_exception(tabulon::lc_pipeline, QStringLiteral("Pipeline-Fehler"), error);
+        tabulon::log_exception(tabulon::lc_pipeline(), QStringLiteral("Pipeline-Fehler"), error);
         tabulon::PipelineResult failed;
         failed.error = QString::fromUtf8(error.what());
         return failed;

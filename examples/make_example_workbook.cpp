@@ -97,6 +97,12 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "%s kann nicht angelegt werden.\n", argv[1]);
         return 1;
     }
+    // A fixed creation time keeps the committed file identical to a fresh one.
+    lxw_doc_properties properties = {};
+    properties.title = const_cast<char*>("Rechnung RE-2025-0042");
+    properties.author = const_cast<char*>("Holzwerkstatt Sommer GmbH");
+    properties.created = 1741939200;  // 2025-03-14 08:00 UTC
+    workbook_set_properties(workbook, &properties);
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Rechnung");
 
     lxw_format* title = workbook_add_format(workbook);

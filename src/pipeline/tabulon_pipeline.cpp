@@ -17,7 +17,7 @@ QString date_digits(const OptionalDate& date)
     return date ? date->toString(QStringLiteral("yyyyMMdd")) : QString();
 }
 
-// The entry named `name`; FilenameVariables keeps each name once (see _set_variable).
+// The entry named `name`; set_variable keeps each name once.
 const QString* find_variable(const FilenameVariables& variables, const QString& name)
 {
     for (const auto& [key, value] : variables) {
@@ -146,7 +146,7 @@ PipelineResult TabulonPipeline::process(const QString& workbook_path, const Prog
     try {
         invoice = reader_.read(workbook_path, caller_sheet);
     } catch (const std::exception& error) {
-        log_exception(lc_pipeline, QStringLiteral("Excel-Lesefehler"), error);
+        log_exception(lc_pipeline(), QStringLiteral("Excel-Lesefehler"), error);
         result.error = QStringLiteral("Excel konnte nicht gelesen werden:\n") + QString::fromUtf8(error.what());
         return result;
     }
@@ -157,7 +157,7 @@ PipelineResult TabulonPipeline::process(const QString& workbook_path, const Prog
     try {
         ubl = xrechnung_.generate(invoice);
     } catch (const std::exception& error) {
-        log_exception(lc_pipeline, QStringLiteral("XRechnung-Generierung fehlgeschlagen"), error);
+        log_exception(lc_pipeline(), QStringLiteral("XRechnung-Generierung fehlgeschlagen"), error);
         result.error = QStringLiteral("XRechnung-XML-Fehler:\n") + QString::fromUtf8(error.what());
         return result;
     }
@@ -181,7 +181,7 @@ PipelineResult TabulonPipeline::process(const QString& workbook_path, const Prog
         try {
             pdf = zugferd_.generate(invoice, workbook_path, export_sheet);
         } catch (const std::exception& error) {
-            log_exception(lc_pipeline, QStringLiteral("ZUGFeRD-PDF-Generierung fehlgeschlagen"), error);
+            log_exception(lc_pipeline(), QStringLiteral("ZUGFeRD-PDF-Generierung fehlgeschlagen"), error);
             result.error = QStringLiteral("PDF-Fehler:\n") + QString::fromUtf8(error.what());
             return result;
         }
@@ -202,7 +202,7 @@ PipelineResult TabulonPipeline::process(const QString& workbook_path, const Prog
                 result.xml_path = path;
         }
     } catch (const std::exception& error) {
-        log_exception(lc_pipeline, QStringLiteral("Speicher-Fehler"), error);
+        log_exception(lc_pipeline(), QStringLiteral("Speicher-Fehler"), error);
         result.error = QStringLiteral("Fehler beim Speichern:\n") + QString::fromUtf8(error.what());
         return result;
     }
