@@ -1,0 +1,186 @@
+// The headless command as it is shipped, run as a child process.
+#include "company_files.h"
+#include "smtp_peer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <libxml/parser.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFEmbeddedFileDocumentHelper.hh>
+
+#include <gtest/gtest.h>
+
+using tabulon::test::CompanyFiles;
+using tabulon::test::SmtpPeer;
+
+namespace {
+
+struct Run {
+    int exit_code = -1;
+    QString out;
+    QString err;
+};
+
+Run run_convert(const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // No Secret Service here: the credential store cannot be reached and the file's password counts.
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/tabulon-bus"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(TABULON_CONVERT_PATH), arguments);
+    Run run;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exit_code = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QByteArray read_all(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST(TabulonConvert, JsonGivesOneObjectPerWorkbookAndExitOneWhenAnyFailed)
+{
+    CompanyFiles company;
+    company.write_config();
+    company.write_mapping(tabulon::test::fixed_cell_mapping());
+    const QString good = company.path(QStringLiteral("gut.xlsx"));
+    tabulon::test::write_invoice_workbook(good);
+    const QString missing = company.path(QStringLiteral("fehlt.xlsx"));
+
+    const Run run = run_convert({"--json", "--config", company.config_path(), "--mapping", company.mapping_path(),
+                                 good, missing});
+    EXPECT_EQ(run.exit_code, 1) << run.err.toStdString();
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << run.out.toStdString();
+
+    const QJsonObject first = QJsonDocument::fromJson(lines[0].toUtf8()).object();
+    const QStringList keys{"error", "pdf_path", "success", "warnings", "workbook", "xml_path"};
+    EXPECT_EQ(first.keys(), keys);
+    EXPECT_EQ(first["workbook"].toString(), good);
+    EXPECT_TRUE(first["success"].toBool());
+    EXPECT_TRUE(first["error"].isNull());
+    EXPECT_EQ(read_all(first["pdf_path"].toString()).left(5), "%PDF-");
+    EXPECT_TRUE(QFile::exists(first["xml_path"].toString()));
+    EXPECT_TRUE(first["warnings"].isArray());
+
+    const QJsonObject second = QJsonDocument::fromJson(lines[1].toUtf8()).object();
+    EXPECT_EQ(second.keys(), keys);
+    EXPECT_FALSE(second["success"].toBool());
+    EXPECT_TRUE(second["pdf_path"].isNull());
+    EXPECT_TRUE(second["xml_path"].isNull());
+    EXPECT_TRUE(second["error"].toString().startsWith("Excel konnte nicht gelesen werden:\n"));
+
+    // The log goes to standard error, as the console shows it.
+    EXPECT_TRUE(run.err.contains(QStringLiteral("INFO:pipeline:[ 10%] Excel-Datei lesen …\n")));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("INFO:pipeline:[100%] Fertig!\n")));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("ERROR:pipeline:Excel-Lesefehler")));
+}
+
+TEST(TabulonConvert, UsageErrorsExitTwo)
+{
+    const QList<QStringList> cases = {
+        {},
+        {"--config", "c.yaml", "x.xlsx"},
+        {"--mapping", "m.yaml", "x.xlsx"},
+        {"--config", "c.yaml", "--mapping", "m.yaml"},
+        {"--config", "c.yaml", "--mapping", "m.yaml", "--unbekannt", "x.xlsx"},
+        {"--inspect"},
+        {"--inspect", "a.xlsx", "b.xlsx"},
+    };
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const Run run = run_convert(arguments);
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_FALSE(run.err.isEmpty());
+    }
+    EXPECT_EQ(run_convert({"--help"}).exit_code, 0);
+}
+
+TEST(TabulonConvert, PipelineThatCannotBeBuiltFailsEachWorkbook)
+{
+    CompanyFiles company;
+    company.write_mapping(tabulon::test::fixed_cell_mapping());
+    const Run run = run_convert({"--config", company.config_path(), "--mapping", company.mapping_path(), "a.xlsx"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("a.xlsx: Fehler bei der Erstellung:\n"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(company.config_path()));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("ERROR:pipeline:Pipeline-Fehler")));
+}
+
+// The whole road: a workbook and company files from outside the repository become the PDF
+// and XML files, their archive copies, and an e-mail that a real server receives.
+TEST(TabulonConvert, WorkbookBecomesFilesArchiveCopiesAndEmail)
+{
+    SmtpPeer peer;
+    QString reason;
+    bool missing = false;
+    if (!peer.start(QStringLiteral("implicit"), reason, missing)) {
+        if (missing)
+            GTEST_SKIP() << reason.toStdString();
+        FAIL() << reason.toStdString();
+    }
+    CompanyFiles company;
+    company.write_config(QStringLiteral("RE_{invoice_number}_{date}"), QStringLiteral("[zugferd, xrechnung_xml]"),
+                         QStringLiteral("email:\n  enabled: true\n  smtp_host: localhost\n  smtp_port: %1\n"
+                                        "  smtp_user: %2\n  smtp_password: '%3'\n  use_tls: false\n"
+                                        "  from_address: rechnung@holzwerkstatt-sommer.de\n")
+                             .arg(peer.port())
+                             .arg(QString::fromLatin1(SmtpPeer::USER), QString::fromUtf8(SmtpPeer::PASSWORD)));
+    company.write_mapping(tabulon::test::fixed_cell_mapping());
+    const QString workbook = company.path(QStringLiteral("Rechnung März.xlsx"));
+    tabulon::test::write_invoice_workbook(workbook);
+
+    const Run run = run_convert({"--config", company.config_path(), "--mapping", company.mapping_path(),
+                                 "--smtp-ca-file", tabulon::test::test_certificates(reason)->ca_file, workbook});
+    ASSERT_EQ(run.exit_code, 0) << run.out.toStdString() << run.err.toStdString();
+    const QString pdf_path = QDir(company.output_dir()).filePath(QStringLiteral("RE_RE-2025-0007_20250314.pdf"));
+    const QString xml_path = QDir(company.output_dir()).filePath(QStringLiteral("RE_RE-2025-0007_20250314.xml"));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("eRechnung erfolgreich erstellt!\n\nPDF:  ") + pdf_path + "\nXML:  " + xml_path))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("INFO:pipeline:[ 92%] E-Mail senden …")));
+    EXPECT_FALSE(run.err.contains(QString::fromUtf8(SmtpPeer::PASSWORD)));
+
+    const QByteArray pdf = read_all(pdf_path);
+    const QByteArray xml = read_all(xml_path);
+    EXPECT_EQ(read_all(QDir(company.archive_dir()).filePath(QStringLiteral("RE_RE-2025-0007_20250314.pdf"))), pdf);
+    EXPECT_EQ(read_all(QDir(company.archive_dir()).filePath(QStringLiteral("RE_RE-2025-0007_20250314.xml"))), xml);
+
+    QPDF document;
+    document.processMemoryFile("invoice", pdf.constData(), static_cast<size_t>(pdf.size()));
+    QPDFEmbeddedFileDocumentHelper attachments(document);
+    const auto cii = attachments.getEmbeddedFile("factur-x.xml");
+    ASSERT_TRUE(cii);
+    const std::string cii_bytes = cii->getEmbeddedFileStream().getStreamData()->getBuffer() != nullptr
+                                      ? std::string(reinterpret_cast<const char*>(cii->getEmbeddedFileStream().getStreamData()->getBuffer()),
+                                                    cii->getEmbeddedFileStream().getStreamData()->getSize())
+                                      : std::string();
+    EXPECT_NE(cii_bytes.find("RE-2025-0007"), std::string::npos);
+
+    xmlDocPtr parsed = xmlReadMemory(xml.constData(), static_cast<int>(xml.size()), "ubl.xml", nullptr, XML_PARSE_NONET);
+    ASSERT_NE(parsed, nullptr);
+    EXPECT_STREQ(reinterpret_cast<const char*>(xmlDocGetRootElement(parsed)->name), "Invoice");
+    xmlFreeDoc(parsed);
+
+    const QList<QJsonObject> mails = peer.mails();
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(mails[0]["rcpt_tos"].toArray(), QJsonArray{"einkauf@kunde.example"});
+    const QJsonArray parts = mails[0]["parts"].toArray();
+    ASSERT_EQ(parts.size(), 3);
+    EXPECT_EQ(QByteArray::fromBase64(parts[1].toObject()["payload_base64"].toString().toLatin1()), pdf);
+    EXPECT_EQ(QByteArray::fromBase64(parts[2].toObject()["payload_base64"].toString().toLatin1()), xml);
+}

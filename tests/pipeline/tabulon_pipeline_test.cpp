@@ -1,0 +1,442 @@
+#include "company_files.h"
+#include "log_capture.h"
+#include "smtp_peer.h"
+
+#include "excel_reader/excel_reader.h"
+#include "pipeline/tabulon_pipeline.h"
+#include "platform/config_error.h"
+#include "validator/kosit_validator.h"
+#include "validator/structural_validator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+using namespace tabulon;
+using tabulon::test::CompanyFiles;
+using tabulon::test::LogCapture;
+using tabulon::test::SmtpPeer;
+
+namespace {
+
+struct Progress {
+    QList<int> percents;
+    QStringList steps;
+    ProgressCallback callback()
+    {
+        return [this](const QString& step, int percent) {
+            steps << step;
+            percents << percent;
+        };
+    }
+};
+
+QStringList files_in(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+QByteArray read_all(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString workbook_in(const CompanyFiles& company, const QString& buyer_email = QStringLiteral("einkauf@kunde.example"))
+{
+    const QString path = company.path(QStringLiteral("rechnung.xlsx"));
+    test::write_invoice_workbook(path, buyer_email);
+    return path;
+}
+
+}  // namespace
+
+// The two format switches decide which stages report and which files appear; the UBL XML is
+// built and validated on every run.
+TEST(TabulonPipeline, FormatsChooseStagesFilesAndPercentages)
+{
+    struct Case {
+        const char* formats;
+        QList<int> percents;
+        bool pdf;
+        bool xml;
+    };
+    const Case cases[] = {
+        {"[zugferd]", {10, 30, 50, 65, 80, 100}, true, false},
+        {"[xrechnung_xml]", {10, 30, 50, 80, 100}, false, true},
+        {"[zugferd, xrechnung_xml, csv]", {10, 30, 50, 65, 80, 100}, true, true},
+        {"[]", {10, 30, 50, 80, 100}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.formats);
+        CompanyFiles company;
+        company.write_config(QStringLiteral("RE_{invoice_number}_{date}"), QString::fromLatin1(c.formats));
+        company.write_mapping(test::fixed_cell_mapping());
+        const QString workbook = workbook_in(company);
+
+        LogCapture log;
+        Progress progress;
+        TabulonPipeline pipeline(company.config_path(), company.mapping_path());
+        const PipelineResult result = pipeline.process(workbook, progress.callback());
+
+        ASSERT_TRUE(result.success) << result.error_text().toStdString();
+        EXPECT_FALSE(result.error);
+        EXPECT_EQ(progress.percents, c.percents);
+        EXPECT_EQ(progress.steps.first(), QStringLiteral("Excel-Datei lesen …"));
+        EXPECT_EQ(progress.steps.last(), QStringLiteral("Fertig!"));
+        EXPECT_TRUE(log.lines().contains(QStringLiteral("INFO: [ 10%] Excel-Datei lesen …")));
+        EXPECT_TRUE(log.lines().contains(QStringLiteral("INFO: [100%] Fertig!")));
+        EXPECT_TRUE(log.lines().contains(QStringLiteral("INFO: [ 50%] Validierung …")));
+
+        QStringList expected;
+        if (c.pdf)
+            expected << QStringLiteral("RE_RE-2025-0007_20250314.pdf");
+        if (c.xml)
+            expected << QStringLiteral("RE_RE-2025-0007_20250314.xml");
+        EXPECT_EQ(files_in(company.output_dir()), expected);
+        EXPECT_EQ(files_in(company.archive_dir()), expected);
+        EXPECT_EQ(result.pdf_path.has_value(), c.pdf);
+        EXPECT_EQ(result.xml_path.has_value(), c.xml);
+        if (c.pdf) {
+            EXPECT_EQ(QFileInfo(*result.pdf_path).dir().absolutePath(), QDir(company.output_dir()).absolutePath());
+            EXPECT_TRUE(read_all(*result.pdf_path).startsWith("%PDF-"));
+        }
+        if (c.xml)
+            EXPECT_TRUE(read_all(*result.xml_path).contains("<cbc:ID>RE-2025-0007</cbc:ID>"));
+    }
+}
+
+TEST(TabulonPipeline, UnreadableWorkbookFailsWithFirstLineAndWritesNothing)
+{
+    CompanyFiles company;
+    company.write_config();
+    company.write_mapping(test::fixed_cell_mapping());
+    const QString not_a_workbook = company.path(QStringLiteral("kaputt.xlsx"));
+    QFile file(not_a_workbook);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("kein Zip");
+    file.close();
+
+    LogCapture log;
+    Progress progress;
+    TabulonPipeline pipeline(company.config_path(), company.mapping_path());
+    for (const QString& workbook : {not_a_workbook, company.path(QStringLiteral("fehlt.xlsx"))}) {
+        const PipelineResult result = pipeline.process(workbook, progress.callback());
+        EXPECT_FALSE(result.success);
+        ASSERT_TRUE(result.error);
+        EXPECT_TRUE(result.error->startsWith(QStringLiteral("Excel konnte nicht gelesen werden:\n")));
+        EXPECT_GT(result.error->size(), QStringLiteral("Excel konnte nicht gelesen werden:\n").size());
+        EXPECT_FALSE(result.pdf_path);
+        EXPECT_FALSE(result.xml_path);
+    }
+    EXPECT_EQ(progress.percents, (QList<int>{10, 10}));
+    EXPECT_TRUE(files_in(company.output_dir()).isEmpty());
+    EXPECT_TRUE(files_in(company.archive_dir()).isEmpty());
+    bool logged = false;
+    for (const LogRecord& record : log.records)
+        logged = logged || (record.level == LogLevel::Error && record.message.startsWith(QStringLiteral("Excel-Lesefehler")));
+    EXPECT_TRUE(logged);
+}
+
+// A save that fails ends the run with its own first line; the reader's warnings stay, and no
+// half-written file is left behind.
+TEST(TabulonPipeline, SaveFailureKeepsWarningsAndLeavesNoFile)
+{
+    CompanyFiles company;
+    company.write_config(QStringLiteral("fehlt/{invoice_number}"));
+    company.write_mapping(test::fixed_cell_mapping());
+    const QString workbook = workbook_in(company, QString());
+
+    ExcelMapping mapping = ExcelMapping::load(company.mapping_path());
+    const Invoice invoice = ExcelReader(mapping, CompanyConfig::load(company.config_path()).seller).read(workbook);
+
+    TabulonPipeline pipeline(company.config_path(), company.mapping_path());
+    const PipelineResult result = pipeline.process(workbook);
+    EXPECT_FALSE(result.success);
+    ASSERT_TRUE(result.error);
+    EXPECT_TRUE(result.error->startsWith(QStringLiteral("Fehler beim Speichern:\n"))) << result.error->toStdString();
+    EXPECT_FALSE(result.pdf_path);
+    EXPECT_EQ(result.warnings.mid(0, invoice.parse_warnings.size()), invoice.parse_warnings);
+    EXPECT_TRUE(files_in(company.output_dir()).isEmpty());
+    EXPECT_TRUE(QDir(company.output_dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
+// The user's notes come in a fixed order: what the reader found, then what the validator
+// found. Validation problems never stop a run.
+TEST(TabulonPipeline, ValidatorErrorsFollowReaderWarningsAndTheRunSucceeds)
+{
+    CompanyFiles company;
+    company.write_config();
+    // Without a seller the reader warns and the structural check misses the seller's name.
+    QString config = QString::fromUtf8(read_all(company.config_path()));
+    config.replace(QStringLiteral("  name: Holzwerkstatt Sommer GmbH\n"), QString());
+    QFile file(company.config_path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(config.toUtf8());
+    file.close();
+    company.write_mapping(test::fixed_cell_mapping());
+    const QString workbook = workbook_in(company);
+
+    const CompanyConfig settings = CompanyConfig::load(company.config_path());
+    const Invoice invoice = ExcelReader(ExcelMapping::load(company.mapping_path()), settings.seller).read(workbook);
+    const ValidationResult validation =
+        StructuralValidator().validate_xml(XRechnungGenerator().generate(invoice), invoice.invoice_number);
+    ASSERT_FALSE(validation.valid);
+    ASSERT_FALSE(invoice.parse_warnings.isEmpty());
+
+    LogCapture log;
+    TabulonPipeline pipeline(company.config_path(), company.mapping_path());
+    const PipelineResult result = pipeline.process(workbook);
+    ASSERT_TRUE(result.success);
+    EXPECT_EQ(result.warnings, invoice.parse_warnings + validation.errors);
+    EXPECT_TRUE(result.pdf_path && QFile::exists(*result.pdf_path));
+    EXPECT_TRUE(result.xml_path && QFile::exists(*result.xml_path));
+    bool logged = false;
+    for (const LogRecord& record : log.records)
+        logged = logged || (record.level == LogLevel::Warning && record.message.startsWith(QStringLiteral("Validierungsprobleme: ")));
+    EXPECT_TRUE(logged);
+}
+
+// The names a mapping gives the fields become file-name variables, in file order, each seeing
+// the ones before it.
+TEST(TabulonPipeline, MappingNamesBecomeFilenameVariables)
+{
+    struct Case {
+        const char* name;
+        const char* mapping;
+        QList<std::pair<QString, QString>> expected_aliases;  // appended after the twenty
+        QList<std::pair<QString, QString>> changed;            // built-in variables replaced
+    };
+    const Case cases[] = {
+        {"named ranges", "mode: named_ranges\nnamed_ranges:\n  buyer_name: KundeName\n  invoice_number: RechnungsNr\n",
+         {{"KundeName", "Bäckerei Krause OHG"}, {"RechnungsNr", "RE/7"}}, {}},
+        {"fixed cells", "fields:\n  invoice_number: B5\n  buyer_city: C9\n",
+         {{"B5", "RE/7"}, {"C9", "Dresden"}}, {}},
+        {"named_ranges key wins even when empty", "fields:\n  invoice_number: B5\nnamed_ranges:\n", {}, {}},
+        {"empty values and unknown keys are skipped",
+         "named_ranges:\n  invoice_number: ''\n  leitweg_id: Leitweg\n  nonsense: X\n", {}, {}},
+        {"alias of an alias, later entry wins, built-in overwritten",
+         "named_ranges:\n  buyer_name: Kunde\n  Kunde: Name\n  buyer_city: Kunde\n  invoice_number: buyer_id\n",
+         {{"Kunde", "Dresden"}, {"Name", "Bäckerei Krause OHG"}}, {{"buyer_id", "RE/7"}}},
+    };
+    Invoice invoice;
+    invoice.invoice_number = QStringLiteral("RE/7");
+    invoice.invoice_date = QDate(2025, 3, 14);
+    invoice.buyer.name = QStringLiteral("Bäckerei Krause OHG");
+    invoice.buyer.city = QStringLiteral("Dresden");
+    invoice.buyer.id = QStringLiteral("K-1037");
+    invoice.seller.name = QStringLiteral("Holzwerkstatt");
+    invoice.net_total = Decimal::from_string(QStringLiteral("100.50"));
+    invoice.gross_total = Decimal::from_string(QStringLiteral("119.595"));
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CompanyFiles company;
+        company.write_config();
+        company.write_mapping(QString::fromUtf8(c.mapping));
+        const FilenameVariables variables =
+            TabulonPipeline(company.config_path(), company.mapping_path())._invoice_filename_vars(invoice);
+
+        FilenameVariables expected{
+            {"invoice_number", "RE/7"}, {"invoice_date", "20250314"}, {"delivery_date", ""},
+            {"due_date", ""}, {"order_reference", ""}, {"payment_terms", ""}, {"currency", "EUR"},
+            {"buyer_id", "K-1037"}, {"buyer_name", "Bäckerei Krause OHG"}, {"buyer_street", ""},
+            {"buyer_postcode", ""}, {"buyer_city", "Dresden"}, {"buyer_country", "DE"},
+            {"buyer_email", ""}, {"buyer_tax_id", ""}, {"seller_name", "Holzwerkstatt"},
+            {"seller_city", ""}, {"seller_postcode", ""}, {"net_total", "100.50"}, {"gross_total", "119.595"},
+        };
+        for (const auto& [name, value] : c.changed) {
+            for (auto& entry : expected) {
+                if (entry.first == name)
+                    entry.second = value;
+            }
+        }
+        for (const auto& alias : c.expected_aliases)
+            expected.push_back(alias);
+        EXPECT_EQ(variables, expected);
+    }
+}
+
+TEST(TabulonPipeline, AliasNamesTheSavedFiles)
+{
+    CompanyFiles company;
+    company.write_config(QStringLiteral("{Kunde}_{Nummer}"), QStringLiteral("[xrechnung_xml]"));
+    company.write_mapping(test::fixed_cell_mapping()
+                          + QStringLiteral("named_ranges:\n  buyer_name: Kunde\n  invoice_number: Nummer\n"));
+    TabulonPipeline pipeline(company.config_path(), company.mapping_path());
+    const PipelineResult result = pipeline.process(workbook_in(company));
+    ASSERT_TRUE(result.success) << result.error_text().toStdString();
+    EXPECT_EQ(files_in(company.output_dir()), QStringList{QStringLiteral("Bäckerei_Krause_OHG_RE-2025-0007.xml")});
+}
+
+TEST(TabulonPipeline, KositValidatorOnlyWhenEnabledAndBothFilesExist)
+{
+    CompanyFiles company;
+    for (const char* name : {"validator.jar", "scenarios.xml"}) {
+        QFile file(company.path(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString jar = company.path(QStringLiteral("validator.jar"));
+    const QString scenarios = company.path(QStringLiteral("scenarios.xml"));
+    struct Case {
+        QString section;
+        bool kosit;
+    };
+    const Case cases[] = {
+        {QStringLiteral("validator:\n  enabled: true\n  jar_path: '%1'\n  scenario_file: '%2'\n").arg(jar, scenarios), true},
+        {QStringLiteral("validator:\n  enabled: false\n  jar_path: '%1'\n  scenario_file: '%2'\n").arg(jar, scenarios), false},
+        {QStringLiteral("validator:\n  enabled: true\n  jar_path: '%1'\n  scenario_file: '%2'\n").arg(jar, company.path("fehlt.xml")), false},
+        {QStringLiteral("validator:\n  enabled: true\n  jar_path: ''\n  scenario_file: '%1'\n").arg(scenarios), false},
+        {QStringLiteral("validator:\n"), false},
+    };
+    company.write_mapping(test::fixed_cell_mapping());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section.toStdString());
+        company.write_config(QStringLiteral("RE_{invoice_number}"), QStringLiteral("[zugferd]"), c.section);
+        LogCapture log;
+        TabulonPipeline pipeline(company.config_path(), company.mapping_path());
+        EXPECT_EQ(dynamic_cast<const KoSITValidator*>(&pipeline.validator()) != nullptr, c.kosit);
+        EXPECT_EQ(dynamic_cast<const StructuralValidator*>(&pipeline.validator()) != nullptr, !c.kosit);
+        EXPECT_EQ(log.lines().contains(QStringLiteral("INFO: KoSIT-Validator aktiv: ") + jar), c.kosit);
+    }
+}
+
+TEST(TabulonPipeline, EveryPipelineSetsItsOwnLetterhead)
+{
+    CompanyFiles with_letterhead;
+    with_letterhead.write_config(QStringLiteral("RE_{invoice_number}"), QStringLiteral("[zugferd]"),
+                                 QStringLiteral("briefpapier_path: /srv/briefpapier.pdf\n"));
+    with_letterhead.write_mapping(QString());
+    CompanyFiles without;
+    without.write_config();
+    without.write_mapping(QString());
+
+    ZUGFeRDGenerator::BRIEFPAPIER_PATH = QStringLiteral("/alt.pdf");
+    TabulonPipeline first(with_letterhead.config_path(), with_letterhead.mapping_path());
+    EXPECT_EQ(ZUGFeRDGenerator::BRIEFPAPIER_PATH, QStringLiteral("/srv/briefpapier.pdf"));
+    TabulonPipeline second(without.config_path(), without.mapping_path());
+    EXPECT_EQ(ZUGFeRDGenerator::BRIEFPAPIER_PATH, QString());
+}
+
+TEST(TabulonPipeline, ConstructionLetsErrorsThrough)
+{
+    CompanyFiles company;
+    company.write_mapping(test::fixed_cell_mapping());
+    EXPECT_THROW(TabulonPipeline(company.config_path(), company.mapping_path()), ConfigError);
+
+    company.write_config(QStringLiteral("RE"), QStringLiteral("[zugferd]"), QStringLiteral("email: {enabled: true, smtp_host: mail.example.org, smtp_port: fünf}\n"));
+    EXPECT_THROW(TabulonPipeline(company.config_path(), company.mapping_path()), ConfigError);
+    // The port only matters when the e-mail stage is built.
+    company.write_config(QStringLiteral("RE"), QStringLiteral("[zugferd]"), QStringLiteral("email: {enabled: false, smtp_host: mail.example.org, smtp_port: fünf}\n"));
+    EXPECT_FALSE(TabulonPipeline(company.config_path(), company.mapping_path()).has_email_stage());
+
+    company.write_config();
+    EXPECT_THROW(TabulonPipeline(company.config_path(), company.path(QStringLiteral("fehlt.yaml"))), ConfigError);
+    company.write_mapping(QStringLiteral("mode: [kaputt"));
+    EXPECT_THROW(TabulonPipeline(company.config_path(), company.mapping_path()), ConfigError);
+
+    // An output folder below a plain file cannot be created.
+    company.write_mapping(QString());
+    QFile blocker(company.path(QStringLiteral("datei")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QFile config(company.config_path());
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write(QStringLiteral("output:\n  directory: '%1/unter'\n").arg(blocker.fileName()).toUtf8());
+    config.close();
+    EXPECT_THROW(TabulonPipeline(company.config_path(), company.mapping_path()), FileDeliveryError);
+}
+
+// E-mail through a real SMTP server on loopback: who receives it, when it is skipped, and a
+// failed send that leaves the saved invoice in place.
+TEST(TabulonPipeline, EmailRecipientRuleAndFailureNotice)
+{
+    SmtpPeer peer;
+    QString reason;
+    bool missing = false;
+    if (!peer.start(QStringLiteral("starttls"), reason, missing)) {
+        if (missing)
+            GTEST_SKIP() << reason.toStdString();
+        FAIL() << reason.toStdString();
+    }
+    PipelineOptions options;
+    options.smtp = SmtpOptions{test::test_certificates(reason)->ca_file, std::chrono::seconds(10)};
+
+    struct Case {
+        const char* name;
+        QString buyer_email;
+        QString email_section;
+        QList<int> percents;
+        QStringList recipients;  // empty: nothing sent
+        bool failure_notice;
+    };
+    const QString account = QStringLiteral("  smtp_host: localhost\n  smtp_port: %1\n  smtp_user: %2\n"
+                                           "  from_address: Holzwerkstatt <rechnung@holzwerkstatt-sommer.de>\n")
+                                .arg(peer.port())
+                                .arg(QString::fromLatin1(SmtpPeer::USER));
+    const QString password = QStringLiteral("  smtp_password: '%1'\n").arg(QString::fromUtf8(SmtpPeer::PASSWORD));
+    const Case cases[] = {
+        {"buyer's address", "einkauf@kunde.example", "email:\n  enabled: true\n" + account + password
+             + "  to_addr: fallback@example.org\n",
+         {10, 30, 50, 65, 80, 92, 100}, {"einkauf@kunde.example"}, false},
+        {"to_addr without buyer address", "", "email:\n  enabled: true\n" + account + password
+             + "  to_addr: fallback@example.org\n",
+         {10, 30, 50, 65, 80, 92, 100}, {"fallback@example.org"}, false},
+        {"no recipient at all", "", "email:\n  enabled: true\n" + account + password,
+         {10, 30, 50, 65, 80, 92, 100}, {}, false},
+        {"no smtp_host", "einkauf@kunde.example", "email:\n  enabled: true\n  smtp_user: x\n",
+         {10, 30, 50, 65, 80, 100}, {}, false},
+        {"disabled", "einkauf@kunde.example", "email:\n  enabled: false\n" + account + password,
+         {10, 30, 50, 65, 80, 100}, {}, false},
+        {"wrong password", "einkauf@kunde.example", "email:\n  enabled: true\n" + account + "  smtp_password: falsch\n",
+         {10, 30, 50, 65, 80, 92, 100}, {}, true},
+    };
+    int sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CompanyFiles company;
+        company.write_config(QStringLiteral("RE_{invoice_number}"), QStringLiteral("[zugferd, xrechnung_xml]"),
+                             c.email_section);
+        company.write_mapping(test::fixed_cell_mapping());
+        const QString workbook = workbook_in(company, c.buyer_email);
+        LogCapture log;
+        Progress progress;
+        // No Secret Service runs here: the store cannot be reached, so the file's password counts.
+        TabulonPipeline pipeline(company.config_path(), company.mapping_path(), options);
+        const PipelineResult result = pipeline.process(workbook, progress.callback());
+        ASSERT_TRUE(result.success) << result.error_text().toStdString();
+        EXPECT_EQ(progress.percents, c.percents);
+        const QString notice = QStringLiteral("E-Mail-Versand fehlgeschlagen – Rechnung wurde lokal gespeichert.");
+        EXPECT_EQ(!result.warnings.isEmpty() && result.warnings.last() == notice, c.failure_notice);
+        EXPECT_EQ(result.warnings.contains(notice), c.failure_notice);
+        EXPECT_EQ(files_in(company.output_dir()).size(), 2);
+        EXPECT_EQ(log.lines().contains(QStringLiteral("WARNING: Kein E-Mail-Empfänger – Versand übersprungen.")),
+                  c.percents.contains(92) && c.recipients.isEmpty() && !c.failure_notice);
+        for (const QString& line : log.lines())
+            EXPECT_FALSE(line.contains(QString::fromUtf8(SmtpPeer::PASSWORD))) << line.toStdString();
+
+        const QList<QJsonObject> mails = peer.mails();
+        if (c.recipients.isEmpty()) {
+            EXPECT_EQ(mails.size(), sent);
+            continue;
+        }
+        ASSERT_EQ(mails.size(), ++sent);
+        const QJsonObject mail = mails.last();
+        QJsonArray expected_to;
+        for (const QString& recipient : c.recipients)
+            expected_to << recipient;
+        EXPECT_EQ(mail["rcpt_tos"].toArray(), expected_to);
+        EXPECT_EQ(mail["subject"].toString(), QStringLiteral("Rechnung RE-2025-0007"));
+        const QJsonArray parts = mail["parts"].toArray();
+        ASSERT_EQ(parts.size(), 3);
+        EXPECT_EQ(parts[1].toObject()["filename"].toString(), QStringLiteral("RE_RE-2025-0007.pdf"));
+        EXPECT_EQ(parts[2].toObject()["filename"].toString(), QStringLiteral("RE_RE-2025-0007.xml"));
+        EXPECT_EQ(QByteArray::fromBase64(parts[1].toObject()["payload_base64"].toString().toLatin1()),
+                  read_all(*result.pdf_path));
+        EXPECT_EQ(QByteArray::fromBase64(parts[2].toObject()["payload_base64"].toString().toLatin1()),
+                  read_all(*result.xml_path));
+    }
+}
