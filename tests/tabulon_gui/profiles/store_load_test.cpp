@@ -106,3 +106,33 @@ TEST_F(StoreTest, PackagedRunWithoutTemplatesStartsWithTheDefaults)
     EXPECT_EQ(read(_company_config("meine-firma")), render_yaml(_default_company_config()));
     EXPECT_FALSE(QFileInfo::exists(_company_mapping("meine-firma")));
 }
+
+TEST_F(StoreTest, ADayOfSwitchingCompaniesLeavesOnlyTheCompaniesAndTheStateFile)
+{
+    const QString data = temp("home/Nordhalm/Tabulon");
+    load_company_store({data, SHIPPED, true});
+    FakeCredentialStore credentials;
+    EXPECT_EQ(_init_companies(credentials), "meine-firma");
+
+    const QString tischlerei = _create_company("Tischlerei Åberg");
+    const QString filiale = _create_company("Tischlerei Åberg", tischlerei);
+    EXPECT_EQ(filiale, "tischlerei-aberg-2");
+    _activate_company(filiale);
+    _activate_company(tischlerei);
+
+    // Next morning: the last choice is taken again.
+    load_company_store({data, SHIPPED, true});
+    EXPECT_EQ(_init_companies(credentials), tischlerei);
+    EXPECT_EQ(active_config_path(), _company_config(tischlerei));
+
+    // The active company's folder is deleted by hand: the first by name takes over.
+    QDir(_company_dir(tischlerei)).removeRecursively();
+    load_company_store({data, SHIPPED, true});
+    EXPECT_EQ(_init_companies(credentials), "meine-firma");
+
+    EXPECT_THAT(entries(data), ElementsAre("companies.json", "config.yaml", "excel_mapping.yaml", "firmen"));
+    EXPECT_THAT(entries(data + "/firmen"), ElementsAre("meine-firma", "tischlerei-aberg-2"));
+    EXPECT_THAT(entries(_company_dir(filiale)), ElementsAre("config.yaml", "excel_mapping.yaml"));
+    EXPECT_EQ(read(data + "/companies.json"), "{\n  \"active\": \"meine-firma\"\n}\n");
+    EXPECT_TRUE(credentials.removed.isEmpty());
+}
