@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/logging.h"
+#include "tabulon_gui/profiles/company_store.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tabulon::test {
+
+// A company store on a fresh temporary data root (a development run unless a test loads it
+// again), with the root logger's records collected.
+class StoreTest : public ::testing::Test
+{
+protected:
+    StoreTest()
+    {
+        setup_logging();
+        sink_ = add_log_sink([this](const LogRecord& record) { log.append(format_for_view(record)); });
+        load_company_store({root(), dir_.filePath(QStringLiteral("resources")), false});
+    }
+    ~StoreTest() override { remove_log_sink(sink_); }
+
+    QString root() const { return dir_.filePath(QStringLiteral("daten")); }
+    QString temp(const QString& relative) const { return dir_.filePath(relative); }
+    QString at_root(const QString& relative) const { return root() + QLatin1Char('/') + relative; }
+
+    static void write(const QString& path, const QByteArray& content)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write(content);
+    }
+
+    static QByteArray read(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return "<fehlt>";
+        return file.readAll();
+    }
+
+    // A company folder with a config.yaml naming the seller.
+    void add_company(const QString& slug, const QString& seller_name) const
+    {
+        write(_company_config(slug), "seller:\n  name: '" + seller_name.toUtf8() + "'\n");
+    }
+
+    // The names in a folder, hidden ones included, sorted.
+    static QStringList entries(const QString& folder)
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    QStringList log;
+
+private:
+    QTemporaryDir dir_;
+    int sink_ = 0;
+};
+
+}  // namespace tabulon::test

@@ -1,0 +1,149 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// The program as `cmake --install` lays it out, started with a home and data folder of its own.
+class InstalledProgram : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        prefix_ = new QTemporaryDir();
+        QProcess install;
+        install.start(QStringLiteral(TABULON_CMAKE_COMMAND),
+                      {"--install", TABULON_BUILD_DIR, "--component", "tabulon", "--prefix", prefix_->path()});
+        ASSERT_TRUE(install.waitForFinished(120000));
+        ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        delete prefix_;
+        prefix_ = nullptr;
+    }
+
+    QString data_root() const { return home_.filePath("share/Nordhalm/Tabulon"); }
+
+    Outcome start(const QStringList& arguments, const QString& data_home = {}) const
+    {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home_.path());
+        environment.insert("XDG_DATA_HOME", data_home.isEmpty() ? home_.filePath("share") : data_home);
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(environment);
+        program.start(prefix_->filePath(TABULON_INSTALLED_PROGRAM), arguments);
+        EXPECT_TRUE(program.waitForFinished(60000));
+        return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
+                program.readAllStandardOutput().toStdString(), program.readAllStandardError().toStdString()};
+    }
+
+    static QStringList entries(const QString& folder)
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    QTemporaryDir home_;
+    static QTemporaryDir* prefix_;
+};
+
+QTemporaryDir* InstalledProgram::prefix_ = nullptr;
+
+}  // namespace
+
+TEST_F(InstalledProgram, HelpNamesTheProgramAndItsOneOption)
+{
+    for (const char* option : {"-h", "--help"}) {
+        const Outcome run = start({option, "--unbekannt"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_THAT(run.out, HasSubstr("Aufruf: Tabulon [-h] [--excel PFAD]"));
+        EXPECT_THAT(run.out, HasSubstr("Erzeugt ZUGFeRD/XRechnung aus einer Excel-Datei."));
+        EXPECT_THAT(run.out, HasSubstr("--excel PFAD  Excel-Datei beim Start vorauswählen (z. B. aus Excel-Add-in)."));
+    }
+}
+
+TEST_F(InstalledProgram, BadCommandLinesEndWithStatusTwoBeforeAnyCompanyIsTouched)
+{
+    const struct {
+        QStringList arguments;
+        const char* error;
+    } cases[] = {
+        {{"--unbekannt"}, "unbekannte Option: --unbekannt"},
+        {{"-x", "a.xlsx"}, "unbekannte Option: -x"},
+        {{"--excel"}, "Option --excel erwartet einen Pfad"},
+        {{"--excel", "--help"}, "Option --excel erwartet einen Pfad"},
+        {{"a.xlsx", "b.xlsx"}, "überzähliges Argument: b.xlsx"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = start(c.arguments);
+        EXPECT_EQ(run.status, 2) << c.error;
+        EXPECT_THAT(run.err, HasSubstr("Aufruf: Tabulon [-h] [--excel PFAD]"));
+        EXPECT_THAT(run.err, HasSubstr(std::string("Tabulon: Fehler: ") + c.error));
+        EXPECT_TRUE(run.out.empty());
+        EXPECT_FALSE(QFileInfo::exists(data_root() + "/firmen")) << c.error;
+    }
+}
+
+TEST_F(InstalledProgram, InitialWorkbookPrefersANonEmptyExcelOption)
+{
+    const struct {
+        QStringList arguments;
+        const char* workbook;  // empty: none
+    } cases[] = {
+        {{"--excel", "C:/Rechnung 1.xlsx", "b.xlsx"}, "C:/Rechnung 1.xlsx"},
+        {{"b.xlsx", "--excel=a.xlsx"}, "a.xlsx"},
+        {{"--excel", "", "b.xlsx"}, "b.xlsx"},
+        {{"--", "-seltsam.xlsx"}, "-seltsam.xlsx"},
+        {{"/gibt/es/nicht.xlsx"}, "/gibt/es/nicht.xlsx"},
+        {{}, ""},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = start(c.arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::string shown = *c.workbook ? std::string("Excel-Datei: ") + c.workbook + "\n" : std::string();
+        EXPECT_EQ(run.out, "Aktive Firma: meine-firma (meine-firma)\n" + shown);
+    }
+}
+
+TEST_F(InstalledProgram, FirstStartFillsTheUsersDataRoot)
+{
+    const Outcome first = start({});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_THAT(first.err, HasSubstr("WARNING:root:Mitgelieferte SMTP-Zugangsdaten entfernt: " +
+                                     (data_root() + "/config.yaml").toStdString()));
+    EXPECT_THAT(first.err, HasSubstr("INFO:root:Bestehende Konfiguration als Firma „Meine Firma“ übernommen."));
+    EXPECT_THAT(entries(data_root()), ElementsAre("companies.json", "config.yaml", "excel_mapping.yaml", "firmen"));
+    EXPECT_THAT(entries(data_root() + "/firmen"), ElementsAre("meine-firma"));
+    EXPECT_THAT(entries(data_root() + "/firmen/meine-firma"), ElementsAre("config.yaml", "excel_mapping.yaml"));
+
+    const Outcome second = start({});
+    EXPECT_EQ(second.status, 0);
+    EXPECT_THAT(second.err, Not(HasSubstr("SMTP-Zugangsdaten")));
+    EXPECT_THAT(entries(data_root() + "/firmen"), ElementsAre("meine-firma"));
+}
+
+TEST_F(InstalledProgram, DataRootThatCannotBeCreatedEndsTheStart)
+{
+    QFile blocker(home_.filePath("datei"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    const Outcome run = start({}, home_.filePath("datei"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, HasSubstr("Tabulon kann nicht starten: "));
+    EXPECT_TRUE(run.out.empty());
+}
