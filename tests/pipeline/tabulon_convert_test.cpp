@@ -11,6 +11,8 @@
 #include <QProcessEnvironment>
 
 #include <libxml/parser.h>
+// qpdf's smart pointers as std::shared_ptr, as in the PDF stage.
+#define POINTERHOLDER_TRANSITION 4
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFEmbeddedFileDocumentHelper.hh>
 
@@ -21,13 +23,13 @@ using tabulon::test::SmtpPeer;
 
 namespace {
 
-struct Run {
+struct ConvertRun {
     int exit_code = -1;
     QString out;
     QString err;
 };
 
-Run run_convert(const QStringList& arguments)
+ConvertRun run_convert(const QStringList& arguments)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -35,7 +37,7 @@ Run run_convert(const QStringList& arguments)
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/tabulon-bus"));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(TABULON_CONVERT_PATH), arguments);
-    Run run;
+    ConvertRun run;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
         return run;
     run.exit_code = process.exitCode();
@@ -61,7 +63,7 @@ TEST(TabulonConvert, JsonGivesOneObjectPerWorkbookAndExitOneWhenAnyFailed)
     tabulon::test::write_invoice_workbook(good);
     const QString missing = company.path(QStringLiteral("fehlt.xlsx"));
 
-    const Run run = run_convert({"--json", "--config", company.config_path(), "--mapping", company.mapping_path(),
+    const ConvertRun run = run_convert({"--json", "--config", company.config_path(), "--mapping", company.mapping_path(),
                                  good, missing});
     EXPECT_EQ(run.exit_code, 1) << run.err.toStdString();
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
@@ -103,7 +105,7 @@ TEST(TabulonConvert, UsageErrorsExitTwo)
     };
     for (const QStringList& arguments : cases) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
-        const Run run = run_convert(arguments);
+        const ConvertRun run = run_convert(arguments);
         EXPECT_EQ(run.exit_code, 2);
         EXPECT_TRUE(run.out.isEmpty());
         EXPECT_FALSE(run.err.isEmpty());
@@ -115,7 +117,7 @@ TEST(TabulonConvert, PipelineThatCannotBeBuiltFailsEachWorkbook)
 {
     CompanyFiles company;
     company.write_mapping(tabulon::test::fixed_cell_mapping());
-    const Run run = run_convert({"--config", company.config_path(), "--mapping", company.mapping_path(), "a.xlsx"});
+    const ConvertRun run = run_convert({"--config", company.config_path(), "--mapping", company.mapping_path(), "a.xlsx"});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_TRUE(run.out.startsWith(QStringLiteral("a.xlsx: Fehler bei der Erstellung:\n"))) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains(company.config_path()));
@@ -145,7 +147,7 @@ TEST(TabulonConvert, WorkbookBecomesFilesArchiveCopiesAndEmail)
     const QString workbook = company.path(QStringLiteral("Rechnung März.xlsx"));
     tabulon::test::write_invoice_workbook(workbook);
 
-    const Run run = run_convert({"--config", company.config_path(), "--mapping", company.mapping_path(),
+    const ConvertRun run = run_convert({"--config", company.config_path(), "--mapping", company.mapping_path(),
                                  "--smtp-ca-file", tabulon::test::test_certificates(reason)->ca_file, workbook});
     ASSERT_EQ(run.exit_code, 0) << run.out.toStdString() << run.err.toStdString();
     const QString pdf_path = QDir(company.output_dir()).filePath(QStringLiteral("RE_RE-2025-0007_20250314.pdf"));
@@ -165,11 +167,9 @@ TEST(TabulonConvert, WorkbookBecomesFilesArchiveCopiesAndEmail)
     QPDFEmbeddedFileDocumentHelper attachments(document);
     const auto cii = attachments.getEmbeddedFile("factur-x.xml");
     ASSERT_TRUE(cii);
-    const std::string cii_bytes = cii->getEmbeddedFileStream().getStreamData()->getBuffer() != nullptr
-                                      ? std::string(reinterpret_cast<const char*>(cii->getEmbeddedFileStream().getStreamData()->getBuffer()),
-                                                    cii->getEmbeddedFileStream().getStreamData()->getSize())
-                                      : std::string();
-    EXPECT_NE(cii_bytes.find("RE-2025-0007"), std::string::npos);
+    const std::shared_ptr<Buffer> cii_bytes = cii->getEmbeddedFileStream().getStreamData();
+    const std::string cii_text(reinterpret_cast<const char*>(cii_bytes->getBuffer()), cii_bytes->getSize());
+    EXPECT_NE(cii_text.find("RE-2025-0007"), std::string::npos);
 
     xmlDocPtr parsed = xmlReadMemory(xml.constData(), static_cast<int>(xml.size()), "ubl.xml", nullptr, XML_PARSE_NONET);
     ASSERT_NE(parsed, nullptr);

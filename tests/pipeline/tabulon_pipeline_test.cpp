@@ -104,8 +104,9 @@ TEST(TabulonPipeline, FormatsChooseStagesFilesAndPercentages)
             EXPECT_EQ(QFileInfo(*result.pdf_path).dir().absolutePath(), QDir(company.output_dir()).absolutePath());
             EXPECT_TRUE(read_all(*result.pdf_path).startsWith("%PDF-"));
         }
-        if (c.xml)
+        if (c.xml) {
             EXPECT_TRUE(read_all(*result.xml_path).contains("<cbc:ID>RE-2025-0007</cbc:ID>"));
+        }
     }
 }
 
@@ -165,39 +166,64 @@ TEST(TabulonPipeline, SaveFailureKeepsWarningsAndLeavesNoFile)
 }
 
 // The user's notes come in a fixed order: what the reader found, then what the validator
-// found. Validation problems never stop a run.
-TEST(TabulonPipeline, ValidatorErrorsFollowReaderWarningsAndTheRunSucceeds)
+// found. Neither a failed validation nor a validator that cannot run stops the run. The KoSIT
+// validator (a Java program the user installs, not installed here) is played by a script in
+// the place of the Java launcher.
+TEST(TabulonPipeline, ValidatorProblemsFollowReaderWarningsAndNeverStopTheRun)
 {
     CompanyFiles company;
-    company.write_config();
-    // Without a seller the reader warns and the structural check misses the seller's name.
-    QString config = QString::fromUtf8(read_all(company.config_path()));
-    config.replace(QStringLiteral("  name: Holzwerkstatt Sommer GmbH\n"), QString());
-    QFile file(company.config_path());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(config.toUtf8());
-    file.close();
-    company.write_mapping(test::fixed_cell_mapping());
+    const QString java = company.path(QStringLiteral("java"));
+    QFile script(java);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf 'bericht' > \"$6/rechnung-report.xml\"\n"
+                 "printf '[ERROR] [BR-DE-15] Leitweg-ID fehlt\\nrechnung.xml is not valid\\n'\nexit 0\n");
+    script.close();
+    QFile::setPermissions(java, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const char* name : {"validator.jar", "scenarios.xml", "datei"}) {
+        QFile file(company.path(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    // Without an invoice date the reader has a warning of its own.
+    company.write_mapping(test::fixed_cell_mapping().remove(QStringLiteral("  invoice_date: B2\n")));
     const QString workbook = workbook_in(company);
 
-    const CompanyConfig settings = CompanyConfig::load(company.config_path());
-    const Invoice invoice = ExcelReader(ExcelMapping::load(company.mapping_path()), settings.seller).read(workbook);
-    const ValidationResult validation =
-        StructuralValidator().validate_xml(XRechnungGenerator().generate(invoice), invoice.invoice_number);
-    ASSERT_FALSE(validation.valid);
-    ASSERT_FALSE(invoice.parse_warnings.isEmpty());
-
-    LogCapture log;
-    TabulonPipeline pipeline(company.config_path(), company.mapping_path());
-    const PipelineResult result = pipeline.process(workbook);
-    ASSERT_TRUE(result.success);
-    EXPECT_EQ(result.warnings, invoice.parse_warnings + validation.errors);
-    EXPECT_TRUE(result.pdf_path && QFile::exists(*result.pdf_path));
-    EXPECT_TRUE(result.xml_path && QFile::exists(*result.xml_path));
-    bool logged = false;
-    for (const LogRecord& record : log.records)
-        logged = logged || (record.level == LogLevel::Warning && record.message.startsWith(QStringLiteral("Validierungsprobleme: ")));
-    EXPECT_TRUE(logged);
+    struct Case {
+        const char* name;
+        QString report_directory;
+        QStringList validator_errors;
+        QString log_start;
+    };
+    const Case cases[] = {
+        {"not valid", QString(), {QStringLiteral("[BR-DE-15] Leitweg-ID fehlt")}, QStringLiteral("WARNING: Validierungsprobleme: ")},
+        // Reports cannot be kept below a plain file: the validator itself fails.
+        {"validator fails", company.path(QStringLiteral("datei/berichte")), {},
+         QStringLiteral("WARNING: Validator nicht verfügbar (nicht kritisch): ")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        company.write_config(QStringLiteral("RE_{invoice_number}_%1").arg(QString::fromLatin1(c.name).replace(' ', '_')),
+                             QStringLiteral("[zugferd, xrechnung_xml]"),
+                             QStringLiteral("validator:\n  enabled: true\n  jar_path: '%1'\n  scenario_file: '%2'\n"
+                                            "  java_path: '%3'\n  report_directory: '%4'\n")
+                                 .arg(company.path(QStringLiteral("validator.jar")),
+                                      company.path(QStringLiteral("scenarios.xml")), java, c.report_directory));
+        const Invoice invoice = ExcelReader(ExcelMapping::load(company.mapping_path()),
+                                            CompanyConfig::load(company.config_path()).seller)
+                                    .read(workbook);
+        ASSERT_FALSE(invoice.parse_warnings.isEmpty());
+        LogCapture log;
+        TabulonPipeline pipeline(company.config_path(), company.mapping_path());
+        const PipelineResult result = pipeline.process(workbook);
+        ASSERT_TRUE(result.success) << result.error_text().toStdString();
+        EXPECT_EQ(result.warnings.mid(0, invoice.parse_warnings.size()), invoice.parse_warnings);
+        EXPECT_EQ(result.warnings.mid(invoice.parse_warnings.size()), c.validator_errors);
+        EXPECT_TRUE(result.pdf_path && QFile::exists(*result.pdf_path));
+        EXPECT_TRUE(result.xml_path && QFile::exists(*result.xml_path));
+        bool logged = false;
+        for (const QString& line : log.lines())
+            logged = logged || line.startsWith(c.log_start);
+        EXPECT_TRUE(logged);
+    }
 }
 
 // The names a mapping gives the fields become file-name variables, in file order, each seeing
