@@ -54,11 +54,8 @@ public:
     // gives them (named_ranges when the file has that key, else fields), in file order.
     FilenameVariables _invoice_filename_vars(const Invoice& invoice) const;
 
-    bool produces_zugferd() const { return zugferd_enabled_; }
-    bool saves_xrechnung() const { return xrechnung_enabled_; }
     bool has_email_stage() const { return email_ != nullptr; }
     const XmlValidator& validator() const { return *validator_; }
-    const FileDelivery& file_delivery() const { return *file_delivery_; }
 
 private:
     static std::unique_ptr<XmlValidator> _make_validator(const ValidatorConfig& settings);
