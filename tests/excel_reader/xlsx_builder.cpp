@@ -74,7 +74,7 @@ XlsxBuilder& XlsxBuilder::name(const char* name, const char* formula)
 }
 
 XlsxBuilder& XlsxBuilder::table(const char* range, const char* table_name, std::initializer_list<const char*> headers,
-                                const char* totals_label)
+                                bool totals_row)
 {
     std::vector<lxw_table_column> columns(headers.size());
     std::vector<lxw_table_column*> column_list;
@@ -85,12 +85,9 @@ XlsxBuilder& XlsxBuilder::table(const char* range, const char* table_name, std::
         ++i;
     }
     column_list.push_back(nullptr);
-    if (totals_label) {
-        columns.front().total_string = const_cast<char*>(totals_label);
-    }
     lxw_table_options options = {};
     options.name = const_cast<char*>(table_name);
-    options.total_row = totals_label ? LXW_TRUE : LXW_FALSE;
+    options.total_row = totals_row ? LXW_TRUE : LXW_FALSE;
     options.columns = column_list.data();
     EXPECT_EQ(worksheet_add_table(current_, RANGE(range), &options), LXW_NO_ERROR) << table_name;
     return *this;

@@ -33,10 +33,10 @@ public:
     XlsxBuilder& merge(const char* range, const char* value);
     // A workbook-level name, or a sheet-level one when `name` is "Sheet!Name".
     XlsxBuilder& name(const char* name, const char* formula);
-    // A table over `range` on the current sheet with its header in the first row; with
-    // `totals_label` a totals row whose first cell holds that label.
+    // A table over `range` on the current sheet with its header in the first row and, when asked,
+    // a totals row in the last (write its cells after this call).
     XlsxBuilder& table(const char* range, const char* table_name, std::initializer_list<const char*> headers,
-                       const char* totals_label = nullptr);
+                       bool totals_row = false);
 
     // Writes the file; returns its path.
     QString save();
