@@ -1,18 +1,309 @@
 #include "zugferd/zugferd_generator.h"
 
+#include "cii_xml/cii_generator.h"
+#include "platform/logging.h"
+#include "zugferd/excel_export.h"
+#include "zugferd/facturx_xmp.h"
 #include "zugferd/invoice_layout.h"
 #include "zugferd/layout_fonts.h"
+#include "zugferd/qpdf_bytes.h"
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace tabulon {
+namespace {
 
-ZUGFeRDGenerator::ZUGFeRDGenerator()
+constexpr char FACTURX_FILE_NAME[] = "factur-x.xml";
+constexpr char XML_MIME_NAME[] = "/application/xml";
+constexpr char BRIEFPAPIER_PREFIX[] = "q /Briefpapier Do Q\n";
+
+std::string to_std(const QByteArray& bytes)
+{
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+QString what_of(const std::exception& error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+QPDFObjectHandle embedded_file_stream(QPDF& document, const QByteArray& cii)
+{
+    QPDFObjectHandle stream = QPDFObjectHandle::newStream(&document, to_std(cii));
+    QPDFObjectHandle params = QPDFObjectHandle::newDictionary();
+    params.replaceKey("/Size", QPDFObjectHandle::newInteger(cii.size()));
+    params.replaceKey("/CheckSum",
+                      QPDFObjectHandle::newString(to_std(QCryptographicHash::hash(cii, QCryptographicHash::Md5))));
+    QPDFObjectHandle dict = stream.getDict();
+    dict.replaceKey("/Type", QPDFObjectHandle::newName("/EmbeddedFile"));
+    dict.replaceKey("/Subtype", QPDFObjectHandle::newName(XML_MIME_NAME));
+    dict.replaceKey("/Params", params);
+    return stream;
+}
+
+QPDFObjectHandle file_specification(QPDF& document, const QPDFObjectHandle& file_stream)
+{
+    QPDFObjectHandle embedded = QPDFObjectHandle::newDictionary();
+    embedded.replaceKey("/F", file_stream);
+    embedded.replaceKey("/UF", file_stream);
+    QPDFObjectHandle spec = QPDFObjectHandle::newDictionary();
+    spec.replaceKey("/Type", QPDFObjectHandle::newName("/Filespec"));
+    spec.replaceKey("/F", QPDFObjectHandle::newString(FACTURX_FILE_NAME));
+    spec.replaceKey("/UF", QPDFObjectHandle::newUnicodeString(FACTURX_FILE_NAME));
+    spec.replaceKey("/Desc", QPDFObjectHandle::newUnicodeString("ZUGFeRD 2.x / Factur-X XML"));
+    spec.replaceKey("/AFRelationship", QPDFObjectHandle::newName("/Data"));
+    spec.replaceKey("/Subtype", QPDFObjectHandle::newName(XML_MIME_NAME));
+    spec.replaceKey("/EF", embedded);
+    return document.makeIndirectObject(spec);
+}
+
+// Clears a true /Interpolate; the key stays, with false. Returns 1 when it changed something.
+int clear_interpolate(QPDFObjectHandle dict)
+{
+    QPDFObjectHandle interpolate = dict.getKey("/Interpolate");
+    if (!interpolate.isBool() || !interpolate.getBoolValue()) {
+        return 0;
+    }
+    dict.replaceKey("/Interpolate", QPDFObjectHandle::newBool(false));
+    return 1;
+}
+
+std::string decoded(QPDFObjectHandle stream)
+{
+    const std::shared_ptr<Buffer> data = stream.getStreamData(qpdf_dl_specialized);
+    return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+}
+
+// The page's content as one text. Parts of a content array meet at token boundaries only, so a
+// line feed goes between two parts that would otherwise run into each other ("Q" + "q" must
+// not become "Qq").
+std::string page_content(QPDFObjectHandle page)
+{
+    QPDFObjectHandle contents = page.getKey("/Contents");
+    if (contents.isStream()) {
+        return decoded(contents);
+    }
+    std::string content;
+    if (contents.isArray()) {
+        for (QPDFObjectHandle part : contents.aitems()) {
+            if (!part.isStream()) {
+                throw std::runtime_error("Seiteninhalt ist kein Datenstrom");
+            }
+            if (!content.empty() && !std::strchr(" \t\r\n\f", content.back())) {
+                content += '\n';
+            }
+            content += decoded(part);
+        }
+    }
+    return content;
+}
+
+QPDFObjectHandle dictionary_entry(QPDFObjectHandle dict, const char* key)
+{
+    QPDFObjectHandle entry = dict.getKey(key);
+    if (!entry.isDictionary()) {
+        entry = QPDFObjectHandle::newDictionary();
+        dict.replaceKey(key, entry);
+    }
+    return entry;
+}
+
+}  // namespace
+
+ZUGFeRDGenerator::ZUGFeRDGenerator() : ZUGFeRDGenerator(_excel_to_pdf) {}
+
+ZUGFeRDGenerator::ZUGFeRDGenerator(ExcelPdfExport excel_to_pdf) : excel_to_pdf_(std::move(excel_to_pdf))
 {
     _register_fonts();
+}
+
+QByteArray ZUGFeRDGenerator::generate(const Invoice& invoice, const std::optional<QString>& workbook_path,
+                                      const std::optional<QString>& sheet_name) const
+{
+    QByteArray pages;
+    if (workbook_path && !workbook_path->isEmpty()) {
+        const bool whole_workbook = !sheet_name || sheet_name->isEmpty();
+        pages = _excel_pages(*workbook_path, whole_workbook ? std::nullopt : sheet_name);
+    }
+    if (pages.isEmpty()) {
+        pages = _own_layout_pages(invoice);
+    }
+    try {
+        const QByteArray result = _embed_cii(pages, generate_cii(invoice));
+        qCInfo(lc_zugferd).noquote() << QStringLiteral("ZUGFeRD-Embedding erfolgreich (%1 Bytes).").arg(result.size());
+        return result;
+    } catch (const std::exception& error) {
+        log_exception(lc_zugferd(), QStringLiteral("ZUGFeRD-Embedding fehlgeschlagen: %1").arg(what_of(error)), error);
+        return pages;
+    }
+}
+
+QByteArray ZUGFeRDGenerator::_excel_pages(const QString& workbook_path,
+                                          const std::optional<QString>& sheet_name) const
+{
+    try {
+        const QByteArray pdf = _pdfa_clean_images(excel_to_pdf_(workbook_path, sheet_name));
+        qCInfo(lc_zugferd).noquote() << QStringLiteral("PDF via Excel erzeugt: %1").arg(workbook_path);
+        return pdf;
+    } catch (const std::exception& error) {
+        qCWarning(lc_zugferd).noquote() << QStringLiteral("Excel-Export fehlgeschlagen: %1").arg(what_of(error));
+        return {};
+    }
+}
+
+QByteArray ZUGFeRDGenerator::_own_layout_pages(const Invoice& invoice) const
+{
+    QByteArray pdf = _build_pdf(invoice);
+    const QString letterhead = BRIEFPAPIER_PATH;
+    if (letterhead.isEmpty() || !QFileInfo::exists(letterhead)) {
+        qCDebug(lc_zugferd).noquote() << QStringLiteral("Kein Briefpapier konfiguriert – ohne Overlay.");
+        return pdf;
+    }
+    try {
+        pdf = _overlay_briefpapier(pdf);
+        qCInfo(lc_zugferd).noquote() << QStringLiteral("Briefpapier-Overlay angewendet: %1").arg(letterhead);
+    } catch (const std::exception& error) {
+        qCWarning(lc_zugferd).noquote() << QStringLiteral("Briefpapier-Overlay fehlgeschlagen: %1").arg(what_of(error));
+    }
+    return pdf;
 }
 
 QByteArray ZUGFeRDGenerator::_build_pdf(const Invoice& invoice) const
 {
     return _render_invoice(invoice, _register_fonts());
+}
+
+QByteArray ZUGFeRDGenerator::_embed_cii(const QByteArray& pdf, const QByteArray& cii)
+{
+    QPDF document;
+    _open_pdf(document, pdf, "Rechnungs-PDF");
+    QPDFObjectHandle root = document.getRoot();
+
+    QPDFObjectHandle spec = file_specification(document, embedded_file_stream(document, cii));
+
+    QPDFObjectHandle embedded_files = QPDFObjectHandle::newDictionary();
+    embedded_files.replaceKey("/Names", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+                                            QPDFObjectHandle::newString(FACTURX_FILE_NAME), spec}));
+    dictionary_entry(root, "/Names").replaceKey("/EmbeddedFiles", embedded_files);
+
+    root.replaceKey("/AF", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{spec}));
+
+    QPDFObjectHandle metadata = QPDFObjectHandle::newStream(&document, std::string(_FACTURX_XMP));
+    metadata.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/Metadata"));
+    metadata.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/XML"));
+    root.replaceKey("/Metadata", metadata);
+
+    return _add_output_intent(_save_pdf(document));
+}
+
+QByteArray ZUGFeRDGenerator::_add_output_intent(const QByteArray& pdf, const QStringList& icc_paths)
+{
+    try {
+        std::optional<QByteArray> profile;
+        for (const QString& path : icc_paths) {
+            if (!QFileInfo::exists(path)) {
+                continue;
+            }
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                throw std::runtime_error(
+                    QStringLiteral("ICC-Profil %1 nicht lesbar: %2").arg(path, file.errorString()).toStdString());
+            }
+            profile = file.readAll();
+            qCDebug(lc_zugferd).noquote() << QStringLiteral("ICC-Profil verwendet: %1").arg(path);
+            break;
+        }
+
+        QPDF document;
+        _open_pdf(document, pdf, "Rechnungs-PDF");
+        QPDFObjectHandle intent = QPDFObjectHandle::newDictionary();
+        intent.replaceKey("/Type", QPDFObjectHandle::newName("/OutputIntent"));
+        intent.replaceKey("/S", QPDFObjectHandle::newName("/GTS_PDFA1"));
+        intent.replaceKey("/OutputConditionIdentifier", QPDFObjectHandle::newString("sRGB IEC61966-2.1"));
+        intent.replaceKey("/Info", QPDFObjectHandle::newString("sRGB IEC61966-2.1"));
+        intent.replaceKey("/RegistryName", QPDFObjectHandle::newString("http://www.color.org"));
+        if (profile) {
+            QPDFObjectHandle icc = QPDFObjectHandle::newStream(&document, to_std(*profile));
+            icc.getDict().replaceKey("/N", QPDFObjectHandle::newInteger(3));
+            intent.replaceKey("/DestOutputProfile", icc);
+        }
+        document.getRoot().replaceKey("/OutputIntents", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+                                                             document.makeIndirectObject(intent)}));
+        return _save_pdf(document);
+    } catch (const std::exception& error) {
+        qCWarning(lc_zugferd).noquote()
+            << QStringLiteral("OutputIntent fehlgeschlagen (nicht kritisch): %1").arg(what_of(error));
+        return pdf;
+    }
+}
+
+QByteArray ZUGFeRDGenerator::_pdfa_clean_images(const QByteArray& pdf)
+{
+    QPDF document;
+    _open_pdf(document, pdf, "Excel-Export");
+    int count = 0;
+    for (QPDFObjectHandle object : document.getAllObjects()) {
+        if (!object.isStream() || !object.getDict().getKey("/Subtype").isNameAndEquals("/Image")) {
+            continue;
+        }
+        count += clear_interpolate(object.getDict());
+        QPDFObjectHandle mask = object.getDict().getKey("/SMask");
+        if (mask.isStream()) {
+            count += clear_interpolate(mask.getDict());
+        }
+    }
+    if (count == 0) {
+        return pdf;
+    }
+    QByteArray result = _save_pdf(document);
+    qCInfo(lc_zugferd).noquote() << QStringLiteral("PDF/A: Interpolate bei %1 Bild(ern) deaktiviert.").arg(count);
+    return result;
+}
+
+QByteArray ZUGFeRDGenerator::_overlay_briefpapier(const QByteArray& pdf)
+{
+    const QString path = BRIEFPAPIER_PATH;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error(
+            QStringLiteral("Briefpapier %1 nicht lesbar: %2").arg(path, file.errorString()).toStdString());
+    }
+    // Both byte arrays outlive the two documents: qpdf reads them lazily, up to the save.
+    const QByteArray letterhead_bytes = file.readAll();
+    QPDF letterhead;
+    _open_pdf(letterhead, letterhead_bytes, "Briefpapier");
+    std::vector<QPDFPageObjectHelper> letterhead_pages = QPDFPageDocumentHelper(letterhead).getAllPages();
+    if (letterhead_pages.empty()) {
+        throw std::runtime_error("Das Briefpapier-PDF hat keine Seiten.");
+    }
+
+    QPDF document;
+    _open_pdf(document, pdf, "Rechnungs-PDF");
+    const QPDFObjectHandle form = document.copyForeignObject(letterhead_pages.front().getFormXObjectForPage());
+
+    QPDFPageDocumentHelper pages(document);
+    // A page that takes its resources from the page tree would lose them once it gets its own.
+    pages.pushInheritedAttributesToPage();
+    for (QPDFPageObjectHelper& page : pages.getAllPages()) {
+        QPDFObjectHandle page_object = page.getObjectHandle();
+        QPDFObjectHandle resources = dictionary_entry(page_object, "/Resources");
+        dictionary_entry(resources, "/XObject").replaceKey("/Briefpapier", form);
+        page_object.replaceKey("/Contents", QPDFObjectHandle::newStream(
+                                                &document, BRIEFPAPIER_PREFIX + page_content(page_object)));
+    }
+    return _save_pdf(document);
 }
 
 }  // namespace tabulon

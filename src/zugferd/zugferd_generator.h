@@ -3,22 +3,84 @@
 #include "invoice_parser/invoice.h"
 
 #include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
 
 namespace tabulon {
 
-// The PDF stage of the pipeline. This part draws the visible invoice (the own layout); the
-// full `generate` (Excel export first, letterhead, CII embedding, PDF/A finishing) builds on
-// `_build_pdf`.
+// Produces the PDF that the user receives: the visible invoice (Excel's own print of the
+// workbook, else the own layout on the company's letterhead) as a PDF/A-3b with the CII XML
+// attached as factur-x.xml.
 class ZUGFeRDGenerator
 {
 public:
-    // Chooses the layout fonts on first use in the process (needs a QGuiApplication).
+    // Where Excel's print of the workbook comes from: (workbook path, sheet name or none) ->
+    // PDF bytes, throwing on every failure.
+    using ExcelPdfExport =
+        std::function<QByteArray(const QString& workbook_path, const std::optional<QString>& sheet_name)>;
+
+    // The letterhead PDF whose first page lies behind every page of the own layout; empty means
+    // none. Process-wide: the pipeline sets it on every run, on the run's own thread, before
+    // `generate` (the active company's `briefpapier_path`, or empty), so that one company's
+    // letterhead never reaches another's invoices.
+    static inline QString BRIEFPAPIER_PATH;
+
+    // The ICC profile files tried for the sRGB output intent, first existing one wins.
+    static inline const QStringList _ICC_PATHS{
+        QStringLiteral("C:\\Windows\\System32\\spool\\drivers\\color\\sRGB Color Space Profile.icm"),
+        QStringLiteral("C:\\Windows\\System32\\spool\\drivers\\color\\sRGB.icc"),
+        QStringLiteral("/System/Library/ColorSync/Profiles/sRGB Profile.icc"),
+        QStringLiteral("/usr/share/color/icc/sRGB.icc"),
+        QStringLiteral("/usr/share/color/icc/sRGB Color Space Profile.icm"),
+    };
+
+    // Chooses the layout fonts on first use in the process (needs a QGuiApplication). Uses
+    // Excel through `_excel_to_pdf` as the preferred page source.
     ZUGFeRDGenerator();
+    // The same with another Excel page source (tests use a stand-in).
+    explicit ZUGFeRDGenerator(ExcelPdfExport excel_to_pdf);
+
+    // The finished invoice PDF. With a workbook path, Excel's print of the workbook (or of the
+    // one sheet) is tried first; when that fails, or without a path, the own layout is drawn
+    // and laid on the letterhead. Then the CII XML, the XMP packet and the output intent are
+    // added. Failures of the Excel export, the letterhead and the embedding are logged and
+    // degrade the result; only a failure of the own layout throws (LayoutError).
+    QByteArray generate(const Invoice& invoice, const std::optional<QString>& workbook_path = std::nullopt,
+                        const std::optional<QString>& sheet_name = std::nullopt) const;
 
     // The own layout of `invoice` as a plain A4 PDF: every TrueType font embedded as a subset,
     // no transparency, no document information dictionary. Throws LayoutError when it cannot
     // be drawn.
     QByteArray _build_pdf(const Invoice& invoice) const;
+
+    // Attaches `cii` as factur-x.xml (embedded file, file specification, /Names /EmbeddedFiles,
+    // /AF), sets the XMP packet as the catalog's metadata and ends with `_add_output_intent`.
+    // Throws when the PDF cannot be read or written.
+    static QByteArray _embed_cii(const QByteArray& pdf, const QByteArray& cii);
+
+    // Sets the sRGB output intent, with the first existing profile of `icc_paths` when there is
+    // one. Never throws: on failure it logs a warning and returns `pdf` unchanged.
+    static QByteArray _add_output_intent(const QByteArray& pdf, const QStringList& icc_paths = _ICC_PATHS);
+
+    // Switches /Interpolate off on every image XObject and its soft mask (inline images stay as
+    // they are). Returns `pdf` itself when nothing was interpolated. Throws when the PDF cannot
+    // be read or written.
+    static QByteArray _pdfa_clean_images(const QByteArray& pdf);
+
+    // Lays page 1 of the letterhead at `BRIEFPAPIER_PATH` behind every page of `pdf`, as one
+    // shared form XObject /Briefpapier. Throws on every failure (unreadable or page-less
+    // letterhead, unreadable invoice PDF).
+    static QByteArray _overlay_briefpapier(const QByteArray& pdf);
+
+private:
+    // The page source: Excel's print, or an empty array when there is none.
+    QByteArray _excel_pages(const QString& workbook_path, const std::optional<QString>& sheet_name) const;
+    QByteArray _own_layout_pages(const Invoice& invoice) const;
+
+    ExcelPdfExport excel_to_pdf_;
 };
 
 }  // namespace tabulon

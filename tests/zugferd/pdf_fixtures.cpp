@@ -1,0 +1,149 @@
+#include "pdf_fixtures.h"
+
+#include "temp_home.h"
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <QBuffer>
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <stdexcept>
+
+namespace tabulon::test {
+namespace {
+
+QByteArray save(QPDF& pdf)
+{
+    QPDFWriter writer(pdf);
+    writer.setOutputMemory();
+    writer.write();
+    const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
+    return QByteArray(reinterpret_cast<const char*>(out->getBuffer()), static_cast<qsizetype>(out->getSize()));
+}
+
+QPDFObjectHandle a4_page(QPDF& pdf, QPDFObjectHandle contents, QPDFObjectHandle resources)
+{
+    QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 595.276 841.89] >>");
+    page.replaceKey("/Contents", contents);
+    page.replaceKey("/Resources", resources);
+    return pdf.makeIndirectObject(page);
+}
+
+QPDFObjectHandle gray_image(QPDF& pdf, std::optional<bool> interpolate)
+{
+    QPDFObjectHandle image = QPDFObjectHandle::newStream(&pdf, std::string(4, '\x80'));
+    QPDFObjectHandle dict = image.getDict();
+    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+    dict.replaceKey("/Width", QPDFObjectHandle::newInteger(2));
+    dict.replaceKey("/Height", QPDFObjectHandle::newInteger(2));
+    dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceGray"));
+    dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
+    if (interpolate) {
+        dict.replaceKey("/Interpolate", QPDFObjectHandle::newBool(*interpolate));
+    }
+    return image;
+}
+
+}  // namespace
+
+QByteArray painted_pdf(const std::vector<PaintedPage>& pages)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(pages.front().size);
+        writer.setPageMargins(QMarginsF());
+        writer.setResolution(72);
+        QPainter painter(&writer);
+        for (size_t index = 0; index < pages.size(); ++index) {
+            if (index > 0) {
+                writer.setPageSize(pages[index].size);
+                writer.newPage();
+            }
+            painter.drawText(QPointF(40, 40), pages[index].text);
+            painter.drawText(QPointF(40, 780), pages[index].text + QStringLiteral(" Fußzeile"));
+        }
+    }
+    return buffer.data();
+}
+
+QByteArray image_pdf(const std::vector<ImageSpec>& images)
+{
+    QPDF pdf;
+    pdf.emptyPDF();
+    QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
+    std::string content;
+    for (size_t index = 0; index < images.size(); ++index) {
+        QPDFObjectHandle image = gray_image(pdf, images[index].interpolate);
+        if (images[index].has_mask) {
+            image.getDict().replaceKey("/SMask", gray_image(pdf, images[index].mask_interpolate));
+        }
+        const std::string name = "/Im" + std::to_string(index);
+        xobjects.replaceKey(name, image);
+        content += "q 100 0 0 100 50 " + std::to_string(600 - 120 * static_cast<int>(index)) + " cm " + name + " Do Q\n";
+    }
+    QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+    resources.replaceKey("/XObject", xobjects);
+    QPDFPageDocumentHelper(pdf).addPage(
+        QPDFPageObjectHelper(a4_page(pdf, QPDFObjectHandle::newStream(&pdf, content), resources)), false);
+    return save(pdf);
+}
+
+QByteArray content_array_pdf(const std::vector<std::string>& parts)
+{
+    QPDF pdf;
+    pdf.emptyPDF();
+    QPDFObjectHandle contents = QPDFObjectHandle::newArray();
+    for (const std::string& part : parts) {
+        contents.appendItem(QPDFObjectHandle::newStream(&pdf, part));
+    }
+    QPDFPageDocumentHelper(pdf).addPage(
+        QPDFPageObjectHelper(a4_page(pdf, contents, QPDFObjectHandle::newDictionary())), false);
+    return save(pdf);
+}
+
+QByteArray pageless_pdf()
+{
+    QPDF pdf;
+    pdf.emptyPDF();
+    return save(pdf);
+}
+
+ReadBack::ReadBack(QByteArray pdf) : bytes_(std::move(pdf)), pdf_(std::make_unique<QPDF>())
+{
+    pdf_->processMemoryFile("read-back", bytes_.constData(), static_cast<size_t>(bytes_.size()));
+}
+
+std::vector<QPDFObjectHandle> ReadBack::pages()
+{
+    return pdf_->getAllPages();
+}
+
+QByteArray ReadBack::data(QPDFObjectHandle stream)
+{
+    const std::shared_ptr<Buffer> buffer = stream.getStreamData(qpdf_dl_specialized);
+    return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()), static_cast<qsizetype>(buffer->getSize()));
+}
+
+QByteArray ReadBack::page_content(size_t index)
+{
+    return data(pages().at(index).getKey("/Contents"));
+}
+
+QString write_temp_file(const QString& name, const QByteArray& bytes)
+{
+    const QString path = temp_home() + u'/' + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        throw std::runtime_error("cannot write test file");
+    }
+    return path;
+}
+
+}  // namespace tabulon::test

@@ -1,0 +1,70 @@
+#pragma once
+
+#ifndef POINTERHOLDER_TRANSITION
+#define POINTERHOLDER_TRANSITION 4
+#endif
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <QByteArray>
+#include <QPageSize>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tabulon::test {
+
+// One PDF page painted by Qt: its size and the text written near the top and bottom.
+struct PaintedPage {
+    QPageSize size = QPageSize(QPageSize::A4);
+    QString text;
+};
+
+// A PDF painted with QPdfWriter, one page per entry (a letterhead or an Excel print stand-in).
+QByteArray painted_pdf(const std::vector<PaintedPage>& pages);
+
+// An image XObject for image_pdf: /Interpolate of the image and of its soft mask; none means
+// the key (or the mask) is absent.
+struct ImageSpec {
+    std::optional<bool> interpolate;
+    bool has_mask = false;
+    std::optional<bool> mask_interpolate;
+};
+
+// A one-page PDF built with qpdf whose page uses the given images.
+QByteArray image_pdf(const std::vector<ImageSpec>& images);
+
+// A one-page PDF whose /Contents is an array of the given streams.
+QByteArray content_array_pdf(const std::vector<std::string>& parts);
+
+// A PDF file with no pages at all.
+QByteArray pageless_pdf();
+
+// A PDF opened with qpdf for reading back; keeps its bytes alive as long as the document.
+class ReadBack
+{
+public:
+    explicit ReadBack(QByteArray pdf);
+
+    QPDF& pdf() { return *pdf_; }
+    QPDFObjectHandle root() { return pdf_->getRoot(); }
+    std::vector<QPDFObjectHandle> pages();
+    // The decoded data of a stream as bytes.
+    static QByteArray data(QPDFObjectHandle stream);
+    // The decoded content of a page (single stream only).
+    QByteArray page_content(size_t index);
+
+private:
+    QByteArray bytes_;
+    std::unique_ptr<QPDF> pdf_;
+};
+
+// Writes `bytes` to a file below the test program's temporary home and returns its path.
+QString write_temp_file(const QString& name, const QByteArray& bytes);
+
+}  // namespace tabulon::test
