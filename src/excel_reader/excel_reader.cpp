@@ -8,7 +8,9 @@
 #include "platform/logging.h"
 #include "platform/workbook.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace tabulon {
 
@@ -22,14 +24,21 @@ const Worksheet& choose_sheet(const Workbook& workbook, const QString& name)
 
 }  // namespace
 
-ExcelReader::ExcelReader(ExcelMapping mapping, SellerConfig seller)
-    : mapping_(std::move(mapping)), seller_(std::move(seller))
+ExcelReader::ExcelReader(ExcelMapping mapping, SellerConfig seller, ExcelAutomationFactory automation)
+    : mapping_(std::move(mapping)), seller_(std::move(seller)), automation_(std::move(automation))
 {
 }
 
 Invoice ExcelReader::read(const QString& workbook_path, const std::optional<QString>& sheet_override) const
 {
-    const Workbook workbook(workbook_path);
+    const std::optional<QString> copy = _precalculate_excel(workbook_path, automation_);
+    // Declared before the workbook, so the file is closed by the time the copy is removed.
+    const auto remove_copy = qScopeGuard([&copy] {
+        if (copy) {
+            QFile::remove(*copy);
+        }
+    });
+    const Workbook workbook(copy.value_or(workbook_path));
     const QString sheet_name = sheet_override.value_or(QString()).isEmpty() ? mapping_.sheet.value_or(QString())
                                                                                : *sheet_override;
     const Worksheet& sheet = choose_sheet(workbook, sheet_name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "excel_reader/excel_mapping.h"
+#include "excel_reader/excel_recalculation.h"
 #include "invoice_parser/company_config.h"
 #include "invoice_parser/invoice.h"
 
@@ -16,9 +17,13 @@ namespace tabulon {
 class ExcelReader
 {
 public:
-    ExcelReader(ExcelMapping mapping, SellerConfig seller);
+    // `automation` reaches Excel for the recalculation before each read; tests pass a fake.
+    ExcelReader(ExcelMapping mapping, SellerConfig seller,
+                ExcelAutomationFactory automation = default_excel_automation_factory());
 
-    // Reads the sheet named `sheet_override`, else the mapping's sheet, else (also when the
+    // On Windows, first lets Excel recalculate the formulas into a temporary copy and reads that
+    // (the copy is deleted before read returns or raises); elsewhere, or when that fails, reads
+    // the values stored in the file. Reads the sheet named `sheet_override`, else the mapping's sheet, else (also when the
     // workbook has no sheet of that name) the active sheet, by the mapping's mode; completes the
     // totals, lists missing essentials and applies the VAT category.
     //
@@ -31,6 +36,7 @@ public:
 private:
     ExcelMapping mapping_;
     SellerConfig seller_;
+    ExcelAutomationFactory automation_;
 };
 
 }  // namespace tabulon
