@@ -99,7 +99,9 @@ TEST(CalcFixture, InvoiceSheetsMergesNamesAndTable)
         EXPECT_EQ(master.max_row(), 2);
         EXPECT_EQ(master.max_column(), 2);
         const Worksheet& invoice = workbook.sheet(1);
-        // Calc writes format-only cells for the merged areas; they do not count as used.
+        // Calc writes format-only cells for the merged areas; they are neither cells nor used.
+        EXPECT_EQ(master.cells().size(), 4U);
+        EXPECT_EQ(invoice.cells().size(), 39U);
         EXPECT_EQ(invoice.max_row(), 19);
         EXPECT_EQ(invoice.max_column(), 4);
         QStringList merged;
@@ -157,6 +159,7 @@ TEST(CalcFixture, WorkbookSavedFromCsv)
     EXPECT_TRUE(workbook.defined_names().empty());
 
     const Worksheet& sheet = workbook.sheet(0);
+    EXPECT_EQ(sheet.cells().size(), 24U);
     EXPECT_EQ(sheet.max_row(), 4);
     EXPECT_EQ(sheet.max_column(), 6);
     EXPECT_TRUE(sheet.merged_ranges().empty());
