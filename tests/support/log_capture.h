@@ -3,6 +3,7 @@
 #include "platform/logging.h"
 
 #include <QList>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace tabulon::test {
@@ -25,18 +26,26 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
+    // "LEVEL: message" of every record, in order.
     QStringList lines() const
     {
         QStringList result;
-        for (const LogRecord& record : records)
+        for (const LogRecord& record : records) {
             result << format_for_view(record);
+        }
         return result;
+    }
+
+    // The lines that start with `prefix` ("WARNING: Excel-Export fehlgeschlagen").
+    QStringList starting_with(const QString& prefix) const
+    {
+        return lines().filter(QRegularExpression(u'^' + QRegularExpression::escape(prefix)));
     }
 
     QList<LogRecord> records;
 
 private:
-    int id_;
+    int id_ = 0;
 };
 
 }  // namespace tabulon::test
