@@ -4,11 +4,11 @@
 
 #include <QList>
 #include <QRegularExpression>
-#include <QString>
+#include <QStringList>
 
 namespace tabulon::test {
 
-// Collects the log records written while it lives (DEBUG included).
+// Collects every log record written while it lives, DEBUG included.
 class LogCapture
 {
 public:
@@ -16,7 +16,7 @@ public:
     {
         setup_logging();
         set_debug_logging(true);
-        id_ = add_log_sink([this](const LogRecord& record) { records_.append(record); });
+        id_ = add_log_sink([this](const LogRecord& record) { records.append(record); });
     }
     ~LogCapture()
     {
@@ -30,8 +30,8 @@ public:
     QStringList lines() const
     {
         QStringList result;
-        for (const LogRecord& record : records_) {
-            result.append(format_for_view(record));
+        for (const LogRecord& record : records) {
+            result << format_for_view(record);
         }
         return result;
     }
@@ -42,8 +42,9 @@ public:
         return lines().filter(QRegularExpression(u'^' + QRegularExpression::escape(prefix)));
     }
 
+    QList<LogRecord> records;
+
 private:
-    QList<LogRecord> records_;
     int id_ = 0;
 };
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "invoice_parser/company_config.h"
+#include "invoice_parser/invoice.h"
+#include "platform/cell_value.h"
+
+#include <QStringView>
+
+#include <functional>
+
+namespace tabulon {
+
+// The value a mapping field key points at (fixed cell or workbook name); nothing when the key is
+// not mapped or its target holds nothing.
+using FieldLookup = std::function<CellValue(QStringView field_key)>;
+
+// Replaces the invoice's seller and bank details with the configured ones, exactly as written.
+void _fill_seller(Invoice& invoice, const SellerConfig& seller);
+
+// Fills the header fields in the order the fixed-cell and named-range modes share: number and
+// dates, references, buyer, postcode and city (one cell split, or two cells), the VAT rate (a
+// value below 1 is a fraction) and the three totals.
+void fill_header_fields(Invoice& invoice, const FieldLookup& lookup);
+
+// Python-style truth of a cell value: nothing, an empty text, 0 and false are not set.
+bool is_set(const CellValue& value);
+
+}  // namespace tabulon

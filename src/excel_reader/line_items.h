@@ -1,0 +1,23 @@
+#pragma once
+
+#include "excel_reader/excel_mapping.h"
+#include "invoice_parser/invoice.h"
+#include "platform/worksheet.h"
+
+namespace tabulon {
+
+// Reads the invoice lines from the rows start_row..end_row ("auto" or missing: the sheet's last
+// used row) of `sheet`. Raises ConfigError for a row number that is not a whole number and
+// ExcelReadError for a start row below 1 or a position that is not a whole number.
+void _read_line_items(const Worksheet& sheet, Invoice& invoice, const LineItemsMapping& line_items);
+
+// The row rules shared by row ranges and tables, over first_row..last_row inclusive: stop at the
+// first row whose description and quantity cells both hold nothing, skip rows without a
+// description text, position from its column or a counter of the lines taken, quantity 1 when
+// the cell is empty, a missing line total from price x quantity (half-even to the cent), unit
+// "Stk" when empty, and the invoice's VAT rate of this moment. `columns` maps column keys to
+// absolute column letters.
+void read_line_rows(const Worksheet& sheet, Invoice& invoice, const MappingEntries& columns, int first_row,
+                    int last_row);
+
+}  // namespace tabulon

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "excel_reader/excel_mapping.h"
+#include "invoice_parser/company_config.h"
+#include "invoice_parser/invoice.h"
+#include "platform/workbook.h"
+
+#include <QString>
+#include <QStringView>
+
+namespace tabulon {
+
+// The value of the top-left cell that the workbook-level name mapped to `field_key` points at.
+// Nothing when the key is not mapped, the name is missing (logged at WARNING), refers to a
+// constant or formula, or to a sheet the workbook lacks. Merged ranges are not looked into.
+CellValue get_named(const Workbook& workbook, const MappingEntries& named_ranges, QStringView field_key);
+
+// Mode "named_ranges": header fields through workbook names, lines from the table
+// `line_items_table` or else from the rows of `line_items` on the mapping's sheet (the active
+// sheet when the workbook has no sheet of that name), then totals and checks.
+Invoice _read_by_named_ranges(const Workbook& workbook, const ExcelMapping& mapping, const SellerConfig& seller);
+
+// Appends the lines of the first table named `table_name` (sheets in workbook order); its data
+// rows follow the header row and run to the end of its range, a totals row included. `columns`
+// are absolute column letters. A missing table is logged at WARNING and gives no lines.
+void _read_table_items(const Workbook& workbook, Invoice& invoice, const QString& table_name,
+                       const MappingEntries& columns);
+
+}  // namespace tabulon

@@ -1,0 +1,578 @@
+#include "excel_reader/excel_reader.h"
+
+#include "excel_reader/excel_read_error.h"
+#include "platform/config_error.h"
+#include "platform/workbook_error.h"
+
+#include "invoice_fixtures.h"
+#include "log_capture.h"
+#include "xlsx_builder.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace tabulon;
+using tabulon::test::XlsxBuilder;
+using ::testing::HasSubstr;
+
+namespace {
+
+ExcelMapping mapping(const std::string& yaml)
+{
+    return ExcelMapping::from_yaml(YAML::Load(yaml));
+}
+
+SellerConfig seller()
+{
+    SellerConfig config;
+    config.name = QStringLiteral("Müller Werkstätten GmbH");
+    config.street = QStringLiteral("Hauptstraße 5");
+    config.postcode = QStringLiteral("10115");
+    config.city = QStringLiteral("Berlin");
+    config.tax_id = QStringLiteral("DE123456789");
+    config.contact_name = QStringLiteral(" Erika Muster ");
+    config.contact_email = QStringLiteral("erika@example.de");
+    config.iban = QStringLiteral("DE02120300000000202051");
+    config.bic = QStringLiteral("BYLADEM1001");
+    config.bank_name = QStringLiteral("Testbank");
+    return config;
+}
+
+struct Line {
+    int position;
+    const char* quantity;
+    const char* unit;
+    const char* article_id;
+    const char* description;
+    const char* unit_price;
+    const char* line_total;
+    const char* vat_rate;
+};
+
+void expect_lines(const Invoice& invoice, const std::vector<Line>& expected)
+{
+    ASSERT_EQ(invoice.line_items.size(), static_cast<qsizetype>(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const LineItem& got = invoice.line_items.at(static_cast<qsizetype>(i));
+        const Line& want = expected[i];
+        SCOPED_TRACE(want.description);
+        EXPECT_EQ(got.position, want.position);
+        EXPECT_EQ(got.quantity.to_string(), QLatin1String(want.quantity));
+        EXPECT_EQ(got.unit, QString::fromUtf8(want.unit));
+        EXPECT_EQ(got.article_id, QString::fromUtf8(want.article_id));
+        EXPECT_EQ(got.description, QString::fromUtf8(want.description));
+        EXPECT_EQ(got.unit_price.to_string(), QLatin1String(want.unit_price));
+        EXPECT_EQ(got.line_total.to_string(), QLatin1String(want.line_total));
+        EXPECT_EQ(got.vat_rate.to_string(), QLatin1String(want.vat_rate));
+    }
+}
+
+const std::string FIXED_MAPPING = R"(
+mode: fixed_cells
+sheet: Rechnung
+fields:
+  invoice_number: C2
+  invoice_date: B3
+  due_date: B4
+  order_reference: B5
+  leitweg_id: B6
+  payment_terms: B7
+  buyer_name: B8
+  buyer_street: B9
+  buyer_postcode_city: B10
+  buyer_email: B11
+  buyer_tax_id: B12
+  buyer_id: B13
+  vat_rate: B14
+  gross_total: B16
+line_items:
+  start_row: 20
+  end_row: auto
+  columns:
+    position: A
+    article_id: B
+    description: C
+    quantity: D
+    unit: E
+    unit_price: F
+    line_total: G
+)";
+
+class ExcelReaderTest : public ::testing::Test
+{
+protected:
+    QString path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
+
+    // The usual fixed-cell invoice: a cover sheet that is active, the invoice on "Rechnung" with a
+    // merged number cell, a percent-style rate and lines from row 20.
+    QString fixed_cell_workbook() const
+    {
+        XlsxBuilder book(path("rechnung.xlsx"));
+        book.sheet("Deckblatt").activate().text("A1", "Deckblatt");
+        book.sheet("Rechnung")
+            .merge("B2:D2", "R-2024-001")
+            .date("B3", QDate(2024, 1, 15))
+            .text("B4", "14.02.2024")
+            .number("B5", 4711)
+            .text("B6", " 04011000-12345-67 ")
+            .text("B7", "30 Tage netto")
+            .text("B8", "Kunde AG")
+            .text("B9", "Lindenweg 1")
+            .text("B10", "80331 München")
+            .text("B11", "rechnung@kunde.de")
+            .text("B12", "DE999999999")
+            .text("B13", "K-17")
+            .number("B14", 0.19)
+            .formula_number("B16", "=G25*1.19", 0);
+        // Row 21 has a quantity but no description, row 23 holds nothing in C and D (the list
+        // ends there), row 24 would be a line if reading went on.
+        book.number("A20", 10).text("B20", "A-1").text("C20", "Beratung").number("D20", 2).text("E20", "h")
+            .number("F20", 95).number("G20", 190);
+        book.number("D21", 5);
+        book.text("C22", "Material").number("D22", 3).number("F22", 9.99);
+        book.text("A23", "Zwischensumme").number("G23", 219.97);
+        book.text("C24", "Nach dem Ende").number("D24", 1).number("F24", 1).number("G24", 1);
+        return book.save();
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+}  // namespace
+
+TEST_F(ExcelReaderTest, FixedCellsReadEveryFieldAndTheLinesUpToTheFirstEmptyRow)
+{
+    test::LogCapture log;
+    const ExcelReader reader(mapping(FIXED_MAPPING), seller());
+    const Invoice invoice = reader.read(fixed_cell_workbook());
+
+    EXPECT_EQ(invoice.invoice_number, QStringLiteral("R-2024-001"));  // C2 lies in the merged B2:D2
+    EXPECT_EQ(invoice.invoice_date, QDate(2024, 1, 15));
+    EXPECT_EQ(invoice.delivery_date, QDate(2024, 1, 15));
+    EXPECT_EQ(invoice.due_date, QDate(2024, 2, 14));
+    EXPECT_EQ(invoice.order_reference, QStringLiteral("4711"));
+    EXPECT_EQ(invoice.leitweg_id, QStringLiteral("04011000-12345-67"));
+    EXPECT_EQ(invoice.payment_terms, QStringLiteral("30 Tage netto"));
+    EXPECT_EQ(invoice.buyer.name, QStringLiteral("Kunde AG"));
+    EXPECT_EQ(invoice.buyer.street, QStringLiteral("Lindenweg 1"));
+    EXPECT_EQ(invoice.buyer.postcode, QStringLiteral("80331"));
+    EXPECT_EQ(invoice.buyer.city, QStringLiteral("München"));
+    EXPECT_EQ(invoice.buyer.country, QStringLiteral("DE"));
+    EXPECT_EQ(invoice.buyer.email, QStringLiteral("rechnung@kunde.de"));
+    EXPECT_EQ(invoice.buyer.tax_id, QStringLiteral("DE999999999"));
+    EXPECT_EQ(invoice.buyer.id, QStringLiteral("K-17"));
+    EXPECT_EQ(invoice.vat_rate.to_string(), QStringLiteral("19.00"));
+
+    EXPECT_EQ(invoice.seller.name, QStringLiteral("Müller Werkstätten GmbH"));
+    EXPECT_EQ(invoice.seller.contact, QStringLiteral(" Erika Muster "));
+    EXPECT_EQ(invoice.seller.country, QStringLiteral("DE"));
+    EXPECT_EQ(invoice.seller.id, QString());
+    EXPECT_EQ(invoice.iban, QStringLiteral("DE02120300000000202051"));
+    EXPECT_EQ(invoice.bic, QStringLiteral("BYLADEM1001"));
+    EXPECT_EQ(invoice.bank, QStringLiteral("Testbank"));
+
+    expect_lines(invoice, {
+                              {10, "2.0", "h", "A-1", "Beratung", "95.0", "190.0", "19.00"},
+                              {2, "3.0", "Stk", "", "Material", "9.99", "29.97", "19.00"},
+                          });
+    // The formula in B16 had cached 0, so the gross total is computed from the lines.
+    EXPECT_EQ(invoice.net_total.to_string(), QStringLiteral("219.97"));
+    EXPECT_EQ(invoice.vat_amount.to_string(), QStringLiteral("41.79"));
+    EXPECT_EQ(invoice.gross_total.to_string(), QStringLiteral("261.76"));
+    EXPECT_EQ(invoice.vat_category, QStringLiteral("S"));
+    EXPECT_TRUE(invoice.parse_warnings.isEmpty()) << invoice.parse_warnings.join('\n').toStdString();
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("INFO: Lese Excel: rechnung.xlsx  (Blatt: Rechnung)")});
+}
+
+TEST_F(ExcelReaderTest, SheetChoice)
+{
+    XlsxBuilder book(path("blaetter.xlsx"));
+    book.sheet("Rechnung").text("A1", "aus Rechnung");
+    book.sheet("Entwurf").text("A1", "aus Entwurf");
+    book.sheet("Aktiv").activate().text("A1", "aus Aktiv");
+    const QString file = book.save();
+
+    struct Case {
+        const char* mapping_sheet;
+        std::optional<QString> override_sheet;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Rechnung", std::nullopt, "aus Rechnung"},
+        {"Rechnung", QString(), "aus Rechnung"},
+        {"Rechnung", QStringLiteral("Entwurf"), "aus Entwurf"},
+        {"Rechnung", QStringLiteral("Fehlt"), "aus Aktiv"},  // not the mapping's sheet
+        {"rechnung", std::nullopt, "aus Aktiv"},             // names match with case
+        {"Fehlt", std::nullopt, "aus Aktiv"},
+        {"", std::nullopt, "aus Aktiv"},
+    };
+    for (const Case& c : cases) {
+        const ExcelReader reader(
+            mapping("sheet: '" + std::string(c.mapping_sheet) + "'\nfields: {invoice_number: A1}"), seller());
+        EXPECT_EQ(reader.read(file, c.override_sheet).invoice_number, QLatin1String(c.expected))
+            << c.mapping_sheet << " / " << c.override_sheet.value_or("(none)").toStdString();
+    }
+}
+
+TEST_F(ExcelReaderTest, PostcodeAndCity)
+{
+    XlsxBuilder book(path("plz.xlsx"));
+    book.sheet("Rechnung")
+        .text("A1", "10115 Berlin")
+        .text("A2", "D-10115 Berlin")
+        .text("A3", "101155 Berlin")
+        .text("A4", "10115\nBerlin")
+        .text("A5", "  10115 \r\n  Berlin Mitte  \nHinterhaus")
+        .text("A6", "Berlin")
+        .number("A7", 0)
+        .text("A8", "10115\u00a0Berlin")
+        .text("B1", "20095")
+        .text("B2", "Hamburg");
+    const QString file = book.save();
+
+    struct Case {
+        const char* cell;
+        const char* postcode;
+        const char* city;
+    };
+    const Case cases[] = {
+        {"A1", "10115", "Berlin"},
+        {"A2", "", "D-10115 Berlin"},
+        {"A3", "", "101155 Berlin"},
+        {"A4", "10115", "Berlin"},
+        {"A5", "10115", "Berlin Mitte"},
+        {"A6", "", "Berlin"},
+        {"A7", "20095", "Hamburg"},  // 0 counts as no value: the two separate cells are read
+        {"A8", "10115", "Berlin"},
+        {"A99", "20095", "Hamburg"},
+    };
+    for (const Case& c : cases) {
+        const ExcelReader reader(mapping(std::string("fields: {buyer_postcode_city: ") + c.cell +
+                                         ", buyer_postcode: B1, buyer_city: B2}"),
+                                 seller());
+        const Invoice invoice = reader.read(file);
+        EXPECT_EQ(invoice.buyer.postcode, QLatin1String(c.postcode)) << c.cell;
+        EXPECT_EQ(invoice.buyer.city, QLatin1String(c.city)) << c.cell;
+    }
+}
+
+TEST_F(ExcelReaderTest, VatRate)
+{
+    XlsxBuilder book(path("satz.xlsx"));
+    book.sheet("Rechnung")
+        .number("A1", 0.19)
+        .number("A2", 7)
+        .text("A3", "19 %")
+        .text("A4", "abc")
+        .formula_text("A5", "=\"\"", "")
+        .number("A6", 0.07)
+        .number("B1", 100);
+    const QString file = book.save();
+
+    struct Case {
+        const char* rate_cell;  // empty: not mapped
+        const char* rate;
+        const char* vat;
+    };
+    const Case cases[] = {
+        {"A1", "19.00", "19.00"}, {"A2", "7.0", "7.00"}, {"A3", "19", "19.00"}, {"A4", "0", "0"},
+        {"A5", "0", "0"},         {"A6", "7.00", "7.00"}, {"A9", "19", "19.00"}, {"", "19", "19.00"},
+    };
+    for (const Case& c : cases) {
+        const ExcelReader reader(mapping(std::string("fields: {net_total: B1, vat_rate: '") + c.rate_cell + "'}"),
+                                 seller());
+        const Invoice invoice = reader.read(file);
+        EXPECT_EQ(invoice.vat_rate.to_string(), QLatin1String(c.rate)) << c.rate_cell;
+        EXPECT_EQ(invoice.vat_amount.to_string(), QLatin1String(c.vat)) << c.rate_cell;
+    }
+}
+
+TEST_F(ExcelReaderTest, LineRowRules)
+{
+    XlsxBuilder book(path("zeilen.xlsx"));
+    book.sheet("Rechnung");
+    // Description column filled down by formulas: empty texts do not end the list.
+    book.number("A5", 3.0).text("C5", "Erste").formula_number("D5", "=1*3", 3).number("F5", 2.345);
+    book.number("A6", 3.7).formula_text("C6", "=\"Zweite\"", "Zweite").text("E6", " ").number("F6", 2.355);
+    book.formula_text("C7", "=\"\"", "").number("D7", 1).number("F7", 9);
+    book.text("A8", " 12 ").text("C8", "   ").number("F8", 1);
+    book.number("A9", 0).number("C9", 0).number("D9", 0).number("F9", 1);
+    book.text("C10", "Dritte").number("D10", 0).number("F10", 5).text("E10", "kg");
+    book.formula_text("C11", "=\"\"", "");
+    book.text("A12", " -4 ").text("C12", "Vierte").number("F12", 1).number("G12", -1.5);
+    book.text("C13", "Nach end_row");
+    const QString file = book.save();
+
+    const ExcelReader reader(mapping(R"(
+line_items:
+  start_row: 5
+  end_row: 12
+  columns: {position: A, description: C, quantity: D, unit: E, unit_price: F, line_total: G}
+)"),
+                             seller());
+    const Invoice invoice = reader.read(file);
+    expect_lines(invoice, {
+                              {3, "3.0", "Stk", "", "Erste", "2.345", "7.04", "19"},
+                              {3, "1", "Stk", "", "Zweite", "2.355", "2.36", "19"},
+                              {3, "0.0", "kg", "", "Dritte", "5.0", "0", "19"},
+                              {-4, "1", "Stk", "", "Vierte", "1.0", "-1.5", "19"},
+                          });
+}
+
+TEST_F(ExcelReaderTest, LineTotalRoundsHalfEvenToTheCent)
+{
+    XlsxBuilder book(path("runden.xlsx"));
+    book.sheet("Rechnung")
+        .text("A1", "a").number("B1", 2.345)
+        .text("A2", "b").number("B2", 2.355)
+        .text("A3", "c").text("B3", "9,99").number("C3", 3);
+    const ExcelReader reader(
+        mapping("line_items: {columns: {description: A, unit_price: B, quantity: C}}"), seller());
+    const Invoice invoice = reader.read(book.save());
+    ASSERT_EQ(invoice.line_items.size(), 3);
+    EXPECT_EQ(invoice.line_items[0].line_total.to_string(), QStringLiteral("2.34"));
+    EXPECT_EQ(invoice.line_items[1].line_total.to_string(), QStringLiteral("2.36"));
+    EXPECT_EQ(invoice.line_items[2].line_total.to_string(), QStringLiteral("29.97"));
+    EXPECT_EQ(invoice.net_total.to_string(), QStringLiteral("34.67"));
+}
+
+TEST_F(ExcelReaderTest, ReadingFailsWithAGermanDescription)
+{
+    XlsxBuilder book(path("fehler.xlsx"));
+    book.sheet("Rechnung").text("A1", "Beratung").text("B1", "1a");
+    const QString file = book.save();
+    QFile broken(path("kaputt.xlsx"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("kein Zip");
+    broken.close();
+
+    const auto read = [](const QString& workbook, const std::string& yaml) {
+        ExcelReader(mapping(yaml), seller()).read(workbook);
+    };
+    const std::string lines = "line_items: {columns: {description: A, position: B}";
+    try {
+        read(file, lines + "}");
+        ADD_FAILURE() << "a position text that is no whole number must fail";
+    } catch (const ExcelReadError& error) {
+        EXPECT_STREQ(error.what(), "Die Positionsnummer „1a“ in Zelle B1 des Blatts „Rechnung“ ist keine ganze Zahl.");
+    }
+    EXPECT_THROW(read(file, lines + ", start_row: zwei}"), ConfigError);
+    EXPECT_THROW(read(file, lines + ", end_row: letzte}"), ConfigError);
+    try {
+        read(file, lines + ", start_row: 0}");
+        ADD_FAILURE() << "row 0 must fail";
+    } catch (const ExcelReadError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("line_items.start_row „0“"));
+    }
+    EXPECT_THROW(read(path("fehlt.xlsx"), "{}"), WorkbookError);
+    EXPECT_THROW(read(broken.fileName(), "{}"), WorkbookError);
+}
+
+TEST_F(ExcelReaderTest, NamedRangesAndTable)
+{
+    XlsxBuilder book(path("namen.xlsx"));
+    book.sheet("Kopf").activate().text("B5", "R-77").text("B6", "Kunde Süd").date("C5", QDate(2024, 3, 1));
+    book.sheet("Rechnung 2024")
+        .number("A11", 1).text("B11", "Beratung").number("C11", 2).number("D11", 50)
+        .number("A12", 2).formula_text("B12", "=\"\"", "").number("C12", 1).number("D12", 7)
+        .number("A13", 3).text("B13", "Fahrt").number("D13", 30)
+        .text("B14", "Reserve");
+    book.table("A10:D15", "Positionen", {"Pos", "Text", "Menge", "Betrag"}, true);
+    book.text("B15", "Summe").formula_number("D15", "=SUBTOTAL(109,[Betrag])", 80);
+    book.name("Rechnungsnummer", "=Kopf!$B$5")
+        .name("Datum", "=Kopf!$C$5:$D$6")
+        .name("Kunde", "=Kopf!B6")
+        .name("Steuersatz", "=0.07")
+        .name("Kopf!Lokal", "=Kopf!$B$6");
+    const QString file = book.save();
+
+    test::LogCapture log;
+    const ExcelReader reader(mapping(R"(
+mode: named_ranges
+sheet: Gibt es nicht
+named_ranges:
+  invoice_number: Rechnungsnummer
+  invoice_date: Datum
+  buyer_name: Kunde
+  vat_rate: Steuersatz
+  buyer_street: Lokal
+  buyer_email: Fehlt
+  order_reference: ''
+line_items_table: Positionen
+line_items:
+  start_row: 1
+  end_row: 2
+  columns: {position: A, description: B, quantity: C, line_total: D}
+)"),
+                             seller());
+    const Invoice invoice = reader.read(file, QStringLiteral("Rechnung 2024"));
+    EXPECT_EQ(invoice.invoice_number, QStringLiteral("R-77"));
+    EXPECT_EQ(invoice.invoice_date, QDate(2024, 3, 1));
+    EXPECT_EQ(invoice.buyer.name, QStringLiteral("Kunde Süd"));
+    EXPECT_EQ(invoice.vat_rate.to_string(), QStringLiteral("19"));  // a constant points at no cell
+    EXPECT_EQ(invoice.buyer.street, QString());                    // a sheet-level name is not found
+    // The header row is never a line; the totals row is read like any other row.
+    expect_lines(invoice, {
+                              {1, "2.0", "Stk", "", "Beratung", "0", "50.0", "19"},
+                              {3, "1", "Stk", "", "Fahrt", "0", "30.0", "19"},
+                              {3, "1", "Stk", "", "Reserve", "0", "0", "19"},
+                              {4, "1", "Stk", "", "Summe", "0", "80.0", "19"},
+                          });
+    EXPECT_EQ(invoice.net_total.to_string(), QStringLiteral("160.0"));
+    EXPECT_EQ(log.lines(), (QStringList{
+                               "INFO: Lese Excel: namen.xlsx  (Blatt: Rechnung 2024)",
+                               "WARNING: Benannter Bereich 'Lokal' nicht gefunden",
+                               "WARNING: Benannter Bereich 'Fehlt' nicht gefunden",
+                           }));
+}
+
+TEST_F(ExcelReaderTest, NamedRangesLinesFromRowsOrAMissingTable)
+{
+    XlsxBuilder book(path("zeilen_namen.xlsx"));
+    book.sheet("Rechnung").text("A2", "Aus Rechnung").text("A3", "Zweite").text("A5", "Nach der Lücke");
+    book.table("A1:A5", "Kurz", {"Text"});
+    book.sheet("Anders").activate().text("A2", "Aus Anders");
+    const QString file = book.save();
+
+    struct Case {
+        const char* yaml;
+        QStringList descriptions;
+        QStringList warnings;
+    };
+    const Case cases[] = {
+        {"mode: named_ranges\nsheet: Rechnung\nline_items: {start_row: 2, columns: {description: A}}",
+         {"Aus Rechnung", "Zweite"}, {}},
+        {"mode: named_ranges\nsheet: Fehlt\nline_items: {start_row: 2, columns: {description: A}}", {"Aus Anders"}, {}},
+        {"mode: named_ranges\nline_items_table: Kurz\nline_items: {columns: {description: A}}",
+         {"Aus Rechnung", "Zweite"}, {}},
+        {"mode: named_ranges\nline_items_table: kurz\nline_items: {columns: {description: A}}",
+         {},
+         {"WARNING: Excel-Tabelle 'kurz' nicht gefunden"}},
+    };
+    for (const Case& c : cases) {
+        test::LogCapture log;
+        // The sheet chosen in the window plays no part in this mode.
+        const Invoice invoice = ExcelReader(mapping(c.yaml), seller()).read(file, QStringLiteral("Anders"));
+        QStringList descriptions;
+        for (const LineItem& line : invoice.line_items) {
+            descriptions << line.description;
+        }
+        EXPECT_EQ(descriptions, c.descriptions) << c.yaml;
+        QStringList warnings = log.lines().filter(QStringLiteral("WARNING: Excel"));
+        EXPECT_EQ(warnings, c.warnings) << c.yaml;
+    }
+}
+
+TEST_F(ExcelReaderTest, KeywordScan)
+{
+    struct Cell {
+        const char* a1;
+        const char* text;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Cell> cells;
+        const char* invoice_number;
+        OptionalDate invoice_date;
+        const char* buyer;
+        const char* net;
+        const char* vat;
+        const char* gross;
+    };
+    const Case cases[] = {
+        {"value right of the label",
+         {{"A3", "Rechnungsnummer:"}, {"B3", "R-1"}, {"A4", "Kunde:"}, {"B4", "Kunde AG"}},
+         "R-1", std::nullopt, "Kunde AG", "0", "0", "0"},
+        {"value below when the right cell is empty", {{"A3", "Rechnungsnummer:"}, {"A4", "R-2"}}, "R-2",
+         std::nullopt, "", "0", "0", "0"},
+        {"RE-Nr.", {{"C1", "RE-Nr."}, {"D1", "R-3"}}, "R-3", std::nullopt, "", "0", "0", "0"},
+        {"Lieferdatum comes first and contains datum:",
+         {{"A5", "Lieferdatum:"}, {"B5", "10.01.2024"}, {"A8", "Datum:"}, {"B8", "15.01.2024"}},
+         "", QDate(2024, 1, 10), "", "0", "0", "0"},
+        {"an earlier keyword wins wherever it stands",
+         {{"A2", "Datum:"}, {"B2", "01.01.2024"}, {"A20", "Rechnungsdatum"}, {"B20", "20.01.2024"}},
+         "", QDate(2024, 1, 20), "", "0", "0", "0"},
+        {"the later of a repeated label",
+         {{"A1", "Gesamtbetrag"}, {"B1", "1,00"}, {"A2", "Summe netto"}, {"B2", "100,00"}, {"A9", " GESAMTBETRAG "},
+          {"B9", "119,00"}},
+         "", std::nullopt, "", "100.00", "19.00", "119.00"},
+        {"only a net total", {{"A1", "Summe netto"}, {"B1", "100,00"}}, "", std::nullopt, "", "100.00", "19.00",
+         "119.00"},
+        {"a neighbour that is a label is taken as the value",
+         {{"A1", "Rechnungsempfänger"}, {"B1", "Kunde:"}, {"C1", "Falsch"}}, "", std::nullopt, "Kunde:", "0", "0",
+         "0"},
+    };
+    for (const Case& c : cases) {
+        const QString file = path("schluessel.xlsx");
+        QFile::remove(file);
+        XlsxBuilder book(file);
+        book.sheet("Rechnung");
+        for (const Cell& cell : c.cells) {
+            book.text(cell.a1, cell.text);
+        }
+        book.save();
+        const Invoice invoice =
+            ExcelReader(mapping("mode: keyword_scan\nfields: {vat_rate: A1}\nline_items: {columns: {description: A}}"),
+                        seller())
+                .read(file);
+        EXPECT_EQ(invoice.invoice_number, QLatin1String(c.invoice_number)) << c.name;
+        EXPECT_EQ(invoice.invoice_date, c.invoice_date) << c.name;
+        EXPECT_EQ(invoice.buyer.name, QString::fromUtf8(c.buyer)) << c.name;
+        EXPECT_EQ(invoice.net_total.to_string(), QLatin1String(c.net)) << c.name;
+        EXPECT_EQ(invoice.vat_amount.to_string(), QLatin1String(c.vat)) << c.name;
+        EXPECT_EQ(invoice.gross_total.to_string(), QLatin1String(c.gross)) << c.name;
+        EXPECT_EQ(invoice.vat_rate.to_string(), QStringLiteral("19")) << c.name;
+        EXPECT_TRUE(invoice.line_items.isEmpty()) << c.name;
+        EXPECT_EQ(invoice.seller.name, QStringLiteral("Müller Werkstätten GmbH")) << c.name;
+    }
+}
+
+TEST_F(ExcelReaderTest, EmptyTextNextToALabelEndsTheSearch)
+{
+    XlsxBuilder book(path("leer.xlsx"));
+    book.sheet("Rechnung")
+        .text("A1", "Rechnungsnummer")
+        .formula_text("B1", "=\"\"", "")
+        .text("A5", "Invoice number")
+        .text("B5", "R-5");
+    const Invoice invoice = ExcelReader(mapping("mode: keyword_scan"), seller()).read(book.save());
+    EXPECT_EQ(invoice.invoice_number, QString());
+    EXPECT_EQ(invoice.parse_warnings, (QStringList{
+                                          QStringLiteral("Rechnungsnummer fehlt – Zell-Mapping prüfen"),
+                                          QStringLiteral("Rechnungsdatum fehlt – Zell-Mapping prüfen"),
+                                          QStringLiteral("Kundenname fehlt – Zell-Mapping prüfen"),
+                                          QStringLiteral("Gesamtbetrag ist 0 – Zell-Mapping prüfen"),
+                                      }));
+}
+
+TEST_F(ExcelReaderTest, ReverseChargeWithoutBuyerVatIdWarnsAfterTheChecks)
+{
+    XlsxBuilder book(path("ae.xlsx"));
+    book.sheet("Rechnung").text("A1", "Beratung").text("B1", "100,00");
+    const Invoice invoice =
+        ExcelReader(mapping("line_items: {columns: {description: A, line_total: B}}\ntax: {category: ' ae '}"),
+                    seller())
+            .read(book.save());
+    EXPECT_EQ(invoice.vat_category, QStringLiteral("AE"));
+    EXPECT_EQ(invoice.vat_rate.to_string(), QStringLiteral("0"));
+    EXPECT_EQ(invoice.vat_amount.to_string(), QStringLiteral("0"));
+    EXPECT_EQ(invoice.net_total.to_string(), QStringLiteral("100.00"));
+    EXPECT_EQ(invoice.gross_total.to_string(), QStringLiteral("100.00"));
+    ASSERT_EQ(invoice.line_items.size(), 1);
+    EXPECT_EQ(invoice.line_items[0].vat_rate.to_string(), QStringLiteral("0"));
+    EXPECT_EQ(invoice.vat_exemption_code, QStringLiteral("VATEX-EU-AE"));
+    // The gross-total check saw 119.00, before the category set it to the net total.
+    EXPECT_EQ(invoice.parse_warnings,
+              (QStringList{
+                  QStringLiteral("Rechnungsnummer fehlt – Zell-Mapping prüfen"),
+                  QStringLiteral("Rechnungsdatum fehlt – Zell-Mapping prüfen"),
+                  QStringLiteral("Kundenname fehlt – Zell-Mapping prüfen"),
+                  QStringLiteral("Steuerkategorie AE: USt-Satz/-Betrag in Excel ist nicht 0 – für die eRechnung wird "
+                                 "0 % verwendet."),
+                  QStringLiteral("Reverse Charge: USt-IdNr. des Kunden fehlt – in der eRechnung Pflicht (BR-AE-02)."),
+              }));
+}

@@ -1,0 +1,166 @@
+#include "excel_reader/invoice_totals.h"
+
+#include "invoice_fixtures.h"
+#include "log_capture.h"
+
+#include <gtest/gtest.h>
+
+using namespace tabulon;
+using tabulon::test::dec;
+
+namespace {
+
+const QString ZERO_RATE_WARNING = QStringLiteral(
+    "USt-Satz ist 0 %, Steuerkategorie aber „Normalsatz“ – bei Reverse Charge unter Einstellungen › Mapping › "
+    "Steuerkategorie „AE“ wählen (sonst Fehler BR-S-05).");
+const QString REVERSE_CHARGE_WARNING =
+    QStringLiteral("Reverse Charge: USt-IdNr. des Kunden fehlt – in der eRechnung Pflicht (BR-AE-02).");
+
+QString category_warning(const char* category)
+{
+    return QStringLiteral("Steuerkategorie %1: USt-Satz/-Betrag in Excel ist nicht 0 – für die eRechnung wird 0 % "
+                          "verwendet.")
+        .arg(QLatin1String(category));
+}
+
+Invoice with_lines(std::initializer_list<const char*> totals)
+{
+    Invoice invoice;
+    int position = 1;
+    for (const char* total : totals) {
+        invoice.line_items.append(LineItem(position++, Decimal(1), "Stk", "", "Leistung", dec(total), dec(total)));
+    }
+    return invoice;
+}
+
+}  // namespace
+
+TEST(InvoiceTotals, FillsOnlyWhatTheWorkbookLeftOut)
+{
+    struct Case {
+        const char* name;
+        Invoice invoice;
+        const char* net;
+        const char* vat;
+        const char* gross;
+    };
+    const auto given = [](Invoice invoice, const char* net, const char* vat, const char* gross, const char* rate) {
+        invoice.net_total = dec(net);
+        invoice.vat_amount = dec(vat);
+        invoice.gross_total = dec(gross);
+        invoice.vat_rate = dec(rate);
+        return invoice;
+    };
+    const Case cases[] = {
+        {"all from lines", with_lines({"100.00", "50.00"}), "150.00", "28.50", "178.50"},
+        {"given net kept", given(with_lines({"90.00"}), "100.00", "0", "0", "19"), "100.00", "19.00", "119.00"},
+        {"given VAT kept", given(Invoice(), "100.00", "20.00", "0", "19"), "100.00", "20.00", "120.00"},
+        {"given gross kept", given(Invoice(), "100.00", "19.00", "118.99", "19"), "100.00", "19.00", "118.99"},
+        {"VAT rounds half-even up", given(Invoice(), "100.10", "0", "0", "19"), "100.10", "19.02", "119.12"},
+        {"tie to even 0.10", given(Invoice(), "0.50", "0", "0", "19"), "0.50", "0.10", "0.60"},
+        {"tie to even 0.04", given(Invoice(), "0.30", "0", "0", "15"), "0.30", "0.04", "0.34"},
+        {"rate 0: no VAT, no gross", given(Invoice(), "100.00", "0", "0", "0"), "100.00", "0", "0"},
+        {"nothing at all", Invoice(), "0", "0", "0"},
+    };
+    for (const Case& c : cases) {
+        Invoice invoice = c.invoice;
+        _calculate_totals(invoice);
+        EXPECT_EQ(invoice.net_total.to_string(), QLatin1String(c.net)) << c.name;
+        EXPECT_EQ(invoice.vat_amount.to_string(), QLatin1String(c.vat)) << c.name;
+        EXPECT_EQ(invoice.gross_total.to_string(), QLatin1String(c.gross)) << c.name;
+    }
+}
+
+TEST(InvoiceTotals, ValidateReplacesWarningsInOrderAndLogsThem)
+{
+    test::LogCapture log;
+    Invoice invoice;
+    invoice.parse_warnings << QStringLiteral("alt");
+    _validate(invoice);
+    const QStringList expected = {
+        QStringLiteral("Rechnungsnummer fehlt – Zell-Mapping prüfen"),
+        QStringLiteral("Rechnungsdatum fehlt – Zell-Mapping prüfen"),
+        QStringLiteral("Kundenname fehlt – Zell-Mapping prüfen"),
+        QStringLiteral("Gesamtbetrag ist 0 – Zell-Mapping prüfen"),
+    };
+    EXPECT_EQ(invoice.parse_warnings, expected);
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("WARNING: Mapping-Warnungen: ['%1']").arg(expected.join("', '"))});
+
+    Invoice complete = test::complete_invoice();
+    log.records.clear();
+    _validate(complete);
+    EXPECT_TRUE(complete.parse_warnings.isEmpty());
+    EXPECT_TRUE(log.records.isEmpty());
+}
+
+TEST(InvoiceTotals, TaxCategory)
+{
+    struct Case {
+        const char* name;
+        TaxMapping tax;
+        bool buyer_vat_id;
+        QStringList warnings;
+        const char* category;
+        const char* reason;
+        const char* code;
+        const char* rate;
+        const char* vat;
+        const char* gross;
+    };
+    const auto tax = [](const char* category, const char* reason = "", const char* code = "") {
+        return TaxMapping{QString::fromUtf8(category), QString::fromUtf8(reason), QString::fromUtf8(code)};
+    };
+    const Case cases[] = {
+        {"standard", tax("S"), false, {}, "S", "", "", "19", "19.00", "119.00"},
+        {"reverse charge without buyer VAT id", tax("AE"), false, {category_warning("AE"), REVERSE_CHARGE_WARNING},
+         "AE", "Steuerschuldnerschaft des Leistungsempfängers", "VATEX-EU-AE", "0", "0", "100.00"},
+        {"reverse charge with buyer VAT id", tax("AE"), true, {category_warning("AE")}, "AE",
+         "Steuerschuldnerschaft des Leistungsempfängers", "VATEX-EU-AE", "0", "0", "100.00"},
+        {"own reason keeps the standard code", tax("AE", "Reverse Charge nach § 13b UStG"), true,
+         {category_warning("AE")}, "AE", "Reverse Charge nach § 13b UStG", "VATEX-EU-AE", "0", "0", "100.00"},
+        {"exempt without code", tax("E"), false, {category_warning("E")}, "E", "Steuerbefreit", "", "0", "0", "100.00"},
+        {"exempt with code", tax("E", "", "VATEX-EU-132"), false, {category_warning("E")}, "E", "Steuerbefreit",
+         "VATEX-EU-132", "0", "0", "100.00"},
+        {"lower case with blanks", tax(" ae "), true, {category_warning("AE")}, "AE",
+         "Steuerschuldnerschaft des Leistungsempfängers", "VATEX-EU-AE", "0", "0", "100.00"},
+        {"other code passes through", tax("Z"), false, {}, "Z", "", "", "19", "19.00", "119.00"},
+    };
+    for (const Case& c : cases) {
+        Invoice invoice = with_lines({"60.00", "40.00"});
+        if (c.buyer_vat_id) {
+            invoice.buyer.tax_id = QStringLiteral("ATU12345678");
+        }
+        _calculate_totals(invoice);
+        _apply_tax_category(invoice, c.tax);
+        EXPECT_EQ(invoice.parse_warnings, c.warnings) << c.name;
+        EXPECT_EQ(invoice.vat_category, QLatin1String(c.category)) << c.name;
+        EXPECT_EQ(invoice.vat_exemption_reason, QString::fromUtf8(c.reason)) << c.name;
+        EXPECT_EQ(invoice.vat_exemption_code, QLatin1String(c.code)) << c.name;
+        EXPECT_EQ(invoice.vat_rate.to_string(), QLatin1String(c.rate)) << c.name;
+        EXPECT_EQ(invoice.vat_amount.to_string(), QLatin1String(c.vat)) << c.name;
+        EXPECT_EQ(invoice.gross_total.to_string(), QLatin1String(c.gross)) << c.name;
+        for (const LineItem& line : std::as_const(invoice.line_items)) {
+            EXPECT_EQ(line.vat_rate.to_string(), QLatin1String(c.rate)) << c.name;
+        }
+    }
+}
+
+TEST(InvoiceTotals, ZeroRateWarnsOnlyForTheStandardCategory)
+{
+    Invoice standard;
+    standard.vat_rate = Decimal();
+    _apply_tax_category(standard, TaxMapping{});
+    EXPECT_EQ(standard.parse_warnings, QStringList{ZERO_RATE_WARNING});
+
+    Invoice exempt;
+    exempt.vat_rate = Decimal();
+    exempt.net_total = dec("100.00");
+    _apply_tax_category(exempt, TaxMapping{QStringLiteral("E"), {}, {}});
+    EXPECT_TRUE(exempt.parse_warnings.isEmpty());
+
+    Invoice reverse_charge;
+    reverse_charge.vat_rate = Decimal();
+    reverse_charge.buyer.company_id = QStringLiteral("HRB 4711");
+    _apply_tax_category(reverse_charge, TaxMapping{QStringLiteral("AE"), {}, {}});
+    EXPECT_TRUE(reverse_charge.parse_warnings.isEmpty());
+}
