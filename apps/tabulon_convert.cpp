@@ -1,17 +1,25 @@
 // The headless command, for scripts and for an Excel add-in:
 //
-//   tabulon-convert --config FILE --mapping FILE [--sheet NAME] [--json] WORKBOOK...
+//   tabulon-convert [--config FILE --mapping FILE | --company SLUG] [--sheet NAME] [--json] WORKBOOK...
 //   tabulon-convert --inspect WORKBOOK
 //
 // The first form runs one pipeline per workbook on the main thread (the credential store
-// answers there) and prints each result; the log goes to standard error. The second prints
-// what Tabulon reads out of a workbook, as JSON, for people writing a mapping.
+// answers there) and prints each result; the log goes to standard error. Without --config and
+// --mapping it converts for a company of the profile store: the one named by --company, else
+// the active one. The second form prints what Tabulon reads out of a workbook, as JSON, for
+// people writing a mapping.
 #include "pipeline/tabulon_pipeline.h"
+#include "platform/config_error.h"
+#include "platform/keychain_credential_store.h"
 #include "platform/logging.h"
 #include "platform/workbook_error.h"
 #include "platform/workbook_inspection.h"
+#include "tabulon_gui/profiles/command_company.h"
+#include "tabulon_gui/profiles/company_store.h"
+#include "tabulon_gui/profiles/store_locations.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QStringList>
@@ -47,6 +55,25 @@ int _inspect(const QString& workbook)
     } catch (const tabulon::WorkbookError& error) {
         _print(stderr, error.message());
         return EXIT_SOME_FAILED;
+    }
+}
+
+// The config and mapping of the company profile `slug` (or the active one), after the store's
+// start-up. Prints the reason and gives nothing when there is no usable company.
+std::optional<tabulon::CompanyPaths> _company_paths(const std::optional<QString>& slug)
+{
+    try {
+        tabulon::load_company_store(tabulon::locate_store(QGuiApplication::applicationDirPath()));
+        tabulon::KeychainCredentialStore credentials;
+        tabulon::CompanyPaths paths = tabulon::init_company_for_command(credentials, slug);
+        if (!QFileInfo::exists(paths.mapping)) {
+            _print(stderr, tabulon::NO_MAPPING_TEXT);
+            return std::nullopt;
+        }
+        return paths;
+    } catch (const tabulon::ConfigError& error) {
+        _print(stderr, QString::fromUtf8(error.what()));
+        return std::nullopt;
     }
 }
 
@@ -94,6 +121,9 @@ int main(int argc, char* argv[])
                                            QStringLiteral("DATEI"));
     const QCommandLineOption mapping_option(QStringLiteral("mapping"), QStringLiteral("excel_mapping.yaml der Firma"),
                                             QStringLiteral("DATEI"));
+    const QCommandLineOption company_option(QStringLiteral("company"),
+                                            QStringLiteral("Kurzname der Firma (ohne --config/--mapping: die aktive Firma)"),
+                                            QStringLiteral("SLUG"));
     const QCommandLineOption sheet_option(QStringLiteral("sheet"), QStringLiteral("zu lesendes Tabellenblatt"),
                                           QStringLiteral("NAME"));
     const QCommandLineOption json_option(QStringLiteral("json"),
@@ -105,7 +135,7 @@ int main(int argc, char* argv[])
     const QCommandLineOption inspect_option(QStringLiteral("inspect"),
                                             QStringLiteral("zeigt als JSON, was Tabulon aus der Arbeitsmappe liest"));
     const QCommandLineOption help_option = parser.addHelpOption();
-    parser.addOptions({config_option, mapping_option, sheet_option, json_option, ca_option, inspect_option});
+    parser.addOptions({config_option, mapping_option, company_option, sheet_option, json_option, ca_option, inspect_option});
     parser.addPositionalArgument(QStringLiteral("ARBEITSMAPPE"), QStringLiteral("Excel-Rechnung (.xlsx, .xlsm)"),
                                  QStringLiteral("ARBEITSMAPPE..."));
 
@@ -117,14 +147,31 @@ int main(int argc, char* argv[])
     }
     const QStringList workbooks = parser.positionalArguments();
     if (parser.isSet(inspect_option)) {
-        if (workbooks.size() != 1 || parser.isSet(config_option) || parser.isSet(mapping_option))
+        if (workbooks.size() != 1 || parser.isSet(config_option) || parser.isSet(mapping_option) ||
+            parser.isSet(company_option))
             return _usage_error(parser, QStringLiteral("--inspect erwartet genau eine Arbeitsmappe und sonst nichts."));
         return _inspect(workbooks.first());
     }
-    if (!parser.isSet(config_option) || !parser.isSet(mapping_option))
-        return _usage_error(parser, QStringLiteral("--config und --mapping sind anzugeben."));
+    const bool own_files = parser.isSet(config_option) || parser.isSet(mapping_option);
+    if (own_files && (!parser.isSet(config_option) || !parser.isSet(mapping_option)))
+        return _usage_error(parser, QStringLiteral("--config und --mapping sind zusammen anzugeben."));
+    if (own_files && parser.isSet(company_option))
+        return _usage_error(parser, QStringLiteral("--company passt nicht zu --config und --mapping."));
     if (workbooks.isEmpty())
         return _usage_error(parser, QStringLiteral("Keine Arbeitsmappe angegeben."));
+
+    QString config = parser.value(config_option);
+    QString mapping = parser.value(mapping_option);
+    if (!own_files) {
+        std::optional<QString> slug;
+        if (parser.isSet(company_option))
+            slug = parser.value(company_option);
+        const std::optional<tabulon::CompanyPaths> company = _company_paths(slug);
+        if (!company)
+            return EXIT_SOME_FAILED;
+        config = company->config;
+        mapping = company->mapping;
+    }
 
     std::optional<QString> sheet;
     if (parser.isSet(sheet_option))
@@ -136,7 +183,7 @@ int main(int argc, char* argv[])
     int status = EXIT_ALL_DONE;
     for (const QString& workbook : workbooks) {
         const tabulon::PipelineResult result =
-            _convert(workbook, parser.value(config_option), parser.value(mapping_option), sheet, options);
+            _convert(workbook, config, mapping, sheet, options);
         _print_result(workbook, result, json);
         if (!result.success)
             status = EXIT_SOME_FAILED;

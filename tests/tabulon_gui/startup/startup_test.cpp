@@ -42,13 +42,20 @@ protected:
 
     Outcome start(const QStringList& arguments, const QString& data_home = {}) const
     {
+        return run(TABULON_INSTALLED_PROGRAM, arguments, data_home);
+    }
+
+    Outcome run(const char* program_path, const QStringList& arguments, const QString& data_home = {}) const
+    {
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", home_.path());
         environment.insert("XDG_DATA_HOME", data_home.isEmpty() ? home_.filePath("share") : data_home);
         environment.insert("QT_QPA_PLATFORM", "offscreen");
+        // No Secret Service: the credential store counts as having no entry.
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tabulon-bus");
         program.setProcessEnvironment(environment);
-        program.start(prefix_->filePath(TABULON_INSTALLED_PROGRAM), arguments);
+        program.start(prefix_->filePath(program_path), arguments);
         EXPECT_TRUE(program.waitForFinished(60000));
         return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
                 program.readAllStandardOutput().toStdString(), program.readAllStandardError().toStdString()};
@@ -146,4 +153,45 @@ TEST_F(InstalledProgram, DataRootThatCannotBeCreatedEndsTheStart)
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.err, HasSubstr("Tabulon kann nicht starten: "));
     EXPECT_TRUE(run.out.empty());
+}
+
+TEST_F(InstalledProgram, HeadlessConversionUsesTheActiveOrTheNamedCompany)
+{
+    const QString workbook = QStringLiteral(TABULON_SOURCE_DIR "/examples/Rechnung_RE-2025-0042.xlsx");
+    const QString company = data_root() + "/firmen/meine-firma";
+
+    // The first start sets up the company from the template, whose mapping does not fit the
+    // example workbook; without any mapping the company is refused.
+    ASSERT_EQ(start({}).status, 0);
+    ASSERT_TRUE(QFile::remove(company + "/excel_mapping.yaml"));
+    const Outcome refused = run(TABULON_INSTALLED_CONVERT, {workbook});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_THAT(refused.err, HasSubstr("Für diese Firma wurde noch kein Excel-Mapping konfiguriert."));
+
+    const Outcome unknown = run(TABULON_INSTALLED_CONVERT, {"--company", "../firmen", workbook});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_THAT(unknown.err, HasSubstr("Vorhandene Firmen: meine-firma"));
+
+    const Outcome mixed = run(TABULON_INSTALLED_CONVERT, {"--company", "meine-firma", "--config", "x", "--mapping", "y", workbook});
+    EXPECT_EQ(mixed.status, 2);
+
+    // With the example company's files in place, the named company converts into its folders.
+    const QString examples = QStringLiteral(TABULON_SOURCE_DIR "/examples/company/");
+    ASSERT_TRUE(QFile::copy(examples + "excel_mapping.yaml", company + "/excel_mapping.yaml"));
+    QFile::remove(company + "/config.yaml");
+    QFile source(examples + "config.yaml");
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray config = source.readAll();
+    config.replace("directory: out", "directory: " + home_.filePath("aus").toUtf8());
+    QFile target(company + "/config.yaml");
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.write(config);
+    target.close();
+
+    const Outcome converted = run(TABULON_INSTALLED_CONVERT, {"--json", "--company", "meine-firma", workbook});
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    EXPECT_THAT(converted.out, HasSubstr("\"success\":true"));
+    EXPECT_THAT(entries(home_.filePath("aus")), ::testing::IsSupersetOf({"Archiv"}));
+    EXPECT_EQ(QDir(home_.filePath("aus")).entryList({"*.pdf"}).size(), 1);
+    EXPECT_EQ(QDir(home_.filePath("aus")).entryList({"*.xml"}).size(), 1);
 }
