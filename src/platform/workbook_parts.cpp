@@ -1,6 +1,7 @@
 #include "platform/workbook_parts.h"
 
 #include "platform/package_relationship.h"
+#include "platform/xml_sax_reader.h"
 #include "platform/xml_stream.h"
 
 #include <QDateTime>
@@ -12,30 +13,64 @@ namespace tabulon {
 
 namespace {
 
-// At the start of <si> or <is>: the text of its <t> elements, runs joined, <rPh> skipped.
-std::string _read_string_item(XmlStream& xml)
+// The text of one <si> or <is> item as its events pass by: its <t> elements' text, runs
+// joined, phonetic runs (<rPh>, <phoneticPr>) left out.
+class StringItem
 {
-    std::string text;
-    if (xml.is_empty_element()) {
-        return text;
+public:
+    bool active() const { return item_depth_ > 0; }
+
+    void begin(int depth)
+    {
+        item_depth_ = depth;
+        text_depth_ = 0;
+        skip_depth_ = 0;
+        text_.clear();
     }
-    const int item_depth = xml.depth();
-    bool more = xml.next();
-    while (more) {
-        if (xml.depth() == item_depth) {
-            break;  // the item's end
+
+    void start(std::string_view name, int depth)
+    {
+        if (text_depth_ > 0 || skip_depth_ > 0) {
+            return;
         }
-        if (xml.is_start("rPh") || xml.is_start("phoneticPr")) {
-            more = xml.skip();
-            continue;
+        if (name == "rPh" || name == "phoneticPr") {
+            skip_depth_ = depth;
+        } else if (name == "t") {
+            text_depth_ = depth;
         }
-        if (xml.is_start("t")) {
-            text += xml.read_text();
-        }
-        more = xml.next();
     }
-    return text;
-}
+
+    // True at the item's own end.
+    bool end(int depth)
+    {
+        if (text_depth_ == depth) {
+            text_depth_ = 0;
+        }
+        if (skip_depth_ == depth) {
+            skip_depth_ = 0;
+        }
+        if (depth == item_depth_) {
+            item_depth_ = 0;
+            return true;
+        }
+        return false;
+    }
+
+    void text(std::string_view piece)
+    {
+        if (text_depth_ > 0) {
+            text_.append(piece);
+        }
+    }
+
+    std::string& collected() { return text_; }
+
+private:
+    int item_depth_ = 0;
+    int text_depth_ = 0;
+    int skip_depth_ = 0;
+    std::string text_;
+};
 
 std::optional<int> _to_int(std::string_view text)
 {
@@ -158,20 +193,45 @@ QString decode_escaped_text(std::string_view text)
 
 std::vector<QString> read_shared_strings(const ZipPackage& package, const std::string& part)
 {
-    std::vector<QString> strings;
-    XmlStream xml(package, part);
-    while (xml.next()) {
-        if (xml.is_start("sst")) {
-            // The count is the producer's claim; it only sizes the first allocation.
-            const auto count = _to_int(xml.attribute("uniqueCount").value_or(std::string()));
-            if (count && *count > 0) {
-                strings.reserve(static_cast<std::size_t>(std::min(*count, 1 << 20)));
+    class Reader : public XmlSaxReader::Handler
+    {
+    public:
+        std::vector<QString> strings;
+
+        void start_element(std::string_view name, const XmlSaxReader::Attributes& attributes) override
+        {
+            ++depth_;
+            if (item_.active()) {
+                item_.start(name, depth_);
+            } else if (name == "si") {
+                item_.begin(depth_);
+            } else if (name == "sst") {
+                // The count is the producer's claim; it only sizes the first allocation.
+                const auto count = _to_int(attributes.find("uniqueCount").value_or(std::string_view()));
+                if (count && *count > 0) {
+                    strings.reserve(static_cast<std::size_t>(std::min(*count, 1 << 20)));
+                }
             }
-        } else if (xml.is_start("si")) {
-            strings.push_back(decode_escaped_text(_read_string_item(xml)));
         }
-    }
-    return strings;
+
+        void end_element(std::string_view) override
+        {
+            if (item_.active() && item_.end(depth_)) {
+                strings.push_back(decode_escaped_text(item_.collected()));
+            }
+            --depth_;
+        }
+
+        void text(std::string_view piece) override { item_.text(piece); }
+
+    private:
+        int depth_ = 0;
+        StringItem item_;
+    };
+
+    Reader reader;
+    XmlSaxReader::read(package, part, reader);
+    return std::move(reader.strings);
 }
 
 std::vector<NumberFormatKind> read_cell_formats(const ZipPackage& package, const std::string& part)
@@ -236,61 +296,111 @@ std::optional<TableInfo> read_table(const ZipPackage& package, const std::string
 Worksheet read_worksheet(const ZipPackage& package, const std::string& part, const QString& name,
                          const WorksheetContext& context)
 {
-    std::vector<Worksheet::Cell> cells;
-    std::vector<CellRange> merged;
-    std::vector<std::string> table_ids;
-    int row = 0;
-    int next_column = 1;
-    RawCell raw;
+    class Reader : public XmlSaxReader::Handler
+    {
+    public:
+        explicit Reader(const WorksheetContext& context) : context_(context) {}
 
-    XmlStream xml(package, part);
-    while (xml.next()) {
-        if (xml.is_start("row")) {
-            const auto number = _to_int(xml.attribute("r").value_or(std::string()));
-            row = number && *number >= 1 && *number <= CellAddress::MAX_ROW ? *number : row + 1;
-            next_column = 1;
-        } else if (xml.is_start("c")) {
-            const auto reference = xml.attribute("r");
-            std::optional<CellAddress> address =
-                reference ? CellAddress::parse(std::string_view(*reference)) : std::optional<CellAddress>();
-            if (!reference && row >= 1 && row <= CellAddress::MAX_ROW && next_column <= CellAddress::MAX_COLUMN) {
-                address = CellAddress{row, next_column};
+        std::vector<Worksheet::Cell> cells;
+        std::vector<CellRange> merged;
+        std::vector<std::string> table_ids;
+
+        void start_element(std::string_view name, const XmlSaxReader::Attributes& attributes) override
+        {
+            ++depth_;
+            if (inline_.active()) {
+                inline_.start(name, depth_);
+            } else if (value_depth_ > 0) {
+                return;
+            } else if (cell_depth_ > 0) {
+                if (name == "v") {
+                    value_depth_ = depth_;
+                    raw_.value.clear();
+                    raw_.has_value = true;
+                } else if (name == "is") {
+                    inline_.begin(depth_);
+                }
+            } else if (name == "c") {
+                _start_cell(attributes);
+            } else if (name == "row") {
+                const auto number = _to_int(attributes.find("r").value_or(std::string_view()));
+                row_ = number && *number >= 1 && *number <= CellAddress::MAX_ROW ? *number : row_ + 1;
+                next_column_ = 1;
+            } else if (name == "mergeCell") {
+                if (const auto range = CellRange::parse(attributes.find("ref").value_or(std::string_view()))) {
+                    merged.push_back(*range);
+                }
+            } else if (name == "tablePart") {
+                table_ids.emplace_back(attributes.find("id").value_or(std::string_view()));
             }
-            if (address) {
-                next_column = address->column + 1;
-            }
-            raw.type = xml.attribute("t").value_or(std::string());
-            raw.style = _to_int(xml.attribute("s").value_or(std::string())).value_or(0);
-            raw.has_value = false;
-            raw.has_inline = false;
-            raw.value.clear();
-            raw.inline_text.clear();
-            if (!xml.is_empty_element()) {
-                const int cell_depth = xml.depth();
-                while (xml.next() && xml.depth() > cell_depth) {
-                    if (xml.is_start("v")) {
-                        raw.value = xml.read_text();
-                        raw.has_value = true;
-                    } else if (xml.is_start("is")) {
-                        raw.inline_text = _read_string_item(xml);
-                        raw.has_inline = true;
+        }
+
+        void end_element(std::string_view) override
+        {
+            if (inline_.active()) {
+                if (inline_.end(depth_)) {
+                    std::swap(raw_.inline_text, inline_.collected());
+                    raw_.has_inline = true;
+                }
+            } else if (value_depth_ == depth_) {
+                value_depth_ = 0;
+            } else if (cell_depth_ == depth_) {
+                cell_depth_ = 0;
+                if (address_) {
+                    CellValue value = _decode(raw_, context_);
+                    if (!value.is_empty()) {
+                        cells.push_back(Worksheet::Cell{*address_, std::move(value)});
                     }
                 }
             }
-            if (address) {
-                CellValue value = _decode(raw, context);
-                if (!value.is_empty()) {
-                    cells.push_back(Worksheet::Cell{*address, std::move(value)});
-                }
-            }
-        } else if (xml.is_start("mergeCell")) {
-            if (const auto range = CellRange::parse(std::string_view(xml.attribute("ref").value_or(std::string())))) {
-                merged.push_back(*range);
-            }
-        } else if (xml.is_start("tablePart")) {
-            table_ids.push_back(xml.attribute("id").value_or(std::string()));
+            --depth_;
         }
-    }
+
+        void text(std::string_view piece) override
+        {
+            if (inline_.active()) {
+                inline_.text(piece);
+            } else if (value_depth_ > 0) {
+                raw_.value.append(piece);
+            }
+        }
+
+    private:
+        void _start_cell(const XmlSaxReader::Attributes& attributes)
+        {
+            cell_depth_ = depth_;
+            const auto reference = attributes.find("r");
+            address_ = reference ? CellAddress::parse(*reference) : std::optional<CellAddress>();
+            if (!reference && row_ >= 1 && row_ <= CellAddress::MAX_ROW && next_column_ <= CellAddress::MAX_COLUMN) {
+                address_ = CellAddress{row_, next_column_};
+            }
+            if (address_) {
+                next_column_ = address_->column + 1;
+            }
+            raw_.type = attributes.find("t").value_or(std::string_view());
+            raw_.style = _to_int(attributes.find("s").value_or(std::string_view())).value_or(0);
+            raw_.has_value = false;
+            raw_.has_inline = false;
+            raw_.value.clear();
+            raw_.inline_text.clear();
+        }
+
+        const WorksheetContext& context_;
+        int depth_ = 0;
+        int cell_depth_ = 0;
+        int value_depth_ = 0;
+        int row_ = 0;
+        int next_column_ = 1;
+        std::optional<CellAddress> address_;
+        RawCell raw_;
+        StringItem inline_;
+    };
+
+    Reader reader(context);
+    XmlSaxReader::read(package, part, reader);
+    std::vector<Worksheet::Cell> cells = std::move(reader.cells);
+    std::vector<CellRange> merged = std::move(reader.merged);
+    const std::vector<std::string> table_ids = std::move(reader.table_ids);
 
     std::vector<TableInfo> tables;
     if (!table_ids.empty()) {

@@ -1,80 +1,34 @@
 #include "platform/xml_stream.h"
 
-#include "platform/workbook_error.h"
+#include "platform/xml_part_guard.h"
 
 #include <libxml/parser.h>
 #include <libxml/xmlreader.h>
 
-#include <algorithm>
-#include <cstring>
 
 namespace tabulon {
 
-// Feeds libxml2 from the zip entry and refuses declarations on the way in. Exceptions cannot
-// cross libxml2's C frames, so they are parked here and rethrown once the reader returns.
+// Feeds libxml2 from the zip entry through the guard.
 struct XmlStream::Source {
     std::unique_ptr<ZipPackage::Entry> entry;
-    std::exception_ptr failure;
-    bool declaration_found = false;
-    char tail[2] = {0, 0};
-    std::string first_error;
-
-    // "<!D" (DOCTYPE) and "<!E" (ENTITY); comments "<!--" and "<![CDATA[" are harmless.
-    bool _has_declaration(const char* data, std::size_t size)
-    {
-        char window[4] = {tail[0], tail[1], 0, 0};
-        for (std::size_t i = 0; i < std::min<std::size_t>(size, 2); ++i) {
-            window[2 + i] = data[i];
-            const char* w = window + i;
-            if (w[0] == '<' && w[1] == '!' && (w[2] == 'D' || w[2] == 'E')) {
-                return true;
-            }
-        }
-        for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '<', size - static_cast<std::size_t>(p - data))));) {
-            const auto left = size - static_cast<std::size_t>(p - data);
-            if (left >= 3 && p[1] == '!' && (p[2] == 'D' || p[2] == 'E')) {
-                return true;
-            }
-            ++p;
-            if (left <= 1) {
-                break;
-            }
-        }
-        if (size >= 2) {
-            tail[0] = data[size - 2];
-            tail[1] = data[size - 1];
-        } else if (size == 1) {
-            tail[0] = tail[1];
-            tail[1] = data[0];
-        }
-        return false;
-    }
+    XmlPartGuard guard;
 
     static int read(void* context, char* buffer, int length)
     {
         auto* self = static_cast<Source*>(context);
         try {
             const std::size_t got = self->entry->read(buffer, static_cast<std::size_t>(length));
-            if (self->_has_declaration(buffer, got)) {
-                self->declaration_found = true;
-                return -1;
-            }
-            return static_cast<int>(got);
+            return self->guard.refuse(buffer, got) ? -1 : static_cast<int>(got);
         } catch (...) {
-            self->failure = std::current_exception();
+            self->guard.park(std::current_exception());
             return -1;
         }
     }
 
     static void on_error(void* context, const char* message, xmlParserSeverities severity, xmlTextReaderLocatorPtr)
     {
-        auto* self = static_cast<Source*>(context);
-        if (self->first_error.empty() && message
-            && (severity == XML_PARSER_SEVERITY_ERROR || severity == XML_PARSER_SEVERITY_VALIDITY_ERROR)) {
-            self->first_error = message;
-            while (!self->first_error.empty() && (self->first_error.back() == '\n' || self->first_error.back() == ' ')) {
-                self->first_error.pop_back();
-            }
+        if (severity == XML_PARSER_SEVERITY_ERROR || severity == XML_PARSER_SEVERITY_VALIDITY_ERROR) {
+            static_cast<Source*>(context)->guard.note_error(message);
         }
     }
 };
@@ -102,23 +56,7 @@ XmlStream::~XmlStream()
 
 void XmlStream::_check(int result)
 {
-    if (source_->failure) {
-        std::rethrow_exception(source_->failure);
-    }
-    if (result >= 0 && !source_->declaration_found) {
-        return;
-    }
-    const QString part = QString::fromStdString(part_);
-    if (source_->declaration_found) {
-        throw WorkbookError(QStringLiteral("Die Arbeitsmappe „%1“ wird nicht gelesen: der Teil „%2“ enthält eine "
-                                           "Dokumenttyp- oder Entity-Deklaration, die in Excel-Dateien nicht vorkommt.")
-                                .arg(package_.file_name(), part));
-    }
-    if (result < 0) {
-        const QString detail = source_->first_error.empty() ? QStringLiteral("ungültiges XML")
-                                                            : QString::fromStdString(source_->first_error);
-        throw package_.damaged(QStringLiteral("Teil „%1“: %2").arg(part, detail));
-    }
+    source_->guard.check(package_, part_, result < 0);
 }
 
 bool XmlStream::next()
