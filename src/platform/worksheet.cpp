@@ -44,18 +44,30 @@ Worksheet::Worksheet(QString name, std::vector<Cell> cells, std::vector<CellRang
         }
         cells_ = std::move(unique);
     }
-    for (const auto& cell : cells_) {
-        max_row_ = std::max(max_row_, cell.address.row);
-        max_column_ = std::max(max_column_, cell.address.column);
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        const CellAddress& address = cells_[i].address;
+        if (rows_.empty() || rows_.back() != address.row) {
+            rows_.push_back(address.row);
+            row_starts_.push_back(i);
+        }
+        max_row_ = std::max(max_row_, address.row);
+        max_column_ = std::max(max_column_, address.column);
     }
+    row_starts_.push_back(cells_.size());
 }
 
 const CellValue& Worksheet::cell(int row, int column) const
 {
-    const CellAddress wanted{row, column};
-    const auto found = std::lower_bound(cells_.begin(), cells_.end(), wanted,
-                                        [](const Cell& cell, const CellAddress& address) { return cell.address < address; });
-    if (found == cells_.end() || found->address != wanted) {
+    const auto row_found = std::lower_bound(rows_.begin(), rows_.end(), row);
+    if (row_found == rows_.end() || *row_found != row) {
+        return NOTHING;
+    }
+    const auto index = static_cast<std::size_t>(row_found - rows_.begin());
+    const auto begin = cells_.begin() + static_cast<std::ptrdiff_t>(row_starts_[index]);
+    const auto end = cells_.begin() + static_cast<std::ptrdiff_t>(row_starts_[index + 1]);
+    const auto found = std::lower_bound(begin, end, column,
+                                        [](const Cell& cell, int wanted) { return cell.address.column < wanted; });
+    if (found == end || found->address.column != column) {
         return NOTHING;
     }
     return found->value;

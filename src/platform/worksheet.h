@@ -48,6 +48,10 @@ private:
     std::vector<Cell> cells_;
     std::vector<CellRange> merged_ranges_;
     std::vector<TableInfo> tables_;
+    // The rows that hold cells, ascending, and where each one's cells start in cells_ (one
+    // entry more, for the end): a lookup searches a few kilobytes of row numbers, then one row.
+    std::vector<int> rows_;
+    std::vector<std::size_t> row_starts_;
     int max_row_ = 0;
     int max_column_ = 0;
 };

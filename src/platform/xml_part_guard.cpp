@@ -22,16 +22,14 @@ bool XmlPartGuard::refuse(const char* data, std::size_t size)
             return true;
         }
     }
-    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '<', size - static_cast<std::size_t>(p - data))));) {
-        const auto left = size - static_cast<std::size_t>(p - data);
-        if (left >= 3 && p[1] == '!' && (p[2] == 'D' || p[2] == 'E')) {
+    // Markup declarations are rare, so "<!" is searched for rather than every "<".
+    for (const char* p = data, *end = data + size;
+         (p = static_cast<const char*>(memmem(p, static_cast<std::size_t>(end - p), "<!", 2)));) {
+        if (end - p >= 3 && (p[2] == 'D' || p[2] == 'E')) {
             declaration_found_ = true;
             return true;
         }
-        ++p;
-        if (left <= 1) {
-            break;
-        }
+        p += 2;
     }
     if (size >= 2) {
         tail_[0] = data[size - 2];

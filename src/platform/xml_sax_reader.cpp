@@ -5,14 +5,11 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
-#include <array>
 #include <memory>
 
 namespace tabulon {
 
 namespace {
-
-constexpr std::size_t PIECE_SIZE = 64 * 1024;
 
 std::string_view _view(const xmlChar* text)
 {
@@ -21,8 +18,25 @@ std::string_view _view(const xmlChar* text)
 
 struct Context {
     XmlSaxReader::Handler& handler;
+    std::unique_ptr<ZipPackage::Entry> entry;
     XmlPartGuard guard;
     xmlParserCtxtPtr parser = nullptr;
+
+    // libxml2 pulls the part piece by piece; the guard sees every piece first.
+    static int read(void* context, char* buffer, int length)
+    {
+        auto* self = static_cast<Context*>(context);
+        if (self->guard.has_parked()) {
+            return -1;
+        }
+        try {
+            const std::size_t got = self->entry->read(buffer, static_cast<std::size_t>(length));
+            return self->guard.refuse(buffer, got) ? -1 : static_cast<int>(got);
+        } catch (...) {
+            self->guard.park(std::current_exception());
+            return -1;
+        }
+    }
 
     // Exceptions cannot cross libxml2's C frames: park the first one and stop the parser.
     template <typename Call>
@@ -104,7 +118,7 @@ std::optional<std::string_view> XmlSaxReader::Attributes::find(std::string_view 
 void XmlSaxReader::read(const ZipPackage& package, const std::string& part, Handler& handler)
 {
     xmlInitParser();
-    const std::unique_ptr<ZipPackage::Entry> entry = package.open(part);
+    Context context{handler, package.open(part), {}, nullptr};
 
     xmlSAXHandler sax{};
     sax.initialized = XML_SAX2_MAGIC;
@@ -115,8 +129,8 @@ void XmlSaxReader::read(const ZipPackage& package, const std::string& part, Hand
     sax.cdataBlock = &Context::on_text;
     sax.serror = &Context::on_error;
 
-    Context context{handler, {}, nullptr};
-    const std::unique_ptr<xmlParserCtxt, ParserDeleter> parser(xmlCreatePushParserCtxt(&sax, &context, nullptr, 0, nullptr));
+    const std::unique_ptr<xmlParserCtxt, ParserDeleter> parser(
+        xmlCreateIOParserCtxt(&sax, &context, &Context::read, nullptr, &context, XML_CHAR_ENCODING_NONE));
     if (!parser) {
         throw package.damaged(QStringLiteral("Teil „%1“ ist nicht lesbar").arg(QString::fromStdString(part)));
     }
@@ -124,30 +138,8 @@ void XmlSaxReader::read(const ZipPackage& package, const std::string& part, Hand
     xmlCtxtUseOptions(parser.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     // Fixed to UTF-8 so that the declaration check sees the real bytes.
     xmlSwitchToEncoding(parser.get(), xmlFindCharEncodingHandler("UTF-8"));
-
-    std::array<char, PIECE_SIZE> piece{};
-    bool failed = false;
-    for (;;) {
-        std::size_t got = 0;
-        try {
-            got = entry->read(piece.data(), piece.size());
-        } catch (...) {
-            context.guard.park(std::current_exception());
-            break;
-        }
-        if (context.guard.refuse(piece.data(), got)) {
-            break;
-        }
-        const int result = xmlParseChunk(parser.get(), piece.data(), static_cast<int>(got), got == 0 ? 1 : 0);
-        if (result != 0 || !parser->wellFormed || context.guard.has_parked()) {
-            failed = true;
-            break;
-        }
-        if (got == 0) {
-            break;
-        }
-    }
-    context.guard.check(package, part, failed);
+    const int result = xmlParseDocument(parser.get());
+    context.guard.check(package, part, result != 0 || !parser->wellFormed);
 }
 
 }  // namespace tabulon

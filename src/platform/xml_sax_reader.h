@@ -11,7 +11,7 @@ namespace tabulon {
 
 // A one-pass, event-driven reader over one XML part of a workbook package, for the large parts
 // (worksheets, shared strings) where XmlStream's per-node cost dominates. The part is inflated
-// in pieces and pushed into libxml2's SAX2 parser; the guards are XmlStream's: no network, a
+// in pieces as libxml2's SAX2 parser asks for them; the guards are XmlStream's: no network, a
 // part with a document type or entity declaration is refused before libxml2 sees it, malformed
 // XML ends in a WorkbookError naming the part. Names are local names, so the transitional and
 // the strict namespaces both work.
