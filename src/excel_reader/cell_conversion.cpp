@@ -190,12 +190,31 @@ Decimal _to_decimal(const CellValue& value)
 
 QString printed_form(const CellValue& value)
 {
-    if (value.kind() != CellValue::Kind::Text) {
+    // An error value such as #NV is text in the workbook, so it is quoted like one.
+    if (value.kind() != CellValue::Kind::Text && value.kind() != CellValue::Kind::Error) {
         return _str(value);
     }
     const QString text = value.as_text();
     const QChar quote = text.contains(u'\'') && !text.contains(u'"') ? QChar(u'"') : QChar(u'\'');
-    return quote + text + quote;
+    // Escaped, so that a cell with line breaks still gives one log line.
+    QString printed = quote;
+    for (const QChar c : text) {
+        if (c == u'\\' || c == quote) {
+            printed += u'\\';
+            printed += c;
+        } else if (c == u'\n') {
+            printed += QStringLiteral("\\n");
+        } else if (c == u'\r') {
+            printed += QStringLiteral("\\r");
+        } else if (c == u'\t') {
+            printed += QStringLiteral("\\t");
+        } else if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
+            printed += QStringLiteral("\\x%1").arg(static_cast<uint>(c.unicode()), 2, 16, QLatin1Char('0'));
+        } else {
+            printed += c;
+        }
+    }
+    return printed + quote;
 }
 
 }  // namespace tabulon

@@ -103,7 +103,15 @@ void recalculate_into(const QString& workbook_path, ExcelAutomation& excel, Sess
 ExcelAutomationFactory default_excel_automation_factory()
 {
 #ifdef Q_OS_WIN
-    return [] { return make_excel_automation(); };
+    return []() -> std::unique_ptr<ExcelAutomation> {
+        std::unique_ptr<ExcelAutomation> excel = make_excel_automation();
+        if (!excel) {
+            // COM itself is always there on Windows; what is missing is Excel, and the user should
+            // learn why the stored values were read.
+            throw ExcelAutomationError("Excel ist auf diesem Rechner nicht installiert");
+        }
+        return excel;
+    };
 #else
     return {};
 #endif
@@ -115,20 +123,15 @@ std::optional<QString> _precalculate_excel(const QString& workbook_path, const E
         return std::nullopt;
     }
     std::unique_ptr<ExcelAutomation> excel;
-    try {
-        excel = automation();
-    } catch (const std::exception&) {
-        excel.reset();
-    }
-    if (!excel) {
-        qCDebug(lc_excel_reader).noquote()
-            << QStringLiteral("Excel-Automation nicht verfügbar – Formel-Vorberechnung übersprungen");
-        return std::nullopt;
-    }
-
     QString target;
     Session session;
     try {
+        excel = automation();
+        if (!excel) {
+            qCDebug(lc_excel_reader).noquote()
+                << QStringLiteral("Excel-Automation nicht verfügbar – Formel-Vorberechnung übersprungen");
+            return std::nullopt;
+        }
         target = make_target_file();
         recalculate_into(workbook_path, *excel, session, target);
         qCInfo(lc_excel_reader).noquote() << QStringLiteral("Formeln mit Excel neu berechnet: %1").arg(target);

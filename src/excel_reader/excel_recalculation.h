@@ -11,7 +11,9 @@
 namespace tabulon {
 
 // Makes the connection to Excel for one recalculation. An empty function means there is no Excel
-// to ask on this platform; a function that gives nullptr means Excel is not available here.
+// to ask on this platform; a function that gives nullptr means the automation interface is not
+// available here (logged at DEBUG); one that throws means Excel could not be reached, for example
+// because it is not installed (logged at WARNING like any other failure).
 using ExcelAutomationFactory = std::function<std::unique_ptr<ExcelAutomation>()>;
 
 // On Windows Excel's COM automation; on every other platform an empty function.

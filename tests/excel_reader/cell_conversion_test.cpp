@@ -113,8 +113,13 @@ TEST(CellConversion, UnrecognisedDateIsLoggedAtDebugWithItsPrintedForm)
     EXPECT_EQ(_to_date(text("15.01.2024 10:00")), std::nullopt);
     EXPECT_EQ(_to_date(CellValue::integer(45306)), std::nullopt);
     EXPECT_EQ(_to_date(text("15.01.2024")), QDate(2024, 1, 15));
+    EXPECT_EQ(_to_date(CellValue::error(QStringLiteral("#NV"))), std::nullopt);
+    EXPECT_EQ(_to_date(text("Jan.\n15\t'24\\\x01")), std::nullopt);
+    EXPECT_EQ(_to_date(text("it's \"15.\"")), std::nullopt);
     EXPECT_EQ(log.lines(), (QStringList{"DEBUG: Datum nicht erkannt: '15.01.2024 10:00'",
-                                        "DEBUG: Datum nicht erkannt: 45306"}));
+                                        "DEBUG: Datum nicht erkannt: 45306", "DEBUG: Datum nicht erkannt: '#NV'",
+                                        "DEBUG: Datum nicht erkannt: \"Jan.\\n15\\t'24\\\\\\x01\"",
+                                        "DEBUG: Datum nicht erkannt: 'it\\'s \"15.\"'"}));
 }
 
 TEST(CellConversion, Str)

@@ -173,4 +173,14 @@ TEST_F(RecalculationTest, WithoutExcelTheStoredValuesAreRead)
     EXPECT_EQ(log.lines().first(),
               QStringLiteral("DEBUG: Excel-Automation nicht verfügbar – Formel-Vorberechnung übersprungen"));
     EXPECT_TRUE(left_in_temp().isEmpty());
+    // Windows without Excel: the user learns from one WARNING why the stored values were read.
+    log.records.clear();
+    EXPECT_EQ(read_with([]() -> std::unique_ptr<ExcelAutomation> {
+                  throw ExcelAutomationError("Excel ist auf diesem Rechner nicht installiert");
+              }).gross_total.to_string(),
+              QStringLiteral("0.0"));
+    EXPECT_EQ(log.lines().filter(QStringLiteral("Formel")),
+              QStringList{QStringLiteral("WARNING: Formel-Vorberechnung fehlgeschlagen (lese gecachte Werte): Excel ist "
+                                         "auf diesem Rechner nicht installiert")});
+    EXPECT_TRUE(left_in_temp().isEmpty());
 }
