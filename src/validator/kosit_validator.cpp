@@ -38,12 +38,17 @@ KoSITValidator::KoSITValidator(QString jar_path, QString scenario_path, QString 
 
 QString KoSITValidator::_invoice_name(const QString& invoice_number)
 {
-    QString name = invoice_number;
-    name.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('\\'), QLatin1Char('-'));
-    for (QChar& ch : name) {
-        if (!ch.isLetter() && !ch.isDigit() && ch != QLatin1Char('-') && ch != QLatin1Char('_')) {
-            ch = QLatin1Char('_');
+    // Code points, not UTF-16 units: a character outside the BMP is one character, kept when
+    // it is a letter or digit and otherwise replaced by a single "_".
+    QString name;
+    for (const uint code_point : invoice_number.toUcs4()) {
+        char32_t ch = code_point;
+        if (ch == U'/' || ch == U'\\') {
+            ch = U'-';
+        } else if (!QChar::isLetter(ch) && !QChar::isDigit(ch) && ch != U'-' && ch != U'_') {
+            ch = U'_';
         }
+        name += QString::fromUcs4(&ch, 1);
     }
     qsizetype start = 0;
     qsizetype end = name.size();

@@ -84,7 +84,9 @@ ValidationResult StructuralValidator::validate_xml(const QByteArray& xml, const 
     std::unique_ptr<xmlDoc, DocFree> doc(
         xmlCtxtReadMemory(parser.get(), xml.constData(), static_cast<int>(xml.size()), nullptr, nullptr,
                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    if (!doc || xmlDocGetRootElement(doc.get()) == nullptr) {
+    // libxml2 keeps going past an undeclared prefix, but such a document is no namespace XML:
+    // its elements could never be found by name, and eight "fehlt" messages would hide why.
+    if (!doc || xmlDocGetRootElement(doc.get()) == nullptr || parser->nsWellFormed == 0) {
         result.errors << QStringLiteral("XML-Syntaxfehler: ") + parser_message(parser.get());
         return result;
     }

@@ -227,6 +227,7 @@ TEST(KoSITValidator, InvoiceNameStaysInsideItsFolder)
         {"RE/2024/001", "RE-2024-001"},  {"a\\b", "a-b"},       {"../../etc/passwd", "-__-etc-passwd"},
         {"__x__", "x"},                  {"Nr. 5 (neu)", "Nr__5__neu"}, {"Ü-1", "Ü-1"},
         {"", ""},                        {"...", ""},
+        {QString::fromUcs4(U"\U00020000-1\U0001F600x"), QString::fromUcs4(U"\U00020000-1_x")},
     };
     for (const auto& [number, name] : cases) {
         EXPECT_EQ(KoSITValidator::_invoice_name(number), name) << number.toStdString();

@@ -75,7 +75,8 @@ TEST(StructuralValidator, ElementsWithoutOwnTextAreMissing)
 TEST(StructuralValidator, MalformedInputGivesOneSyntaxError)
 {
     const QByteArray inputs[] = {"", "kein XML", "<Invoice><cbc:ID>1</cbc:ID>", "<a></b>",
-                                 "<!DOCTYPE a [<!ENTITY e SYSTEM 'file:///etc/passwd'>]><a>&e;</a"};
+                                 "<!DOCTYPE a [<!ENTITY e SYSTEM 'file:///etc/passwd'>]><a>&e;</a",
+                                 "<Invoice>" + COMPLETE + "</Invoice>"};
     for (const QByteArray& input : inputs) {
         const ValidationResult result = StructuralValidator().validate_xml(input);
         EXPECT_FALSE(result.valid) << input.constData();
