@@ -104,7 +104,8 @@ QByteArray ComExcelExport::export_pdf(const QString& workbook_path, const std::o
         session.opened_workbook = true;
     }
 
-    std::optional<QString> target_sheet = sheet_name;
+    // An empty name is no name: the whole workbook, without a warning about a sheet called ''.
+    std::optional<QString> target_sheet = sheet_name && !sheet_name->isEmpty() ? sheet_name : std::nullopt;
     if (target_sheet) {
         if (session.workbook->has_worksheet(*target_sheet)) {
             qCInfo(lc_zugferd).noquote()

@@ -34,6 +34,10 @@ public:
         return nullptr;
     }
 
+    // For a block taller than a whole frame: keeps only its first piece that cannot be divided
+    // (a table's first row) and returns the rest, or nullptr when the block is one such piece.
+    virtual std::unique_ptr<FlowBlock> split_first() { return nullptr; }
+
     // Pure space is dropped at a page break instead of pushing content down the next page.
     virtual bool is_space() const { return false; }
 

@@ -88,10 +88,15 @@ QByteArray FlowDocument::render()
                 block->draw(painter, QPointF(frame.left(), y));
                 queue.push_front(std::move(rest));
             } else if (y <= frame.top()) {
-                // Taller than a whole frame and not splittable: a fresh page cannot do better.
+                // Taller than a whole frame: a fresh page cannot do better. Only the piece that
+                // cannot be divided runs past the foot; whatever follows it goes on the next page.
+                rest = block->split_first();
                 block->draw(painter, QPointF(frame.left(), y));
-                y += height;
-                continue;
+                if (!rest) {
+                    y += height;
+                    continue;
+                }
+                queue.push_front(std::move(rest));
             } else {
                 queue.push_front(std::move(block));
             }

@@ -14,9 +14,10 @@ namespace tabulon {
 // Places blocks top to bottom in the text frame of equal pages and writes them as a PDF.
 //
 // A block that does not fit the rest of the page is split when it can (tables, between rows);
-// otherwise it starts the next page. Spacers at a page break are dropped. A block taller than a
-// whole frame is drawn from the top of a fresh page and runs past the frame's foot rather than
-// being cut, so that nothing the invoice says is lost.
+// otherwise it starts the next page. Spacers at a page break are dropped. A piece that cannot be
+// divided (a paragraph, a table row) and is taller than a whole frame is drawn from the top of a
+// fresh page and runs past the frame's foot rather than stopping the invoice; what follows it
+// starts on the next page.
 class FlowDocument
 {
 public:

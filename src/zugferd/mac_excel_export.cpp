@@ -98,7 +98,7 @@ QByteArray MacExcelExport::export_pdf(const QString& workbook_path, const std::o
         if (!pdf.startsWith("%PDF")) {
             throw ExcelExportError("Excel hat kein gültiges PDF erzeugt");
         }
-        if (sheet_name) {
+        if (sheet_name && !sheet_name->isEmpty()) {
             qCInfo(lc_zugferd).noquote() << QStringLiteral("PDF-Export auf Tabellenblatt '%1' beschränkt.").arg(*sheet_name);
         }
         if (opened_here) {

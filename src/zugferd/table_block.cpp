@@ -164,7 +164,20 @@ std::unique_ptr<FlowBlock> TableBlock::split(qreal height)
         used += row_heights_[fitting];
         ++fitting;
     }
-    if (fitting == 0 || fitting == rows_.size()) {
+    if (fitting == 0) {
+        return nullptr;
+    }
+    return split_after(fitting);
+}
+
+std::unique_ptr<FlowBlock> TableBlock::split_first()
+{
+    return split_after(1);
+}
+
+std::unique_ptr<TableBlock> TableBlock::split_after(qsizetype fitting)
+{
+    if (fitting >= rows_.size()) {
         return nullptr;
     }
     auto rest = std::make_unique<TableBlock>(column_widths_, rows_.mid(fitting));

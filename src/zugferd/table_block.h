@@ -41,11 +41,14 @@ public:
     qreal wrap(qreal width, const QPaintDevice* device) override;
     void draw(QPainter& painter, QPointF origin) const override;
     std::unique_ptr<FlowBlock> split(qreal height) override;
+    std::unique_ptr<FlowBlock> split_first() override;
 
 private:
     qsizetype resolve_row(int index) const;
     qsizetype resolve_column(int index) const;
     qreal cell_inner_width(qsizetype column, const TableCell& cell) const;
+    // Keeps the first `count` rows and returns the others as a new table (nullptr when none).
+    std::unique_ptr<TableBlock> split_after(qsizetype count);
 
     QList<qreal> column_widths_;
     QList<Row> rows_;

@@ -148,6 +148,18 @@ TEST_F(ComExcelExportTest, UsesTheWorkbookAlreadyOpenAndLeavesExcelAsItWas)
     expect_no_temporary_file_left();
 }
 
+TEST_F(ComExcelExportTest, EmptySheetNameExportsTheWholeWorkbookWithoutAWarning)
+{
+    auto users = std::make_shared<FakeWorkbook>(journal_, workbook_path_, QStringList{u"Rechnung"_qs});
+    FakeAutomation automation(journal_, true, {users}, nullptr);
+
+    LogCapture log;
+    EXPECT_EQ(ComExcelExport(automation).export_pdf(workbook_path_, QString()), QByteArray("%PDF-1.7 alle"));
+    EXPECT_EQ(journal_.calls, (QStringList{u"attach"_qs, u"DisplayAlerts 0"_qs, u"ExportAsFixedFormat *"_qs}));
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
+    expect_no_temporary_file_left();
+}
+
 TEST_F(ComExcelExportTest, StartsExcelOpensTheWorkbookAndUndoesBoth)
 {
     auto on_disk = std::make_shared<FakeWorkbook>(journal_, workbook_path_, QStringList{u"Tabelle1"_qs});

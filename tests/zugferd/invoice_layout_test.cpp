@@ -321,9 +321,25 @@ TEST_F(InvoiceLayout, RowTallerThanAPageIsStillPrintedAndTheRunEnds)
 {
     Invoice invoice = sample_invoice(0);
     invoice.line_items = {LineItem(1, Decimal(1), QString(), QString(), QStringLiteral("Zeile ").repeated(2000),
-                                   Decimal(1), Decimal(1))};
+                                   Decimal(1), Decimal(1)),
+                          LineItem(2, Decimal(1), QString(), QString(), QStringLiteral("Danach1"), Decimal(1),
+                                   Decimal(1)),
+                          LineItem(3, Decimal(1), QString(), QString(), QStringLiteral("Danach2"), Decimal(1),
+                                   Decimal(1))};
     const PdfProbe probe(build(invoice));
     EXPECT_TRUE(probe.text().contains(QStringLiteral("Diese Rechnung wurde maschinell erstellt")));
+    // Only the oversized row itself may run past the foot of its page; the rows after it go on
+    // on the next page, inside the frame.
+    bool found = false;
+    for (int page = 2; page <= 3 && !found; ++page) {
+        for (const auto& [word, box] : probe.words(page)) {
+            if (word == QStringLiteral("Danach1") || word == QStringLiteral("Danach2")) {
+                found = true;
+                EXPECT_LE(box.bottom(), PAGE_HEIGHT - MARGIN_BOTTOM + 0.5) << word.toStdString();
+            }
+        }
+    }
+    EXPECT_TRUE(found);
 }
 
 TEST_F(InvoiceLayout, BuiltInHelveticaFallbackStillDrawsTheInvoice)

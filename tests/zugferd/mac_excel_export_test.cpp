@@ -157,6 +157,16 @@ TEST_F(MacExcelExportTest, ExportsAnOpenWorkbookAndLeavesItOpen)
     EXPECT_EQ(clock_.elapsed(), 500ms);
 }
 
+TEST_F(MacExcelExportTest, EmptySheetNameExportsTheWholeWorkbookWithoutNamingASheet)
+{
+    opened_ = true;
+    LogCapture log;
+    EXPECT_EQ(exporter().export_pdf(workbook_, QString()), QByteArray("%PDF-1.6 Druckbild"));
+    ASSERT_EQ(runner_.calls.size(), 2);
+    EXPECT_EQ(runner_.calls[1].second.value(1), QString());
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
+}
+
 TEST_F(MacExcelExportTest, OpensAClosedWorkbookInTheBackgroundAndClosesIt)
 {
     int probes = 0;
