@@ -16,6 +16,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace tabulon {
 
@@ -55,17 +57,21 @@ void make_folder(const QString& path)
 }
 
 // A copy that carries the source's modification time, so a template or legacy file keeps its
-// date; QFile::copy never replaces an existing target.
+// date; QFile::copy never replaces an existing target. The time is set by path: Windows lets a
+// handle change it only when opened with write access, which a file opened for reading lacks
+// and a read-only copy would refuse.
 void copy_keeping_time(const QString& source, const QString& target)
 {
     if (!QFile::copy(source, target))
         throw ConfigError(QStringLiteral("Datei %1 konnte nicht nach %2 kopiert werden.")
                               .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target)));
-    QFile copied(target);
-    if (!copied.open(QIODevice::ReadOnly) ||
-        !copied.setFileTime(QFileInfo(source).lastModified(), QFileDevice::FileModificationTime))
-        throw ConfigError(QStringLiteral("Änderungszeit von %1 konnte nicht übernommen werden.")
-                              .arg(QDir::toNativeSeparators(target)));
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(QFileInfo(source).filesystemFilePath(), error);
+    if (!error)
+        std::filesystem::last_write_time(QFileInfo(target).filesystemFilePath(), time, error);
+    if (error)
+        throw ConfigError(QStringLiteral("Änderungszeit von %1 konnte nicht übernommen werden: %2")
+                              .arg(QDir::toNativeSeparators(target), QString::fromStdString(error.message())));
 }
 
 // The trimmed seller.name of a configuration file; empty when missing, broken or unset.

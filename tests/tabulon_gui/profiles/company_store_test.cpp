@@ -7,29 +7,25 @@
 #include "platform/yaml_values.h"
 #include "tabulon_gui/profiles/company_store.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace tabulon;
+using tabulon::test::modification_time;
 using tabulon::test::StoreTest;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 namespace {
 
-QDateTime modified(const QString& path)
-{
-    return QFileInfo(path).lastModified();
-}
-
+// A time in the past with a fraction below the millisecond, which a copy must keep as well.
 void backdate(const QString& path)
 {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2020, 3, 4), QTime(5, 6, 7)), QFileDevice::FileModificationTime));
+    using namespace std::chrono_literals;
+    std::filesystem::last_write_time(QFileInfo(path).filesystemFilePath(),
+                                     modification_time(path) - 1000h - 123'456'789ns);
 }
 
 std::vector<QString> slugs(const std::vector<CompanyEntry>& companies)
@@ -128,7 +124,7 @@ TEST_F(StoreTest, FreshCompanyGetsTheDefaultConfigurationAndTheLegacyMapping)
                                               "  company_id: \"\"\n  contact_email: \"\"\n"));
 
     EXPECT_EQ(read(_company_mapping(slug)), "mode: keyword_scan\n");
-    EXPECT_EQ(modified(_company_mapping(slug)), modified(at_root("excel_mapping.yaml")));
+    EXPECT_EQ(modification_time(_company_mapping(slug)), modification_time(at_root("excel_mapping.yaml")));
 }
 
 TEST_F(StoreTest, CopiedCompanyTakesTheWholeSourceAndOnlyItsMapping)
@@ -183,7 +179,7 @@ TEST_F(StoreTest, LegacyFilesBecomeTheFirstCompany)
     const QString slug = "mueller-soehne-gmbh";
     EXPECT_THAT(entries(at_root("firmen")), ElementsAre(slug));
     EXPECT_EQ(read(_company_config(slug)), read(at_root("config.yaml")));  // unchanged, comment included
-    EXPECT_EQ(modified(_company_config(slug)), modified(at_root("config.yaml")));
+    EXPECT_EQ(modification_time(_company_config(slug)), modification_time(at_root("config.yaml")));
     EXPECT_EQ(read(_company_mapping(slug)), "mode: fixed_cells\n");
     EXPECT_THAT(log, ElementsAre("INFO: Bestehende Konfiguration als Firma „Müller & Söhne GmbH“ übernommen."));
 

@@ -13,7 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace tabulon::test {
+
+// A file's modification time at the full precision of the file system.
+inline std::filesystem::file_time_type modification_time(const QString& path)
+{
+    return std::filesystem::last_write_time(QFileInfo(path).filesystemFilePath());
+}
 
 // A company store on a fresh temporary data root (a development run unless a test loads it
 // again), with the root logger's records collected.

@@ -6,7 +6,6 @@
 #include "tabulon_gui/profiles/store_locations.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QFileInfo>
 
 #include <gmock/gmock.h>
@@ -14,17 +13,13 @@
 
 using namespace tabulon;
 using tabulon::test::FakeCredentialStore;
+using tabulon::test::modification_time;
 using tabulon::test::StoreTest;
 using ::testing::ElementsAre;
 
 namespace {
 
 const QString SHIPPED = QStringLiteral(TABULON_SOURCE_DIR "/resources");
-
-QDateTime modified(const QString& path)
-{
-    return QFileInfo(path).lastModified();
-}
 
 }  // namespace
 
@@ -54,7 +49,7 @@ TEST_F(StoreTest, PackagedLoadCopiesTheTemplatesOnceWithTheirTime)
     EXPECT_THAT(entries(data), ElementsAre("config.yaml", "excel_mapping.yaml"));
     for (const QString name : {"config.yaml", "excel_mapping.yaml"}) {
         EXPECT_EQ(read(data + "/" + name), read(SHIPPED + "/" + name));
-        EXPECT_EQ(modified(data + "/" + name), modified(SHIPPED + "/" + name));
+        EXPECT_EQ(modification_time(data + "/" + name), modification_time(SHIPPED + "/" + name));
     }
     EXPECT_EQ(active_config_path(), data + "/config.yaml");
 
