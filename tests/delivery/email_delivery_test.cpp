@@ -243,6 +243,8 @@ TEST(EmailDeliverySmtp, FailuresReturnFalseWithErrorLineAndSendNothing)
          SmtpPeer::USER, "E-Mail-Fehler: ", 10},
         {"nobody listening", "", "localhost", true, ca, password, SmtpPeer::USER, "E-Mail-Fehler: ", 10},
         {"no user name", "starttls", "localhost", true, ca, password, "", "Kein SMTP-Benutzer", 5},
+        {"server name that is no host name", "", "mail/%1.example", true, ca, password, SmtpPeer::USER,
+         "Ungültiger SMTP-Server oder Port: 'mail/%1.example:", 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
