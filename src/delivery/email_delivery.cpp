@@ -190,7 +190,7 @@ QString EmailDelivery::_send(const QByteArray& message) const
         || curl_url_set(url.get(), CURLUPART_HOST, host.toUtf8().constData(), 0) != CURLUE_OK
         || curl_url_set(url.get(), CURLUPART_PORT, QByteArray::number(port_).constData(), 0) != CURLUE_OK
         || curl_url_set(url.get(), CURLUPART_PATH, "/mail", 0) != CURLUE_OK) {
-        return QStringLiteral("Ungültiger SMTP-Server oder Port: '%1:%2'").arg(smtp_host_).arg(port_);
+        return QStringLiteral("Ungültiger SMTP-Server oder Port: '%1:%2'").arg(smtp_host_, QString::number(port_));
     }
 
     std::unique_ptr<curl_slist, CurlDeleter> rcpt;

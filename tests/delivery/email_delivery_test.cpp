@@ -122,6 +122,7 @@ TEST(EmailDeliverySmtp, StartTlsWithLoginDeliversParsableMimeMessage)
     ASSERT_EQ(mails.size(), 1);
     const QJsonObject mail = mails[0];
     EXPECT_EQ(mail["login"].toString(), SmtpPeer::USER);
+    EXPECT_EQ(mail["ehlo"].toString(), "mail");
     EXPECT_EQ(mail["mail_from"].toString(), "rechnung@example.org");
     EXPECT_EQ(mail["rcpt_tos"].toArray(), (QJsonArray{"a@example.org", "b@example.org"}));
     EXPECT_EQ(mail["header_names"].toArray(),
@@ -179,6 +180,7 @@ TEST(EmailDeliverySmtp, ImplicitTlsSendsOnlyTheGivenAttachments)
             types << part.toObject()["content_type"].toString();
         EXPECT_EQ(types, cases[i].types) << i;
         EXPECT_EQ(mails[i]["subject"].toString(), "Rechnung 2024/17 A");
+        EXPECT_EQ(mails[i]["ehlo"].toString(), "mail");
     }
     EXPECT_EQ(mails[1]["parts"].toArray()[1].toObject()["filename"].toString(), "RE_2024-17_A.xml");
 }
@@ -241,6 +243,8 @@ TEST(EmailDeliverySmtp, FailuresReturnFalseWithErrorLineAndSendNothing)
          SmtpPeer::USER, "E-Mail-Fehler: ", 10},
         {"nobody listening", "", "localhost", true, ca, password, SmtpPeer::USER, "E-Mail-Fehler: ", 10},
         {"no user name", "starttls", "localhost", true, ca, password, "", "Kein SMTP-Benutzer", 5},
+        {"server name that is no host name", "", "mail/%1.example", true, ca, password, SmtpPeer::USER,
+         "Ungültiger SMTP-Server oder Port: 'mail/%1.example:", 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -264,4 +268,23 @@ TEST(EmailDeliverySmtp, FailuresReturnFalseWithErrorLineAndSendNothing)
         EXPECT_FALSE(peer.commands().contains("MAIL")) << peer.commands().toStdString();
         expect_no_secret(log);
     }
+}
+
+// Without a sender address the mail still goes out, with an empty "From" and the null
+// envelope sender "<>".
+TEST(EmailDeliverySmtp, EmptySenderGivesEmptyFromAndNullEnvelopeSender)
+{
+    SmtpPeer peer;
+    START_PEER(peer, "starttls");
+    QString reason;
+    const EmailDelivery delivery("localhost", peer.port(), SmtpPeer::USER, QString::fromUtf8(SmtpPeer::PASSWORD),
+                                 QString(), "kunde@example.org", "Rechnung {invoice_number}", "Text", true,
+                                 {test::test_certificates(reason)->ca_file, std::chrono::seconds(10)});
+    ASSERT_TRUE(delivery.deliver("RE-1", "", QByteArray("%PDF"), std::nullopt));
+    const QList<QJsonObject> mails = peer.mails();
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(mails[0]["mail_from"].toString(), "<>");
+    EXPECT_EQ(mails[0]["from"].toString(), "");
+    EXPECT_EQ(mails[0]["header_names"].toArray().first().toString(), "From");
+    EXPECT_EQ(mails[0]["rcpt_tos"].toArray(), QJsonArray{"kunde@example.org"});
 }

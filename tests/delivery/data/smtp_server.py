@@ -58,6 +58,7 @@ class Handler:
             "mail_from": envelope.mail_from,
             "rcpt_tos": envelope.rcpt_tos,
             "login": session.auth_data.login.decode("utf-8") if session.auth_data else "",
+            "ehlo": session.host_name or "",
             "header_names": list(message.keys()),
             "from": str(message["From"] or ""),
             "to": str(message["To"] or ""),
