@@ -58,15 +58,15 @@ QPDFObjectHandle file_specification(QPDF& document, const QPDFObjectHandle& file
     QPDFObjectHandle embedded = QPDFObjectHandle::newDictionary();
     embedded.replaceKey("/F", file_stream);
     embedded.replaceKey("/UF", file_stream);
-    QPDFObjectHandle spec = QPDFObjectHandle::newDictionary();
-    spec.replaceKey("/Type", QPDFObjectHandle::newName("/Filespec"));
-    spec.replaceKey("/F", QPDFObjectHandle::newString(FACTURX_FILE_NAME));
-    spec.replaceKey("/UF", QPDFObjectHandle::newUnicodeString(FACTURX_FILE_NAME));
-    spec.replaceKey("/Desc", QPDFObjectHandle::newUnicodeString("ZUGFeRD 2.x / Factur-X XML"));
-    spec.replaceKey("/AFRelationship", QPDFObjectHandle::newName("/Data"));
-    spec.replaceKey("/Subtype", QPDFObjectHandle::newName(XML_MIME_NAME));
-    spec.replaceKey("/EF", embedded);
-    return document.makeIndirectObject(spec);
+    QPDFObjectHandle filespec = QPDFObjectHandle::newDictionary();
+    filespec.replaceKey("/Type", QPDFObjectHandle::newName("/Filespec"));
+    filespec.replaceKey("/F", QPDFObjectHandle::newString(FACTURX_FILE_NAME));
+    filespec.replaceKey("/UF", QPDFObjectHandle::newUnicodeString(FACTURX_FILE_NAME));
+    filespec.replaceKey("/Desc", QPDFObjectHandle::newUnicodeString("ZUGFeRD 2.x / Factur-X XML"));
+    filespec.replaceKey("/AFRelationship", QPDFObjectHandle::newName("/Data"));
+    filespec.replaceKey("/Subtype", QPDFObjectHandle::newName(XML_MIME_NAME));
+    filespec.replaceKey("/EF", embedded);
+    return document.makeIndirectObject(filespec);
 }
 
 // Clears a true /Interpolate; the key stays, with false. Returns 1 when it changed something.
@@ -191,14 +191,14 @@ QByteArray ZUGFeRDGenerator::_embed_cii(const QByteArray& pdf, const QByteArray&
     _open_pdf(document, pdf, "Rechnungs-PDF");
     QPDFObjectHandle root = document.getRoot();
 
-    QPDFObjectHandle spec = file_specification(document, embedded_file_stream(document, cii));
+    QPDFObjectHandle filespec = file_specification(document, embedded_file_stream(document, cii));
 
     QPDFObjectHandle embedded_files = QPDFObjectHandle::newDictionary();
     embedded_files.replaceKey("/Names", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
-                                            QPDFObjectHandle::newString(FACTURX_FILE_NAME), spec}));
+                                            QPDFObjectHandle::newString(FACTURX_FILE_NAME), filespec}));
     dictionary_entry(root, "/Names").replaceKey("/EmbeddedFiles", embedded_files);
 
-    root.replaceKey("/AF", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{spec}));
+    root.replaceKey("/AF", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{filespec}));
 
     QPDFObjectHandle metadata = QPDFObjectHandle::newStream(&document, std::string(_FACTURX_XMP));
     metadata.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/Metadata"));

@@ -57,17 +57,17 @@ TEST(PdfaFinishing, AttachesTheCiiOnceWithSizeChecksumAndAssociation)
     const auto files = attachments(back);
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].first, "factur-x.xml");
-    QPDFObjectHandle spec = files[0].second;
-    EXPECT_TRUE(spec.isIndirect());
-    EXPECT_TRUE(spec.getKey("/Type").isNameAndEquals("/Filespec"));
-    EXPECT_EQ(spec.getKey("/F").getUTF8Value(), "factur-x.xml");
-    EXPECT_EQ(spec.getKey("/UF").getUTF8Value(), "factur-x.xml");
-    EXPECT_EQ(spec.getKey("/Desc").getUTF8Value(), "ZUGFeRD 2.x / Factur-X XML");
-    EXPECT_TRUE(spec.getKey("/AFRelationship").isNameAndEquals("/Data"));
-    EXPECT_TRUE(spec.getKey("/Subtype").isNameAndEquals("/application/xml"));
+    QPDFObjectHandle filespec = files[0].second;
+    EXPECT_TRUE(filespec.isIndirect());
+    EXPECT_TRUE(filespec.getKey("/Type").isNameAndEquals("/Filespec"));
+    EXPECT_EQ(filespec.getKey("/F").getUTF8Value(), "factur-x.xml");
+    EXPECT_EQ(filespec.getKey("/UF").getUTF8Value(), "factur-x.xml");
+    EXPECT_EQ(filespec.getKey("/Desc").getUTF8Value(), "ZUGFeRD 2.x / Factur-X XML");
+    EXPECT_TRUE(filespec.getKey("/AFRelationship").isNameAndEquals("/Data"));
+    EXPECT_TRUE(filespec.getKey("/Subtype").isNameAndEquals("/application/xml"));
 
-    QPDFObjectHandle stream = spec.getKey("/EF").getKey("/F");
-    EXPECT_EQ(stream.getObjGen(), spec.getKey("/EF").getKey("/UF").getObjGen());
+    QPDFObjectHandle stream = filespec.getKey("/EF").getKey("/F");
+    EXPECT_EQ(stream.getObjGen(), filespec.getKey("/EF").getKey("/UF").getObjGen());
     EXPECT_EQ(ReadBack::data(stream), cii);
     QPDFObjectHandle dict = stream.getDict();
     EXPECT_TRUE(dict.getKey("/Type").isNameAndEquals("/EmbeddedFile"));
@@ -83,7 +83,7 @@ TEST(PdfaFinishing, AttachesTheCiiOnceWithSizeChecksumAndAssociation)
 
     QPDFObjectHandle af = back.root().getKey("/AF");
     ASSERT_EQ(af.getArrayNItems(), 1);
-    EXPECT_EQ(af.getArrayItem(0).getObjGen(), spec.getObjGen());
+    EXPECT_EQ(af.getArrayItem(0).getObjGen(), filespec.getObjGen());
 }
 
 TEST(PdfaFinishing, WritesTheFixedXmpUncompressedWithIdAndOutputIntent)
