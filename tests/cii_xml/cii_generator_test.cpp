@@ -1,4 +1,5 @@
 #include "cii_xml/cii_generator.h"
+#include "field_cases.h"
 #include "invoice_fixtures.h"
 #include "platform/xml_error.h"
 #include "xml_query.h"
@@ -7,13 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace tabulon {
 namespace {
 
 using test::complete_invoice;
 using test::dec;
+using test::FieldCase;
 using test::XmlQuery;
 
 QByteArray read_data(const char* name)
@@ -115,13 +115,6 @@ TEST(CiiGenerator, InvoiceWithoutLinesGetsOneSyntheticLine)
     EXPECT_EQ(xml.text("//ram:SpecifiedLineTradeSettlement//ram:RateApplicablePercent"), "19.00");
 }
 
-struct FieldCase {
-    const char* name;
-    std::function<void(Invoice&)> change;
-    const char* path;
-    QString expected;  // "<0 nodes>" when the element must be absent
-};
-
 TEST(CiiGenerator, FallbacksAndOptionalElements)
 {
     const QString today = QDate::currentDate().toString(u"yyyyMMdd");
@@ -178,12 +171,7 @@ TEST(CiiGenerator, FallbacksAndOptionalElements)
         {"half to even upwards", [](Invoice& i) { i.vat_amount = dec("12.355"); }, "//ram:CalculatedAmount",
          "12.36"},
     };
-    for (const FieldCase& c : cases) {
-        Invoice invoice = complete_invoice();
-        c.change(invoice);
-        const XmlQuery xml(generate_cii(invoice));
-        EXPECT_EQ(xml.text(c.path), c.expected) << c.name;
-    }
+    test::expect_field_cases(cases, generate_cii);
 }
 
 TEST(CiiGenerator, UnitsUseTheirOwnTable)

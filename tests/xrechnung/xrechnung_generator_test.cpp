@@ -1,6 +1,7 @@
 #include "xrechnung/xrechnung_generator.h"
 
 #include "cii_xml/cii_generator.h"
+#include "field_cases.h"
 #include "invoice_fixtures.h"
 #include "platform/logging.h"
 #include "platform/xml_error.h"
@@ -17,6 +18,7 @@ namespace {
 
 using test::complete_invoice;
 using test::dec;
+using test::FieldCase;
 using test::XmlQuery;
 
 QByteArray read_data(const char* name)
@@ -132,13 +134,6 @@ TEST(XRechnungGenerator, InvoiceWithoutLinesGetsOneSyntheticLine)
     EXPECT_EQ(xml.text("//cac:Price/cbc:PriceAmount"), "200.00");
 }
 
-struct FieldCase {
-    const char* name;
-    std::function<void(Invoice&)> change;
-    const char* path;
-    QString expected;  // "<0 nodes>" when the element must be absent
-};
-
 TEST(XRechnungGenerator, FallbacksAndOptionalElements)
 {
     const QString long_text = QString(120, QLatin1Char('a')) + QString::fromUcs4(U"\U0001F600", 1) + QString(29, 'b');
@@ -200,12 +195,7 @@ TEST(XRechnungGenerator, FallbacksAndOptionalElements)
          [&long_text](Invoice& i) { i.line_items[0].description = long_text.mid(30); }, "(//cac:Item/cbc:Name)[1]",
          long_text.mid(30, 101)},
     };
-    for (const FieldCase& c : cases) {
-        Invoice invoice = complete_invoice();
-        c.change(invoice);
-        const XmlQuery xml(generate(invoice));
-        EXPECT_EQ(xml.text(c.path), c.expected) << c.name;
-    }
+    test::expect_field_cases(cases, generate);
 }
 
 TEST(XRechnungGenerator, UnitsUseTheirOwnTable)
