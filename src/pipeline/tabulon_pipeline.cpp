@@ -45,6 +45,7 @@ TabulonPipeline::TabulonPipeline(const QString& config_path, const QString& mapp
     : config_(CompanyConfig::load(config_path))
     , mapping_(ExcelMapping::load(mapping_path))
     , reader_(mapping_, config_.seller)
+    , rule_check_(FieldSources(mapping_))
     , validator_(_make_validator(config_.validator))
 {
     // Process-wide, so it is set on every construction: a company without a letterhead must
@@ -86,6 +87,14 @@ std::unique_ptr<EmailDelivery> TabulonPipeline::_make_email(const EmailConfig& s
     return std::make_unique<EmailDelivery>(settings.smtp_host, port, settings.smtp_user, password,
                                            settings.from_address, QString(), settings.subject_template,
                                            settings.body_template, settings.use_tls, options.smtp);
+}
+
+InvoiceSyntaxes TabulonPipeline::written_syntaxes() const
+{
+    InvoiceSyntaxes syntaxes;
+    syntaxes.setFlag(InvoiceSyntax::Cii, zugferd_enabled_);
+    syntaxes.setFlag(InvoiceSyntax::Ubl, xrechnung_enabled_);
+    return syntaxes;
 }
 
 void TabulonPipeline::_report(const ProgressCallback& progress, const QString& step, int percent) const
@@ -151,6 +160,7 @@ PipelineResult TabulonPipeline::process(const QString& workbook_path, const Prog
         return result;
     }
     result.warnings = invoice.parse_warnings;
+    result.warnings << rule_check_.notes(invoice, written_syntaxes());
 
     _report(progress, QStringLiteral("XRechnung XML erzeugen …"), 30);
     QByteArray ubl;

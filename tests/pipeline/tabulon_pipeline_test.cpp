@@ -5,6 +5,7 @@
 #include "excel_reader/excel_reader.h"
 #include "pipeline/tabulon_pipeline.h"
 #include "platform/config_error.h"
+#include "rule_check/rule_check.h"
 #include "validator/kosit_validator.h"
 #include "validator/structural_validator.h"
 
@@ -215,8 +216,12 @@ TEST(TabulonPipeline, ValidatorProblemsFollowReaderWarningsAndNeverStopTheRun)
         TabulonPipeline pipeline(company.config_path(), company.mapping_path());
         const PipelineResult result = pipeline.process(workbook);
         ASSERT_TRUE(result.success) << result.error_text().toStdString();
+        // The rule check's notes (here the missing invoice date) stand between the two.
+        const QStringList notes = RuleCheck(FieldSources(ExcelMapping::load(company.mapping_path())))
+                                      .notes(invoice, InvoiceSyntax::Cii | InvoiceSyntax::Ubl);
+        ASSERT_FALSE(notes.isEmpty());
         EXPECT_EQ(result.warnings.mid(0, invoice.parse_warnings.size()), invoice.parse_warnings);
-        EXPECT_EQ(result.warnings.mid(invoice.parse_warnings.size()), c.validator_errors);
+        EXPECT_EQ(result.warnings.mid(invoice.parse_warnings.size()), notes + c.validator_errors);
         EXPECT_TRUE(result.pdf_path && QFile::exists(*result.pdf_path));
         EXPECT_TRUE(result.xml_path && QFile::exists(*result.xml_path));
         bool logged = false;
