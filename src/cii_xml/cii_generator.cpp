@@ -116,6 +116,10 @@ void add_seller(XmlWriter& xml, xmlNodePtr agreement, const Party& seller)
 {
     xmlNodePtr party = xml.add(agreement, "ram:SellerTradeParty");
     xml.add(party, "ram:Name", or_if_empty(seller.name, "Unbekannt"));
+    // The registration number is the seller's identifier when it has no VAT number.
+    if (_nonempty(seller.company_id)) {
+        xml.add(xml.add(party, "ram:SpecifiedLegalOrganization"), "ram:ID", seller.company_id);
+    }
 
     xmlNodePtr contact = xml.add(party, "ram:DefinedTradeContact");
     QString person = QStringLiteral("Buchhaltung");

@@ -277,7 +277,7 @@ void category_code(const RuleContext& context, Findings& findings)
         findings << RuleFinding{QStringLiteral("Steuerkategorie „%1“ gibt es nicht – unter %2 einen der Codes %3 eintragen")
                                     .arg(code, FieldSources::mapping_key(u"tax.category"),
                                          vat_category_codes().join(QStringLiteral(", "))),
-                                {QStringLiteral("BR-CL-18")}};
+                                {QStringLiteral("BR-CL-17"), QStringLiteral("BR-CL-18")}};
     }
 }
 
@@ -396,6 +396,14 @@ void intra_community_delivery(const RuleContext& context, Findings& findings)
 
 // --- amounts and lines --------------------------------------------------------------------
 
+// The official sums allow a difference below one currency unit between the breakdown and the
+// lines or the rate; the line total (BR-CO-10) must match exactly.
+bool beyond_tolerance(const Decimal& a, const Decimal& b)
+{
+    const Decimal difference = a - b;
+    return (difference.is_negative() ? -difference : difference) >= Decimal(1);
+}
+
 void line_sum(const RuleContext& context, Findings& findings)
 {
     const Invoice& invoice = context.invoice;
@@ -406,11 +414,13 @@ void line_sum(const RuleContext& context, Findings& findings)
     for (const LineItem& line : invoice.line_items) {
         lines += line.line_total.quantize(2, Rounding::HalfEven);
     }
-    if (lines == invoice.net_total.quantize(2, Rounding::HalfEven)) {
+    const Decimal net = invoice.net_total.quantize(2, Rounding::HalfEven);
+    if (lines == net) {
         return;
     }
     QStringList ids{QStringLiteral("BR-CO-10")};
-    if (const VatCategory* category = category_of(invoice)) {
+    const VatCategory* category = category_of(invoice);
+    if (category && beyond_tolerance(lines, net)) {
         ids << category->rule(u"08");
     }
     findings << RuleFinding{QStringLiteral("Summe der Positionen %1 weicht vom Nettobetrag %2 ab – %3 und %4 prüfen")
@@ -428,13 +438,14 @@ void vat_amount(const RuleContext& context, Findings& findings)
     }
     const Decimal base = invoice.net_total.quantize(2, Rounding::HalfEven);
     const Decimal expected = (base * invoice.vat_rate / Decimal(100)).quantize(2, Rounding::HalfUp);
-    if (invoice.vat_amount.quantize(2, Rounding::HalfEven) == expected) {
+    const Decimal written = invoice.vat_amount.quantize(2, Rounding::HalfEven);
+    if (!beyond_tolerance(written, expected)) {
         return;
     }
     findings << RuleFinding{QStringLiteral("USt-Betrag %1 passt nicht zu %2 von %3 (das wären %4) – %5 und %6 prüfen")
                                 .arg(euro(invoice.vat_amount), percent(invoice.vat_rate), euro(base), euro(expected),
                                      context.sources.field(u"vat_amount"), context.sources.field(u"vat_rate")),
-                            {category->rule(u"09")}};
+                            {category->rule(u"09"), QStringLiteral("BR-CO-17")}};
 }
 
 void line_items(const RuleContext& context, Findings& findings)

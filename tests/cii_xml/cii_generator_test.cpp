@@ -54,6 +54,7 @@ TEST(CiiGenerator, CompleteInvoiceCarriesEveryField)
     EXPECT_EQ(xml.text("//ram:BuyerReference"), "PO-7781");
     EXPECT_EQ(xml.text("//ram:BuyerOrderReferencedDocument/ram:IssuerAssignedID"), "PO-7781");
     EXPECT_EQ(xml.text("//ram:SellerTradeParty/ram:Name"), "Müller Werkstätten GmbH");
+    EXPECT_EQ(xml.text("//ram:SellerTradeParty/ram:SpecifiedLegalOrganization/ram:ID"), "HRB 12345");
     EXPECT_EQ(xml.text("//ram:DefinedTradeContact/ram:PersonName"), "Erika Muster");
     EXPECT_EQ(xml.text("//ram:DefinedTradeContact//ram:CompleteNumber"), "+49 30 1234567");
     EXPECT_EQ(xml.text("//ram:SellerTradeParty/ram:PostalTradeAddress/ram:LineOne"), "Hauptstraße 5");
@@ -138,6 +139,8 @@ TEST(CiiGenerator, FallbacksAndOptionalElements)
         {"buyer without e-mail", [](Invoice& i) { i.buyer.email.clear(); },
          "//ram:BuyerTradeParty/ram:URIUniversalCommunication/ram:URIID", PLACEHOLDER_EMAIL},
         {"no order reference", [](Invoice& i) { i.order_reference.clear(); }, "//ram:BuyerReference", "keine"},
+        {"seller without registration number", [](Invoice& i) { i.seller.company_id = " "; },
+         "//ram:SellerTradeParty/ram:SpecifiedLegalOrganization", "<0 nodes>"},
         {"order reference of blanks has no document", [](Invoice& i) { i.order_reference = " "; },
          "//ram:BuyerOrderReferencedDocument", "<0 nodes>"},
         {"blank exemption reason", [](Invoice& i) { i.vat_exemption_reason = "  "; }, "//ram:ExemptionReason",

@@ -146,7 +146,8 @@ TEST(RuleCheck, EachBrokenRuleGivesItsOwnIds)
          },
          BOTH,
          {}},
-        {"unknown category", [](Invoice& i) { i.vat_category = QStringLiteral("X"); }, BOTH, {"BR-CL-18"}},
+        {"unknown category", [](Invoice& i) { i.vat_category = QStringLiteral("X"); }, BOTH,
+         {"BR-CL-17", "BR-CL-18"}},
         {"standard rate 0",
          [](Invoice& i) {
              i.vat_rate = Decimal(0);
@@ -155,8 +156,11 @@ TEST(RuleCheck, EachBrokenRuleGivesItsOwnIds)
          BOTH,
          {"BR-S-05"}},
         {"lines do not add up", [](Invoice& i) { i.net_total = dec("210.00"); }, BOTH,
-         {"BR-CO-10", "BR-S-08", "BR-S-09"}},
-        {"VAT not net times rate", [](Invoice& i) { i.vat_amount = dec("40.00"); }, BOTH, {"BR-S-09"}},
+         {"BR-CO-10", "BR-S-08", "BR-S-09", "BR-CO-17"}},
+        // The breakdown may be off by less than one euro; the line total must match exactly.
+        {"lines off by a cent", [](Invoice& i) { i.net_total = dec("200.01"); }, BOTH, {"BR-CO-10"}},
+        {"VAT not net times rate", [](Invoice& i) { i.vat_amount = dec("40.00"); }, BOTH, {"BR-S-09", "BR-CO-17"}},
+        {"VAT off by a cent", [](Invoice& i) { i.vat_amount = dec("38.01"); }, BOTH, {}},
         {"line without description, UBL", [](Invoice& i) { i.line_items[0].description.clear(); }, BOTH, {"BR-25"}},
         {"line without description, CII only", [](Invoice& i) { i.line_items[0].description.clear(); },
          InvoiceSyntax::Cii, {}},
