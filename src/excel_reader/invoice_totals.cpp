@@ -1,5 +1,6 @@
 #include "excel_reader/invoice_totals.h"
 
+#include "invoice_parser/vat_category.h"
 #include "platform/logging.h"
 
 namespace tabulon {
@@ -18,20 +19,6 @@ QString list_text(const QStringList& texts)
 }
 
 }  // namespace
-
-const ExemptionDefaults* _EXEMPTION_DEFAULTS(const QString& category)
-{
-    static const ExemptionDefaults reverse_charge{QStringLiteral("Steuerschuldnerschaft des Leistungsempfängers"),
-                                                  QStringLiteral("VATEX-EU-AE")};
-    static const ExemptionDefaults exempt{QStringLiteral("Steuerbefreit"), QString()};
-    if (category == u"AE") {
-        return &reverse_charge;
-    }
-    if (category == u"E") {
-        return &exempt;
-    }
-    return nullptr;
-}
 
 void _calculate_totals(Invoice& invoice)
 {
@@ -73,17 +60,24 @@ void _validate(Invoice& invoice)
 
 void _apply_tax_category(Invoice& invoice, const TaxMapping& tax)
 {
-    const QString category = tax.category.trimmed().isEmpty() ? QStringLiteral("S") : tax.category.trimmed().toUpper();
-    invoice.vat_category = category;
-
-    if (const ExemptionDefaults* defaults = _EXEMPTION_DEFAULTS(category)) {
-        invoice.vat_exemption_reason = tax.exemption_reason.isEmpty() ? defaults->reason : tax.exemption_reason;
-        invoice.vat_exemption_code = tax.exemption_code.isEmpty() ? defaults->code : tax.exemption_code;
+    const QString code = tax.category.trimmed().isEmpty() ? QStringLiteral("S") : tax.category.trimmed().toUpper();
+    invoice.vat_category = code;
+    const VatCategory* category = find_vat_category(code);
+    // An unknown code is only stored; the rule check names it.
+    if (!category) {
+        return;
+    }
+    if (category->exemption == Exemption::Required) {
+        invoice.vat_exemption_reason =
+            tax.exemption_reason.isEmpty() ? category->default_exemption_reason : tax.exemption_reason;
+        invoice.vat_exemption_code = tax.exemption_code.isEmpty() ? category->default_exemption_code : tax.exemption_code;
+    }
+    if (category->rate == CategoryRate::Zero || category->rate == CategoryRate::Absent) {
         if (!invoice.vat_rate.is_zero() || !invoice.vat_amount.is_zero()) {
             invoice.parse_warnings << QStringLiteral(
                                           "Steuerkategorie %1: USt-Satz/-Betrag in Excel ist nicht 0 – für die "
                                           "eRechnung wird 0 % verwendet.")
-                                          .arg(category);
+                                          .arg(code);
         }
         invoice.vat_rate = Decimal();
         invoice.vat_amount = Decimal();
@@ -91,13 +85,12 @@ void _apply_tax_category(Invoice& invoice, const TaxMapping& tax)
         for (LineItem& line : invoice.line_items) {
             line.vat_rate = Decimal();
         }
-        if (category == u"AE" && invoice.buyer.tax_id.isEmpty() && invoice.buyer.company_id.isEmpty()) {
-            invoice.parse_warnings << QStringLiteral(
-                "Reverse Charge: USt-IdNr. des Kunden fehlt – in der eRechnung Pflicht (BR-AE-02).");
-        }
-        return;
     }
-    if (category == u"S" && invoice.vat_rate.is_zero()) {
+    if (code == u"AE" && invoice.buyer.tax_id.isEmpty() && invoice.buyer.company_id.isEmpty()) {
+        invoice.parse_warnings << QStringLiteral(
+            "Reverse Charge: USt-IdNr. des Kunden fehlt – in der eRechnung Pflicht (BR-AE-02).");
+    }
+    if (code == u"S" && invoice.vat_rate.is_zero()) {
         invoice.parse_warnings << QStringLiteral(
             "USt-Satz ist 0 %, Steuerkategorie aber „Normalsatz“ – bei Reverse Charge unter Einstellungen › "
             "Mapping › Steuerkategorie „AE“ wählen (sonst Fehler BR-S-05).");

@@ -11,14 +11,6 @@ namespace tabulon {
 // missing essentials, then apply the company's VAT category. Warnings end up in
 // `parse_warnings` in that order.
 
-// Exemption reason and code used when the mapping gives none.
-struct ExemptionDefaults {
-    QString reason;
-    QString code;
-};
-// For "AE" and "E"; nothing for any other category.
-const ExemptionDefaults* _EXEMPTION_DEFAULTS(const QString& category);
-
 // Net from the lines when the workbook gave none, VAT from net and rate (half-even to the cent)
 // when it gave none, gross as net plus VAT when it gave none. Given totals are kept as they are.
 void _calculate_totals(Invoice& invoice);
@@ -27,9 +19,10 @@ void _calculate_totals(Invoice& invoice);
 // logs them at WARNING when there are any.
 void _validate(Invoice& invoice);
 
-// Stores the category; "AE" and "E" set rate, VAT and every line's rate to 0 and gross to net,
-// fill the exemption reason and code, and warn when Excel had a rate or VAT amount; "S" warns
-// about a rate of 0. Appends its warnings.
+// Stores the category; the zero-rated ones (Z, E, AE, K, G, O) set rate, VAT and every line's
+// rate to 0 and gross to net and warn when Excel had a rate or VAT amount; those that need an
+// exemption reason get the mapping's or their standard one; "S" warns about a rate of 0.
+// Appends its warnings.
 void _apply_tax_category(Invoice& invoice, const TaxMapping& tax);
 
 }  // namespace tabulon

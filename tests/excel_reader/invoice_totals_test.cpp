@@ -123,7 +123,16 @@ TEST(InvoiceTotals, TaxCategory)
          "VATEX-EU-132", "0", "0", "100.00"},
         {"lower case with blanks", tax(" ae "), true, {category_warning("AE")}, "AE",
          "Steuerschuldnerschaft des Leistungsempfängers", "VATEX-EU-AE", "0", "0", "100.00"},
-        {"other code passes through", tax("Z"), false, {}, "Z", "", "", "19", "19.00", "119.00"},
+        // Zero-rated and not-taxable categories compute no VAT either; those that need a reason get one.
+        {"zero rated has no reason", tax("Z"), false, {category_warning("Z")}, "Z", "", "", "0", "0", "100.00"},
+        {"intra-community supply", tax("K"), true, {category_warning("K")}, "K",
+         "Steuerfreie innergemeinschaftliche Lieferung", "VATEX-EU-IC", "0", "0", "100.00"},
+        {"export", tax("g"), false, {category_warning("G")}, "G", "Steuerfreie Ausfuhrlieferung", "VATEX-EU-G", "0",
+         "0", "100.00"},
+        {"not subject to VAT", tax("O"), false, {category_warning("O")}, "O", "Nicht steuerbar", "VATEX-EU-O", "0",
+         "0", "100.00"},
+        // A code the rules do not know is only stored; the rule check names it.
+        {"unknown code passes through", tax("X"), false, {}, "X", "", "", "19", "19.00", "119.00"},
     };
     for (const Case& c : cases) {
         Invoice invoice = with_lines({"60.00", "40.00"});
