@@ -39,8 +39,10 @@ void _read_table_items(const Workbook& workbook, Invoice& invoice, const QString
         return;
     }
     // A table saved without a header row starts with data; skipping its first row would lose a line.
+    // Its totals row ("Summe") sums the lines and is never one of them.
     const int first_row = table->ref.first.row + std::max(table->header_row_count, 0);
-    read_line_rows(*sheet, invoice, columns, first_row, table->ref.last.row);
+    const int last_row = table->ref.last.row - std::max(table->totals_row_count, 0);
+    read_line_rows(*sheet, invoice, columns, first_row, last_row, EmptyRow::Skipped);
 }
 
 Invoice _read_by_named_ranges(const Workbook& workbook, const ExcelMapping& mapping, const SellerConfig& seller)

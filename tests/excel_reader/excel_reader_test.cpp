@@ -415,14 +415,13 @@ line_items:
     EXPECT_EQ(invoice.buyer.name, QStringLiteral("Kunde Süd"));
     EXPECT_EQ(invoice.vat_rate.to_string(), QStringLiteral("19"));  // a constant points at no cell
     EXPECT_EQ(invoice.buyer.street, QString());                    // a sheet-level name is not found
-    // The header row is never a line; the totals row is read like any other row.
+    // Neither the header row nor the totals row is a line, so the net is not counted twice.
     expect_lines(invoice, {
                               {1, "2.0", "Stk", "", "Beratung", "0", "50.0", "19"},
                               {3, "1", "Stk", "", "Fahrt", "0", "30.0", "19"},
                               {3, "1", "Stk", "", "Reserve", "0", "0", "19"},
-                              {4, "1", "Stk", "", "Summe", "0", "80.0", "19"},
                           });
-    EXPECT_EQ(invoice.net_total.to_string(), QStringLiteral("160.0"));
+    EXPECT_EQ(invoice.net_total.to_string(), QStringLiteral("80.0"));
     EXPECT_EQ(log.lines(), (QStringList{
                                "INFO: Lese Excel: namen.xlsx  (Blatt: Rechnung 2024)",
                                "WARNING: Benannter Bereich 'Lokal' nicht gefunden",
@@ -447,8 +446,12 @@ TEST_F(ExcelReaderTest, NamedRangesLinesFromRowsOrAMissingTable)
         {"mode: named_ranges\nsheet: Rechnung\nline_items: {start_row: 2, columns: {description: A}}",
          {"Aus Rechnung", "Zweite"}, {}},
         {"mode: named_ranges\nsheet: Fehlt\nline_items: {start_row: 2, columns: {description: A}}", {"Aus Anders"}, {}},
+        // An empty row inside a table is skipped; the lines after it still count.
         {"mode: named_ranges\nline_items_table: Kurz\nline_items: {columns: {description: A}}",
-         {"Aus Rechnung", "Zweite"}, {}},
+         {"Aus Rechnung", "Zweite", "Nach der Lücke"}, {}},
+        // So it is before an explicit end row; only an open range ends at the first empty row.
+        {"mode: named_ranges\nsheet: Rechnung\nline_items: {start_row: 2, end_row: 5, columns: {description: A}}",
+         {"Aus Rechnung", "Zweite", "Nach der Lücke"}, {}},
         {"mode: named_ranges\nline_items_table: kurz\nline_items: {columns: {description: A}}",
          {},
          {"WARNING: Excel-Tabelle 'kurz' nicht gefunden"}},
