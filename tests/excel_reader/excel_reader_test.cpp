@@ -485,6 +485,7 @@ TEST_F(ExcelReaderTest, KeywordScan)
         const char* net;
         const char* vat;
         const char* gross;
+        const char* rate = "19";
     };
     const Case cases[] = {
         {"value right of the label",
@@ -493,9 +494,18 @@ TEST_F(ExcelReaderTest, KeywordScan)
         {"value below when the right cell is empty", {{"A3", "Rechnungsnummer:"}, {"A4", "R-2"}}, "R-2",
          std::nullopt, "", "0", "0", "0"},
         {"RE-Nr.", {{"C1", "RE-Nr."}, {"D1", "R-3"}}, "R-3", std::nullopt, "", "0", "0", "0"},
+        // Another date's label contains "datum:" but never counts as the invoice date.
         {"Lieferdatum comes first and contains datum:",
-         {{"A5", "Lieferdatum:"}, {"B5", "10.01.2024"}, {"A8", "Datum:"}, {"B8", "15.01.2024"}},
-         "", QDate(2024, 1, 10), "", "0", "0", "0"},
+         {{"A5", "Lieferdatum:"}, {"B5", "10.01.2024"}, {"A6", "Fälligkeitsdatum:"}, {"B6", "10.02.2024"},
+          {"A8", "Datum:"}, {"B8", "15.01.2024"}},
+         "", QDate(2024, 1, 15), "", "0", "0", "0"},
+        {"rate and VAT from the VAT label",
+         {{"A1", "Summe netto"}, {"B1", "100,00"}, {"A2", "MwSt. 7 %:"}, {"B2", "7,00"}},
+         "", std::nullopt, "", "100.00", "7.00", "107.00", "7"},
+        {"rate with decimals, VAT computed", {{"A1", "Summe netto"}, {"B1", "100,00"}, {"A2", "USt. 7,8%"}},
+         "", std::nullopt, "", "100.00", "7.80", "107.80", "7.8"},
+        {"rate after the number", {{"A1", "Summe netto"}, {"B1", "200,00"}, {"A2", "zzgl. 19 % MwSt."}},
+         "", std::nullopt, "", "200.00", "38.00", "238.00", "19"},
         {"an earlier keyword wins wherever it stands",
          {{"A2", "Datum:"}, {"B2", "01.01.2024"}, {"A20", "Rechnungsdatum"}, {"B20", "20.01.2024"}},
          "", QDate(2024, 1, 20), "", "0", "0", "0"},
@@ -528,7 +538,7 @@ TEST_F(ExcelReaderTest, KeywordScan)
         EXPECT_EQ(invoice.net_total.to_string(), QLatin1String(c.net)) << c.name;
         EXPECT_EQ(invoice.vat_amount.to_string(), QLatin1String(c.vat)) << c.name;
         EXPECT_EQ(invoice.gross_total.to_string(), QLatin1String(c.gross)) << c.name;
-        EXPECT_EQ(invoice.vat_rate.to_string(), QStringLiteral("19")) << c.name;
+        EXPECT_EQ(invoice.vat_rate.to_string(), QLatin1String(c.rate)) << c.name;
         EXPECT_TRUE(invoice.line_items.isEmpty()) << c.name;
         EXPECT_EQ(invoice.seller.name, QStringLiteral("Müller Werkstätten GmbH")) << c.name;
     }
