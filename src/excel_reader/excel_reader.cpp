@@ -49,7 +49,7 @@ Invoice ExcelReader::read(const QString& workbook_path, const std::optional<QStr
         Invoice invoice;
         switch (mapping_.mode) {
         case MappingMode::NamedRanges: invoice = _read_by_named_ranges(workbook, mapping_, seller_); break;
-        case MappingMode::KeywordScan: invoice = _read_by_keywords(sheet, seller_); break;
+        case MappingMode::KeywordScan: invoice = _read_by_keywords(sheet, seller_, mapping_.tax); break;
         case MappingMode::FixedCells: invoice = _read_fixed_cells(sheet, mapping_, seller_); break;
         }
         _apply_tax_category(invoice, mapping_.tax);

@@ -70,7 +70,7 @@ void _fill_seller(Invoice& invoice, const SellerConfig& seller)
     invoice.bank = seller.bank_name;
 }
 
-void fill_header_fields(Invoice& invoice, const FieldLookup& lookup)
+bool fill_header_fields(Invoice& invoice, const FieldLookup& lookup)
 {
     const auto text = [&lookup](QStringView key) { return _str(lookup(key)); };
     const auto date = [&lookup](QStringView key) { return _to_date(lookup(key)); };
@@ -113,6 +113,7 @@ void fill_header_fields(Invoice& invoice, const FieldLookup& lookup)
     invoice.net_total = decimal(u"net_total");
     invoice.vat_amount = decimal(u"vat_amount");
     invoice.gross_total = decimal(u"gross_total");
+    return !rate.is_empty();
 }
 
 }  // namespace tabulon

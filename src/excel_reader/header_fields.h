@@ -19,8 +19,8 @@ void _fill_seller(Invoice& invoice, const SellerConfig& seller);
 
 // Fills the header fields in the order the fixed-cell and named-range modes share: number and
 // dates, references, buyer, postcode and city (one cell split, or two cells), the VAT rate (a
-// value below 1 is a fraction) and the three totals.
-void fill_header_fields(Invoice& invoice, const FieldLookup& lookup);
+// value below 1 is a fraction) and the three totals. True when the workbook gave a VAT rate.
+bool fill_header_fields(Invoice& invoice, const FieldLookup& lookup);
 
 // Python-style truth of a cell value: nothing, an empty text, 0 and false are not set.
 bool is_set(const CellValue& value);

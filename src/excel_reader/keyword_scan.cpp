@@ -58,7 +58,7 @@ const QRegularExpression& vat_rate_label()
 
 }  // namespace
 
-Invoice _read_by_keywords(const Worksheet& sheet, const SellerConfig& seller)
+Invoice _read_by_keywords(const Worksheet& sheet, const SellerConfig& seller, const TaxMapping& tax)
 {
     Invoice invoice;
     _fill_seller(invoice, seller);
@@ -68,7 +68,8 @@ Invoice _read_by_keywords(const Worksheet& sheet, const SellerConfig& seller)
     invoice.buyer.name = _str(labels.find_value(BUYER_NAME_KEYWORDS));
     invoice.net_total = _to_decimal(labels.find_value(NET_TOTAL_KEYWORDS));
     invoice.vat_amount = _to_decimal(labels.find_value(VAT_AMOUNT_KEYWORDS));
-    if (const std::optional<LabelIndex::Match> rate = labels.find_match(vat_rate_label())) {
+    const std::optional<LabelIndex::Match> rate = labels.find_match(vat_rate_label());
+    if (rate) {
         const QString digits = rate->match.captured(1).isEmpty() ? rate->match.captured(2) : rate->match.captured(1);
         invoice.vat_rate = Decimal::from_string(QString(digits).replace(QLatin1Char(','), QLatin1Char('.')));
         if (invoice.vat_amount.is_zero()) {
@@ -76,8 +77,7 @@ Invoice _read_by_keywords(const Worksheet& sheet, const SellerConfig& seller)
         }
     }
     invoice.gross_total = _to_decimal(labels.find_value(GROSS_TOTAL_KEYWORDS));
-    _calculate_totals(invoice);
-    _validate(invoice);
+    _finish_totals(invoice, rate.has_value(), tax);
     return invoice;
 }
 

@@ -49,7 +49,7 @@ Invoice _read_by_named_ranges(const Workbook& workbook, const ExcelMapping& mapp
 {
     Invoice invoice;
     _fill_seller(invoice, seller);
-    fill_header_fields(invoice,
+    const bool rate_read = fill_header_fields(invoice,
                        [&workbook, &mapping](QStringView key) { return get_named(workbook, mapping.named_ranges, key); });
 
     if (mapping.line_items_table) {
@@ -60,8 +60,7 @@ Invoice _read_by_named_ranges(const Workbook& workbook, const ExcelMapping& mapp
         const Worksheet* named_sheet = mapping.sheet ? workbook.sheet_by_name(*mapping.sheet) : nullptr;
         _read_line_items(named_sheet ? *named_sheet : workbook.active_sheet(), invoice, *mapping.line_items);
     }
-    _calculate_totals(invoice);
-    _validate(invoice);
+    _finish_totals(invoice, rate_read, mapping.tax);
     return invoice;
 }
 

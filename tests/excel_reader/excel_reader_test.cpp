@@ -184,7 +184,9 @@ TEST_F(ExcelReaderTest, FixedCellsReadEveryFieldAndTheLinesUpToTheFirstEmptyRow)
     EXPECT_EQ(invoice.vat_amount.to_string(), QStringLiteral("41.79"));
     EXPECT_EQ(invoice.gross_total.to_string(), QStringLiteral("261.76"));
     EXPECT_EQ(invoice.vat_category, QStringLiteral("S"));
-    EXPECT_TRUE(invoice.parse_warnings.isEmpty()) << invoice.parse_warnings.join('\n').toStdString();
+    // The workbook gives no VAT amount: the computed one is named, with its figures.
+    EXPECT_EQ(invoice.parse_warnings,
+              QStringList{QStringLiteral("USt-Betrag nicht in Excel gefunden – berechnet als 19 % von 219,97 € = 41,79 €.")});
     EXPECT_EQ(log.lines(), QStringList{QStringLiteral("INFO: Lese Excel: rechnung.xlsx  (Blatt: Rechnung)")});
 }
 
