@@ -139,7 +139,8 @@ void _validate(Invoice& invoice)
     if (invoice.gross_total.is_zero()) {
         warnings << QStringLiteral("Gesamtbetrag ist 0 – Zell-Mapping prüfen");
     }
-    invoice.parse_warnings = warnings;
+    // Notes made while reading (dates that could not be read) follow the missing essentials.
+    invoice.parse_warnings = warnings + invoice.parse_warnings;
     if (!warnings.isEmpty()) {
         qCWarning(lc_excel_reader).noquote() << QStringLiteral("Mapping-Warnungen: %1").arg(list_text(warnings));
     }

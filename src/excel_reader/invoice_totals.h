@@ -28,8 +28,8 @@ void _finish_totals(Invoice& invoice, bool rate_read, const TaxMapping& tax);
 // when it gave none, gross as net plus VAT when it gave none. Given totals are kept as they are.
 void _calculate_totals(Invoice& invoice);
 
-// Replaces the warnings with the missing essentials (number, date, buyer name, gross total) and
-// logs them at WARNING when there are any.
+// Puts the missing essentials (number, date, buyer name, gross total) in front of the notes made
+// while reading and logs them at WARNING when there are any.
 void _validate(Invoice& invoice);
 
 // Appends a note with both figures where the workbook disagrees with itself: quantity x price

@@ -64,7 +64,12 @@ Invoice _read_by_keywords(const Worksheet& sheet, const SellerConfig& seller, co
     _fill_seller(invoice, seller);
     const LabelIndex labels(sheet);
     invoice.invoice_number = _str(labels.find_value(INVOICE_NUMBER_KEYWORDS));
-    invoice.invoice_date = _to_date(labels.find_value(INVOICE_DATE_KEYWORDS, OTHER_DATE_LABELS));
+    const CellValue date = labels.find_value(INVOICE_DATE_KEYWORDS, OTHER_DATE_LABELS);
+    invoice.invoice_date = _to_date(date);
+    if (!invoice.invoice_date && is_set(date)) {
+        invoice.parse_warnings << unreadable_date_note(u"invoice_date",
+                                                       QStringLiteral("der Zelle neben „Rechnungsdatum“"), date);
+    }
     invoice.buyer.name = _str(labels.find_value(BUYER_NAME_KEYWORDS));
     invoice.net_total = _to_decimal(labels.find_value(NET_TOTAL_KEYWORDS));
     invoice.vat_amount = _to_decimal(labels.find_value(VAT_AMOUNT_KEYWORDS));

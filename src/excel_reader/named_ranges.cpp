@@ -49,8 +49,9 @@ Invoice _read_by_named_ranges(const Workbook& workbook, const ExcelMapping& mapp
 {
     Invoice invoice;
     _fill_seller(invoice, seller);
-    const bool rate_read = fill_header_fields(invoice,
-                       [&workbook, &mapping](QStringView key) { return get_named(workbook, mapping.named_ranges, key); });
+    const bool rate_read = fill_header_fields(
+        invoice, [&workbook, &mapping](QStringView key) { return get_named(workbook, mapping.named_ranges, key); },
+        [&mapping](QStringView key) { return QStringLiteral("Name „%1“").arg(mapping_value(mapping.named_ranges, key)); });
 
     if (mapping.line_items_table) {
         const MappingEntries no_columns;

@@ -546,6 +546,36 @@ TEST_F(ExcelReaderTest, KeywordScan)
     }
 }
 
+TEST_F(ExcelReaderTest, UnreadableDatesAreNamedWithTheirCellAndContent)
+{
+    XlsxBuilder book(path("daten.xlsx"));
+    book.sheet("Rechnung")
+        .text("B1", "R-1").text("B2", "31.02.2025").text("B3", "Kunde").number("B4", 45000)
+        .text("B5", "bald").number("B6", 100);
+    const QString file = book.save();
+    const Invoice fixed = ExcelReader(mapping("fields: {invoice_number: B1, invoice_date: B2, buyer_name: B3, "
+                                              "delivery_date: B4, due_date: B5, gross_total: B6, vat_rate: B7}"),
+                                      seller())
+                              .read(file);
+    EXPECT_EQ(fixed.parse_warnings,
+              (QStringList{
+                  QStringLiteral("Rechnungsdatum fehlt – Zell-Mapping prüfen"),
+                  QStringLiteral("Datum in Zelle B2 ('31.02.2025') ist nicht lesbar – in der eRechnung stünde das "
+                                 "heutige Datum; bitte ein Datum wie 15.01.2025 eintragen."),
+                  QStringLiteral("Datum in Zelle B4 (45000) ist nicht lesbar – als Lieferdatum gilt das "
+                                 "Rechnungsdatum; bitte ein Datum wie 15.01.2025 eintragen."),
+                  QStringLiteral("Datum in Zelle B5 ('bald') ist nicht lesbar – die eRechnung nennt dann keines; "
+                                 "bitte ein Datum wie 15.01.2025 eintragen."),
+              }));
+
+    XlsxBuilder words(path("stichwort.xlsx"));
+    words.sheet("Rechnung").text("A1", "Rechnungsdatum:").text("B1", "Mitte März");
+    const Invoice keywords = ExcelReader(mapping("mode: keyword_scan"), seller()).read(words.save());
+    EXPECT_TRUE(keywords.parse_warnings.contains(
+        QStringLiteral("Datum in der Zelle neben „Rechnungsdatum“ ('Mitte März') ist nicht lesbar – in der eRechnung "
+                       "stünde das heutige Datum; bitte ein Datum wie 15.01.2025 eintragen.")));
+}
+
 TEST_F(ExcelReaderTest, EmptyTextNextToALabelEndsTheSearch)
 {
     XlsxBuilder book(path("leer.xlsx"));

@@ -71,11 +71,12 @@ TEST(InvoiceTotals, FillsOnlyWhatTheWorkbookLeftOut)
     }
 }
 
-TEST(InvoiceTotals, ValidateReplacesWarningsInOrderAndLogsThem)
+TEST(InvoiceTotals, ValidatePutsTheMissingEssentialsBeforeTheReadingNotesAndLogsThem)
 {
     test::LogCapture log;
     Invoice invoice;
-    invoice.parse_warnings << QStringLiteral("alt");
+    // A note made while reading, such as a date that could not be read, is kept behind them.
+    invoice.parse_warnings << QStringLiteral("Datum in Zelle B2 ('gestern') ist nicht lesbar");
     _validate(invoice);
     const QStringList expected = {
         QStringLiteral("Rechnungsnummer fehlt – Zell-Mapping prüfen"),
@@ -83,7 +84,8 @@ TEST(InvoiceTotals, ValidateReplacesWarningsInOrderAndLogsThem)
         QStringLiteral("Kundenname fehlt – Zell-Mapping prüfen"),
         QStringLiteral("Gesamtbetrag ist 0 – Zell-Mapping prüfen"),
     };
-    EXPECT_EQ(invoice.parse_warnings, expected);
+    EXPECT_EQ(invoice.parse_warnings,
+              expected + QStringList{QStringLiteral("Datum in Zelle B2 ('gestern') ist nicht lesbar")});
     EXPECT_EQ(log.lines(), QStringList{QStringLiteral("WARNING: Mapping-Warnungen: ['%1']").arg(expected.join("', '"))});
 
     Invoice complete = test::complete_invoice();
