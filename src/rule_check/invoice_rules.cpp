@@ -1,5 +1,6 @@
 #include "rule_check/invoice_rules.h"
 
+#include "invoice_parser/unit_code.h"
 #include "invoice_parser/vat_category.h"
 #include "rule_check/identifier_checks.h"
 
@@ -456,6 +457,14 @@ void line_items(const RuleContext& context, Findings& findings)
                                         .arg(line.position)
                                         .arg(context.sources.column(u"description")),
                                     {QStringLiteral("BR-25")}};
+        }
+        if (!un_ece_unit_code(line.unit)) {
+            findings << RuleFinding{QStringLiteral("Position %1: Einheit „%2“ ist unbekannt – in der eRechnung steht "
+                                                   "„Stück“ (C62); in %3 ein übliches Wort (Stk, Std, Tage, kg, "
+                                                   "pauschal) oder einen UN/ECE-Code (HUR, DAY, KWH) eintragen")
+                                        .arg(line.position)
+                                        .arg(line.unit, context.sources.column(u"unit")),
+                                    {QStringLiteral("BR-CL-23")}};
         }
         if (line.unit_price.is_negative()) {
             findings << RuleFinding{QStringLiteral("Position %1 hat einen negativen Einzelpreis (%2) – einen Abzug als "
