@@ -207,7 +207,6 @@ TEST_F(ExcelReaderTest, SheetChoice)
         {"Rechnung", std::nullopt, "aus Rechnung"},
         {"Rechnung", QString(), "aus Rechnung"},
         {"Rechnung", QStringLiteral("Entwurf"), "aus Entwurf"},
-        {"Rechnung", QStringLiteral("Fehlt"), "aus Aktiv"},  // not the mapping's sheet
         {"rechnung", std::nullopt, "aus Aktiv"},             // names match with case
         {"Fehlt", std::nullopt, "aus Aktiv"},
         {"", std::nullopt, "aus Aktiv"},
@@ -217,6 +216,17 @@ TEST_F(ExcelReaderTest, SheetChoice)
             mapping("sheet: '" + std::string(c.mapping_sheet) + "'\nfields: {invoice_number: A1}"), seller());
         EXPECT_EQ(reader.read(file, c.override_sheet).invoice_number, QLatin1String(c.expected))
             << c.mapping_sheet << " / " << c.override_sheet.value_or("(none)").toStdString();
+    }
+
+    // A sheet the caller names that the workbook lacks is an error, never another sheet.
+    const ExcelReader reader(mapping("sheet: Rechnung\nfields: {invoice_number: A1}"), seller());
+    try {
+        reader.read(file, QStringLiteral("Fehlt"));
+        ADD_FAILURE() << "a missing sheet was read";
+    } catch (const ExcelReadError& error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()),
+                  QStringLiteral("Die Arbeitsmappe „blaetter.xlsx“ hat kein Blatt „Fehlt“ (vorhanden: Rechnung, "
+                                 "Entwurf, Aktiv)."));
     }
 }
 
