@@ -1,9 +1,9 @@
 #include "excel_reader/excel_mapping.h"
 
-#include "platform/cell_address.h"
 #include "platform/config_error.h"
 #include "platform/yaml_file.h"
 #include "platform/yaml_values.h"
+#include "workbook/cell_address.h"
 
 #include <QRegularExpression>
 

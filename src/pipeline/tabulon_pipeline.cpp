@@ -5,6 +5,7 @@
 #include "platform/smtp_credentials.h"
 #include "validator/kosit_validator.h"
 #include "validator/structural_validator.h"
+#include "zugferd/facturx_attachment.h"
 
 #include <QFileInfo>
 
@@ -46,11 +47,9 @@ TabulonPipeline::TabulonPipeline(const QString& config_path, const QString& mapp
     , mapping_(ExcelMapping::load(mapping_path))
     , reader_(mapping_, config_.seller)
     , rule_check_(FieldSources(mapping_))
+    , zugferd_(config_.briefpapier_path)
     , validator_(_make_validator(config_.validator))
 {
-    // Process-wide, so it is set on every construction: a company without a letterhead must
-    // never print on the previous company's.
-    ZUGFeRDGenerator::BRIEFPAPIER_PATH = config_.briefpapier_path;
     file_delivery_.emplace(config_.output.directory, config_.output.archive_directory,
                            config_.output.filename_pattern);
     email_ = _make_email(config_.email, options);
@@ -183,6 +182,9 @@ PipelineResult TabulonPipeline::process(const QString& workbook_path, const Prog
     } catch (const std::exception& error) {
         qCWarning(lc_pipeline).noquote()
             << QStringLiteral("Validator nicht verfügbar (nicht kritisch): %1").arg(QString::fromUtf8(error.what()));
+        result.warnings << QStringLiteral("Die XRechnung konnte nicht validiert werden (%1) – sie wurde trotzdem "
+                                          "erstellt; Validator unter Einstellungen prüfen.")
+                               .arg(QString::fromUtf8(error.what()));
     }
 
     std::optional<QByteArray> pdf;
@@ -190,6 +192,11 @@ PipelineResult TabulonPipeline::process(const QString& workbook_path, const Prog
         _report(progress, QStringLiteral("ZUGFeRD-PDF erzeugen …"), 65);
         try {
             pdf = zugferd_.generate(invoice, workbook_path, export_sheet);
+            if (!has_facturx_attachment(*pdf)) {
+                result.warnings << QStringLiteral(
+                    "Die Rechnungsdaten (XML) konnten nicht in das PDF eingebettet werden – das PDF ist keine "
+                    "ZUGFeRD-eRechnung; Einzelheiten stehen im Protokoll.");
+            }
         } catch (const std::exception& error) {
             log_exception(lc_pipeline(), QStringLiteral("ZUGFeRD-PDF-Generierung fehlgeschlagen"), error);
             result.error = QStringLiteral("PDF-Fehler:\n") + QString::fromUtf8(error.what());

@@ -1,5 +1,6 @@
 #include "cii_xml/cii_generator.h"
 #include "zugferd/excel_export_error.h"
+#include "zugferd/facturx_attachment.h"
 #include "zugferd/zugferd_generator.h"
 
 #include "invoice_fixtures.h"
@@ -33,13 +34,7 @@ bool has_letterhead(ReadBack& back)
     return true;
 }
 
-class ZUGFeRDGeneratorTest : public ::testing::Test
-{
-protected:
-    void TearDown() override { ZUGFeRDGenerator::BRIEFPAPIER_PATH.clear(); }
-};
-
-TEST_F(ZUGFeRDGeneratorTest, OwnLayoutFollowsTheLetterheadSetting)
+TEST(ZUGFeRDGeneratorTest, OwnLayoutFollowsTheLetterheadSetting)
 {
     const QString letterhead = test::write_temp_file(
         QStringLiteral("kopf.pdf"), test::painted_pdf({{QPageSize(QPageSize::A4), QStringLiteral("Kopf")}}));
@@ -60,9 +55,8 @@ TEST_F(ZUGFeRDGeneratorTest, OwnLayoutFollowsTheLetterheadSetting)
     const Invoice invoice = test::complete_invoice();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ZUGFeRDGenerator::BRIEFPAPIER_PATH = c.path;
         LogCapture log;
-        const QByteArray pdf = ZUGFeRDGenerator().generate(invoice);
+        const QByteArray pdf = ZUGFeRDGenerator(c.path).generate(invoice);
         ReadBack back(pdf);
         EXPECT_EQ(has_letterhead(back), c.letterhead);
         EXPECT_EQ(attachment(back), generate_cii(invoice));
@@ -72,9 +66,9 @@ TEST_F(ZUGFeRDGeneratorTest, OwnLayoutFollowsTheLetterheadSetting)
     }
 }
 
-TEST_F(ZUGFeRDGeneratorTest, ExcelPrintIsPreferredAndNeverGetsTheLetterhead)
+TEST(ZUGFeRDGeneratorTest, ExcelPrintIsPreferredAndNeverGetsTheLetterhead)
 {
-    ZUGFeRDGenerator::BRIEFPAPIER_PATH = test::write_temp_file(
+    const QString letterhead = test::write_temp_file(
         QStringLiteral("kopf2.pdf"), test::painted_pdf({{QPageSize(QPageSize::A4), QStringLiteral("Kopf")}}));
     const QByteArray excel_print = test::image_pdf({{true, false, std::nullopt}});
     struct Call {
@@ -82,7 +76,7 @@ TEST_F(ZUGFeRDGeneratorTest, ExcelPrintIsPreferredAndNeverGetsTheLetterhead)
         std::optional<QString> sheet;
     };
     std::vector<Call> calls;
-    const ZUGFeRDGenerator generator([&](const QString& workbook, const std::optional<QString>& sheet) {
+    const ZUGFeRDGenerator generator(letterhead, [&](const QString& workbook, const std::optional<QString>& sheet) {
         calls.push_back({workbook, sheet});
         return excel_print;
     });
@@ -105,7 +99,7 @@ TEST_F(ZUGFeRDGeneratorTest, ExcelPrintIsPreferredAndNeverGetsTheLetterhead)
     EXPECT_EQ(calls.at(1).sheet, std::nullopt);
 }
 
-TEST_F(ZUGFeRDGeneratorTest, FailedExcelPrintFallsBackToTheOwnLayout)
+TEST(ZUGFeRDGeneratorTest, FailedExcelPrintFallsBackToTheOwnLayout)
 {
     struct Case {
         const char* name;
@@ -126,7 +120,7 @@ TEST_F(ZUGFeRDGeneratorTest, FailedExcelPrintFallsBackToTheOwnLayout)
     const Invoice invoice = test::complete_invoice();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ZUGFeRDGenerator generator = c.excel ? ZUGFeRDGenerator(c.excel) : ZUGFeRDGenerator();
+        const ZUGFeRDGenerator generator = c.excel ? ZUGFeRDGenerator(QString(), c.excel) : ZUGFeRDGenerator();
         LogCapture log;
         ReadBack back(generator.generate(invoice, QStringLiteral("rechnung.xlsx")));
         EXPECT_EQ(log.starting_with(c.warning).size(), 1) << log.lines().join(u'\n').toStdString();
@@ -138,7 +132,7 @@ TEST_F(ZUGFeRDGeneratorTest, FailedExcelPrintFallsBackToTheOwnLayout)
     }
 }
 
-TEST_F(ZUGFeRDGeneratorTest, FailedEmbeddingReturnsThePageSourceUnchanged)
+TEST(ZUGFeRDGeneratorTest, FailedEmbeddingReturnsThePageSourceUnchanged)
 {
     // A control character cannot be written into XML, but the page shows it as a gap.
     Invoice invoice = test::complete_invoice();
@@ -152,6 +146,16 @@ TEST_F(ZUGFeRDGeneratorTest, FailedEmbeddingReturnsThePageSourceUnchanged)
     ReadBack back(pdf);
     EXPECT_FALSE(back.root().hasKey("/Names"));
     EXPECT_FALSE(back.root().hasKey("/Metadata"));
+}
+
+// The pipeline tells the user when the PDF it got carries no invoice XML.
+TEST(ZUGFeRDGeneratorTest, AttachmentIsFoundOnlyWhereTheXmlWasEmbedded)
+{
+    Invoice invoice = test::complete_invoice();
+    EXPECT_TRUE(has_facturx_attachment(ZUGFeRDGenerator().generate(invoice)));
+    invoice.payment_terms = QStringLiteral("Zahlbar sofort\x01");
+    EXPECT_FALSE(has_facturx_attachment(ZUGFeRDGenerator().generate(invoice)));
+    EXPECT_FALSE(has_facturx_attachment(QByteArrayLiteral("kein PDF")));
 }
 
 }  // namespace
