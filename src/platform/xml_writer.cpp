@@ -4,7 +4,6 @@
 
 #include <libxml/xmlsave.h>
 
-#include <memory>
 
 namespace tabulon {
 
@@ -44,6 +43,13 @@ XmlWriter::XmlWriter(const QByteArray& root_name, const Namespaces& namespaces)
 {
     doc_ = xmlNewDoc(xml_chars("1.0"));
     if (doc_ == nullptr) {
+        throw XmlError("XML-Dokument konnte nicht angelegt werden.");
+    }
+    // Element and attribute names are kept once per document instead of once per node: a long
+    // invoice repeats the same few dozen names on every line.
+    doc_->dict = xmlDictCreate();
+    if (doc_->dict == nullptr) {
+        xmlFreeDoc(doc_);
         throw XmlError("XML-Dokument konnte nicht angelegt werden.");
     }
     root_ = xmlNewDocNode(doc_, nullptr, xml_chars(root_name.constData()), nullptr);
@@ -141,14 +147,17 @@ void XmlWriter::set_attribute(xmlNodePtr node, const char* name, const QString& 
 
 QByteArray XmlWriter::serialise() const
 {
-    std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), &xmlBufferFree);
-    if (!buffer) {
-        throw XmlError("XML-Puffer konnte nicht angelegt werden.");
-    }
+    // Written straight behind the declaration, which is written by hand for its single quotes,
+    // so that the document is not held twice.
+    QByteArray out("<?xml version='1.0' encoding='UTF-8' standalone='yes'?>\n");
+    const auto append = [](void* context, const char* data, int length) -> int {
+        static_cast<QByteArray*>(context)->append(data, length);
+        return length;
+    };
     // Elements never hold text and children together here, so libxml2's own indenting gives
-    // texts on their element's line; the declaration is written by hand for its single quotes.
-    xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer.get(), "UTF-8",
-                                          XML_SAVE_FORMAT | XML_SAVE_NO_DECL | XML_SAVE_NO_EMPTY);
+    // texts on their element's line.
+    xmlSaveCtxtPtr save =
+        xmlSaveToIO(append, nullptr, &out, "UTF-8", XML_SAVE_FORMAT | XML_SAVE_NO_DECL | XML_SAVE_NO_EMPTY);
     if (save == nullptr) {
         throw XmlError("XML konnte nicht geschrieben werden.");
     }
@@ -156,8 +165,6 @@ QByteArray XmlWriter::serialise() const
     if (xmlSaveClose(save) < 0 || written < 0) {
         throw XmlError("XML konnte nicht geschrieben werden.");
     }
-    QByteArray out("<?xml version='1.0' encoding='UTF-8' standalone='yes'?>\n");
-    out.append(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())), xmlBufferLength(buffer.get()));
     return out;
 }
 
