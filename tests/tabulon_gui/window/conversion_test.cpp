@@ -1,6 +1,8 @@
 // Conversions clicked through the real window on real workbooks.
 
 #include "app_harness.h"
+#include "platform/smtp_credentials.h"
+#include "smtp_peer.h"
 #include "tabulon_gui/log_view.h"
 #include "workbook_files.h"
 
@@ -17,6 +19,7 @@
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 namespace tabulon::test {
@@ -81,8 +84,11 @@ TEST_F(Conversion, ClickedRunWritesBothFilesAndReportsProgressInOrder)
     EXPECT_EQ(child<QComboBox>("sheet_combo")->currentText(), "Rechnung");
     child<QCheckBox>("xrechnung_box")->setChecked(true);
     QSignalSpy progress(child<QProgressBar>("progress_bar"), &QProgressBar::valueChanged);
+    qWarning("vor dem Lauf");
+    QTRY_VERIFY(log_lines(window()).contains("WARNING: vor dem Lauf"));
 
     click_create();
+    EXPECT_TRUE(log_lines(window()).isEmpty());
     EXPECT_FALSE(child<QPushButton>("create_button")->isEnabled());
     EXPECT_TRUE(window().conversion_running());
     wait_for_result();
@@ -156,6 +162,44 @@ TEST_F(Conversion, RefusalsWriteNothingStartNothingAndKeepTheLog)
     }
     EXPECT_EQ(read(config_path()), config_before);
     EXPECT_FALSE(QFileInfo::exists(out()));
+}
+
+// The password comes from the credential store, asked on the GUI thread before the run; the
+// worker sends with it through a real SMTP server on loopback.
+TEST_F(Conversion, MailGoesOutWithThePasswordLookedUpBeforeTheRun)
+{
+    SmtpPeer peer;
+    QString reason;
+    bool missing = false;
+    if (!peer.start("starttls", reason, missing)) {
+        if (missing)
+            GTEST_SKIP() << reason.toStdString();
+        FAIL() << reason.toStdString();
+    }
+    QByteArray config = read(config_path());
+    config.replace("email:\n  enabled: false\n",
+                   "email:\n  enabled: false\n  smtp_host: localhost\n  smtp_user: rechnung\n"
+                   "  from_address: rechnung@holzwerkstatt-sommer.de\n  smtp_port: "
+                       + QByteArray::number(peer.port()) + "\n");
+    config.replace("  smtp_port: 587\n", "");
+    write(config_path(), config);
+    store_smtp_password(credentials, "localhost", SmtpPeer::USER, QString::fromUtf8(SmtpPeer::PASSWORD));
+    AppOptions options;
+    options.pipeline.smtp = SmtpOptions{test_certificates(reason)->ca_file, std::chrono::seconds(10)};
+    open_window(options);
+    child<QLineEdit>("excel_field")->setText(EXAMPLES + "Rechnung_RE-2025-0042.xlsx");
+    child<QCheckBox>("email_box")->setChecked(true);
+    credentials.reads = 0;
+
+    click_create();
+    EXPECT_EQ(credentials.reads, 1);
+    wait_for_result();
+    EXPECT_EQ(boxes.shown.at(0).title, "Erfolg");
+    EXPECT_THAT(boxes.shown.at(0).text.toStdString(), Not(HasSubstr("Hinweise")));
+    EXPECT_EQ(peer.mails().size(), 1);
+    EXPECT_EQ(credentials.reads, 1);
+    for (const QString& line : log_lines(window()))
+        EXPECT_FALSE(line.contains(QString::fromUtf8(SmtpPeer::PASSWORD)));
 }
 
 TEST_F(Conversion, AFailedRunShowsTheErrorBoxAndOpensNoFolder)
