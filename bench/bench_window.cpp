@@ -9,6 +9,7 @@
 // Runs under the offscreen platform unless QT_QPA_PLATFORM says otherwise; the log goes to
 // standard error.
 #include "invoice_workbook.h"
+#include "quiet_seams.h"
 #include "tabulon_gui/app.h"
 #include "tabulon_gui/desktop_program.h"
 #include "tabulon_gui/profiles/company_store.h"
@@ -33,6 +34,7 @@
 namespace {
 
 using namespace tabulon;
+using namespace tabulon::examples;
 using Clock = std::chrono::steady_clock;
 
 qint64 now_ns()
@@ -79,33 +81,6 @@ std::vector<double> measure_start(const QString& program, int runs)
     return times;
 }
 
-class SilentBoxes : public MessageBoxes
-{
-public:
-    void information(QWidget*, const QString& title, const QString&) override { last = title; }
-    void warning(QWidget*, const QString& title, const QString&) override { last = title; }
-    void critical(QWidget*, const QString& title, const QString& text) override { last = title + u'\n' + text; }
-    bool question(QWidget*, const QString&, const QString&) override { return false; }
-    QString last;
-};
-
-class NoDesktop : public Desktop
-{
-public:
-    void open_folder(const QString&) override {}
-    bool open_in_browser(const QString&) override { return false; }
-    std::optional<QString> choose_file(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> choose_folder(QWidget*, const QString&, const QString&) override { return {}; }
-    std::optional<QString> ask_text(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-};
-
-class NoCredentials : public CredentialStore
-{
-public:
-    std::optional<QString> read_password(const QString&, const QString&) override { return {}; }
-    void write_password(const QString&, const QString&, const QString&) override {}
-    void delete_password(const QString&, const QString&) override {}
-};
 
 void write(const QString& path, const QByteArray& content)
 {
@@ -136,7 +111,7 @@ StallRun measure_stall(const QString& workbook, const QString& folder)
           "buyer_name: Kunde, buyer_postcode_city: PlzOrt, vat_rate: Steuersatz}\nline_items_table: Positionen\n"
           "line_items:\n  columns: {position: A, article_id: B, description: C, quantity: D, unit: E, unit_price: F, "
           "line_total: G}\n");
-    SilentBoxes boxes;
+    QuietBoxes boxes;
     NoDesktop desktop;
     NoCredentials credentials;
     App window(AppSeams{boxes, desktop, credentials});
