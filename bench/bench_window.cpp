@@ -102,7 +102,7 @@ StallRun measure_stall(const QString& workbook, const QString& folder)
 {
     const QString root = folder + QStringLiteral("/daten");
     QDir(folder).removeRecursively();
-    load_company_store({root, root + QStringLiteral("/resources"), false});
+    CompanyStore store({root, root + QStringLiteral("/resources"), false});
     write(root + QStringLiteral("/firmen/bench/config.yaml"),
           "seller: {name: Bench GmbH, street: Weg 1, postcode: '10115', city: Berlin, tax_id: DE123456789}\n"
           "output: {directory: '" + (folder + QStringLiteral("/aus")).toUtf8() + "', formats: [zugferd, xrechnung_xml]}\n");
@@ -114,7 +114,7 @@ StallRun measure_stall(const QString& workbook, const QString& folder)
     QuietBoxes boxes;
     NoDesktop desktop;
     NoCredentials credentials;
-    App window(AppSeams{boxes, desktop, credentials});
+    App window(store, AppSeams{boxes, desktop, credentials});
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         std::exit(1);

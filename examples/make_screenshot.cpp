@@ -48,12 +48,12 @@ int main(int argc, char** argv)
         || !copy(examples + QStringLiteral("/company/excel_mapping.yaml"), company + QStringLiteral("excel_mapping.yaml"))
         || !copy(examples + QStringLiteral("/Rechnung_RE-2025-0042.xlsx"), dir.filePath(QStringLiteral("Rechnung_RE-2025-0042.xlsx"))))
         return 1;
-    load_company_store({dir.filePath(QStringLiteral("daten")), QStringLiteral(TABULON_RESOURCES_DIR), false});
+    CompanyStore store({dir.filePath(QStringLiteral("daten")), QStringLiteral(TABULON_RESOURCES_DIR), false});
 
     QuietBoxes boxes;
     NoDesktop desktop;
     NoCredentials credentials;
-    App window(AppSeams{boxes, desktop, credentials}, AppOptions{QStringLiteral("Rechnung_RE-2025-0042.xlsx"), {}});
+    App window(store, AppSeams{boxes, desktop, credentials}, AppOptions{QStringLiteral("Rechnung_RE-2025-0042.xlsx"), {}});
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;

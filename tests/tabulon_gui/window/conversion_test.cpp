@@ -50,7 +50,7 @@ protected:
     }
 
     QString out() const { return temp("aus"); }
-    QString config_path() const { return _company_config("holzwerkstatt"); }
+    QString config_path() const { return store()._company_config("holzwerkstatt"); }
 
     template <typename T>
     T* child(const char* name)
@@ -145,7 +145,7 @@ TEST_F(Conversion, RefusalsWriteNothingStartNothingAndKeepTheLog)
     for (const auto& c : cases) {
         if (c.without_mapping)
             window().switch_company("ohne-mapping");
-        const QByteArray active_before = read(_company_config(window().active_slug()));
+        const QByteArray active_before = read(store()._company_config(window().active_slug()));
         child<QLineEdit>("excel_field")->setText(c.workbook);
         qInfo("vor dem Klick");
         QTRY_VERIFY(log_lines(window()).contains("INFO: vor dem Klick"));
@@ -158,7 +158,7 @@ TEST_F(Conversion, RefusalsWriteNothingStartNothingAndKeepTheLog)
         EXPECT_TRUE(child<QPushButton>("create_button")->isEnabled());
         EXPECT_FALSE(window().conversion_running());
         EXPECT_TRUE(log_lines(window()).contains("INFO: vor dem Klick"));
-        EXPECT_EQ(read(_company_config(window().active_slug())), active_before);
+        EXPECT_EQ(read(store()._company_config(window().active_slug())), active_before);
     }
     EXPECT_EQ(read(config_path()), config_before);
     EXPECT_FALSE(QFileInfo::exists(out()));

@@ -64,7 +64,7 @@ TEST_F(WindowBehaviour, CompanySwitchReloadsFolderAndBoxesButKeepsWorkbookAndOpe
     EXPECT_EQ(app.windowTitle(), "Tabulon — Alpha");
     EXPECT_EQ(app.findChild<QComboBox*>("sheet_combo")->currentText(), "Rechnung");
     app.findChild<QCheckBox*>("open_after_box")->setChecked(false);
-    const QByteArray alpha_before = read(_company_config("alpha"));
+    const QByteArray alpha_before = read(store()._company_config("alpha"));
 
     // Chosen by the user in the selector.
     combo->showPopup();
@@ -72,7 +72,7 @@ TEST_F(WindowBehaviour, CompanySwitchReloadsFolderAndBoxesButKeepsWorkbookAndOpe
     QTest::keyClick(combo->view(), Qt::Key_Return);
 
     EXPECT_EQ(app.active_slug(), "beta");
-    EXPECT_EQ(active_config_path(), _company_config("beta"));
+    EXPECT_EQ(store().active_config_path(), store()._company_config("beta"));
     EXPECT_EQ(app.windowTitle(), "Tabulon — Beta");
     EXPECT_EQ(app.findChild<QLineEdit*>("output_field")->text(), "/b/aus");
     EXPECT_FALSE(app.findChild<QCheckBox*>("zugferd_box")->isChecked());
@@ -83,7 +83,7 @@ TEST_F(WindowBehaviour, CompanySwitchReloadsFolderAndBoxesButKeepsWorkbookAndOpe
     EXPECT_EQ(app.findChild<QComboBox*>("sheet_combo")->currentText(), "Daten");
     EXPECT_EQ(app.findChild<QLabel*>("status_line")->text(), "Firma: Beta");
     EXPECT_EQ(read(root() + "/companies.json"), "{\n  \"active\": \"beta\"\n}\n");
-    EXPECT_EQ(read(_company_config("alpha")), alpha_before);
+    EXPECT_EQ(read(store()._company_config("alpha")), alpha_before);
     QTRY_VERIFY(log_texts(app).contains("INFO: Firma gewechselt: Beta"));
 }
 
