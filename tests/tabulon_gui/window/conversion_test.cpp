@@ -218,6 +218,23 @@ TEST_F(Conversion, AFailedRunShowsTheErrorBoxAndOpensNoFolder)
     EXPECT_EQ(child<QLabel>("status_line")->text(), "Bereit.");
 }
 
+TEST_F(Conversion, AnOutputFolderThatCannotBeCreatedIsReportedAndNothingIsWritten)
+{
+    write(temp("datei"), "x");
+    open_window();
+    child<QLineEdit>("excel_field")->setText(EXAMPLES + "Rechnung_RE-2025-0042.xlsx");
+    child<QLineEdit>("output_field")->setText(temp("datei/aus"));
+    click_create();
+    wait_for_result();
+    EXPECT_EQ(boxes.shown.at(0).kind, ScriptedMessageBoxes::Kind::Critical);
+    EXPECT_EQ(boxes.shown.at(0).title, "Fehler bei der Erstellung");
+    EXPECT_THAT(boxes.shown.at(0).text.toStdString(), StartsWith("Fehler:\n\n"));
+    EXPECT_THAT(boxes.shown.at(0).text.toStdString(), HasSubstr(temp("datei/aus").toStdString()));
+    EXPECT_TRUE(log_lines(window()).front().startsWith("ERROR: Pipeline-Fehler"));
+    EXPECT_TRUE(desktop.opened_folders.isEmpty());
+    EXPECT_TRUE(child<QPushButton>("create_button")->isEnabled());
+}
+
 TEST_F(Conversion, ABrokenConfigurationStopsTheClickWithItsMessage)
 {
     write(temp("rechnung.xlsx"), "x");
