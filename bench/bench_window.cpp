@@ -48,6 +48,15 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+void write(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        std::exit(1);
+    file.write(content);
+}
+
 // A child process: the desktop program's start on `data_root`; prints the moment the window is
 // exposed (steady clock, which all processes share).
 int child_start(int argc, char** argv, const QString& data_root)
@@ -64,13 +73,17 @@ int child_start(int argc, char** argv, const QString& data_root)
 std::vector<double> measure_start(const QString& program, int runs)
 {
     QTemporaryDir root;
+    // The single-company file of earlier versions, with a seller name, so that the first start
+    // migrates it and no first-start hint (a modal box) can hold a start up.
+    write(root.filePath(QStringLiteral("config.yaml")), "seller:\n  name: Bench GmbH\n");
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         QProcess child;
         child.setProcessChannelMode(QProcess::SeparateChannels);
         const qint64 started = now_ns();
         child.start(program, {QStringLiteral("--child-start"), root.path()});
-        child.waitForFinished(60000);
+        if (!child.waitForFinished(60000))
+            child.kill();
         const qint64 shown = child.readAllStandardOutput().trimmed().toLongLong();
         if (child.exitCode() != 0 || shown == 0) {
             std::fprintf(stderr, "Start fehlgeschlagen: %s\n", child.readAllStandardError().constData());
@@ -82,14 +95,6 @@ std::vector<double> measure_start(const QString& program, int runs)
 }
 
 
-void write(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        std::exit(1);
-    file.write(content);
-}
 
 struct StallRun {
     double longest_ms = 0;
