@@ -1,0 +1,19 @@
+#include "tabulon_gui/desktop_program.h"
+
+#include "platform/logging.h"
+#include "tabulon_gui/profiles/company_store.h"
+
+namespace tabulon {
+
+DesktopProgram::DesktopProgram(const StoreLocations& locations, const CommandLine& command_line)
+{
+    load_company_store(locations);
+    setup_logging();
+    AppOptions options;
+    options.initial_workbook = command_line.initial_workbook();
+    window_ = std::make_unique<App>(AppSeams{message_boxes_, desktop_, credentials_}, std::move(options));
+}
+
+DesktopProgram::~DesktopProgram() = default;
+
+}  // namespace tabulon
