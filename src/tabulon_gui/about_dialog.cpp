@@ -45,7 +45,7 @@ AboutDialog::AboutDialog(QWidget* owner)
     _add_scroll_tab(tabs, QStringLiteral("Open-Source"), OPEN_SOURCE_TEXT);
 
     auto* close = new QPushButton(QStringLiteral("Schließen"));
-    close->setObjectName(QStringLiteral("Secondary.TButton"));
+    close->setProperty("role", "secondary");
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -1,6 +1,7 @@
 #include "tabulon_gui/desktop_program.h"
 
 #include "platform/logging.h"
+#include "tabulon_gui/dialog_hooks.h"
 #include "tabulon_gui/profiles/company_store.h"
 
 namespace tabulon {
@@ -12,6 +13,7 @@ DesktopProgram::DesktopProgram(const StoreLocations& locations, const CommandLin
     AppOptions options;
     options.initial_workbook = command_line.initial_workbook();
     window_ = std::make_unique<App>(AppSeams{message_boxes_, desktop_, credentials_}, std::move(options));
+    install_dialogs(*window_);
 }
 
 DesktopProgram::~DesktopProgram() = default;

@@ -45,7 +45,7 @@ const std::array<ModeTexts, 3> MODES = {{
 
 constexpr int SECTION_POINTS = 9;
 constexpr int FIELD_INDENT = 16;
-constexpr int PREVIEW_WIDTH = 560;
+constexpr int PREVIEW_WIDTH = 640;
 
 QFrame* separator()
 {
@@ -154,8 +154,10 @@ void MappingDialog::_build_content(QWidget* form)
     grid->addWidget(heading_label(QStringLiteral("Modus:"), SECTION_POINTS), row, 0, Qt::AlignTop);
     auto* mode_column = new QVBoxLayout;
     modes_ = new QButtonGroup(this);
-    for (const ModeTexts& mode : MODES) {
+    for (std::size_t i = 0; i < MODES.size(); ++i) {
+        const ModeTexts& mode = MODES[i];
         auto* button = new QRadioButton(QString::fromUtf8(mode.button));
+        mode_buttons_[i] = button;
         button->setObjectName(QStringLiteral("mode.") + mode.mode);
         button->setChecked(values.mode == mode.mode);
         modes_->addButton(button);
@@ -226,10 +228,9 @@ void MappingDialog::_build_content(QWidget* form)
 MappingValues MappingDialog::values() const
 {
     MappingValues values;
-    for (const ModeTexts& mode : MODES) {
-        const auto* button = findChild<QRadioButton*>(QStringLiteral("mode.") + mode.mode);
-        if (button->isChecked()) {
-            values.mode = mode.mode;
+    for (std::size_t i = 0; i < MODES.size(); ++i) {
+        if (mode_buttons_[i]->isChecked()) {
+            values.mode = MODES[i].mode;
         }
     }
     values.sheet = sheet_->text();

@@ -54,6 +54,8 @@ private:
     YAML::Node loaded_;
     MessageBoxes& boxes_;
     QButtonGroup* modes_ = nullptr;
+    // In the order of the modes of the form.
+    std::array<QRadioButton*, 3> mode_buttons_{};
     QLineEdit* sheet_ = nullptr;
     QLabel* fields_heading_ = nullptr;
     QLabel* mode_hint_ = nullptr;

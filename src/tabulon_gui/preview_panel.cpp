@@ -114,6 +114,7 @@ PreviewPanel::PreviewPanel(Desktop& desktop, QString config_path, const QString&
     fields_->setHorizontalHeaderLabels({QStringLiteral("Feld"), QStringLiteral("Wert"), QStringLiteral("gelesen aus")});
     fields_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fields_->verticalHeader()->hide();
+    fields_->setWordWrap(false);
     fields_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 
     lines_ = new PreviewLinesModel(this);
@@ -121,6 +122,7 @@ PreviewPanel::PreviewPanel(Desktop& desktop, QString config_path, const QString&
     lines_view_->setObjectName(QStringLiteral("preview.lines"));
     lines_view_->setModel(lines_);
     lines_view_->verticalHeader()->hide();
+    lines_view_->setWordWrap(false);
     lines_view_->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
 
     warnings_ = new QLabel;

@@ -13,7 +13,7 @@ using namespace tabulon::test;
 TEST_F(DialogHarness, TheAboutDialogShowsTheWindowsVersionAndReadOnlyTexts)
 {
     App& app = open_app();
-    QTest::mouseClick(app.findChild<QLabel*>(QStringLiteral("about_link")), Qt::LeftButton);
+    QTest::mouseClick(app.findChild<QPushButton*>(QStringLiteral("about_link")), Qt::LeftButton);
     auto* about = app.findChild<AboutDialog*>();
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->windowTitle(), QStringLiteral("Über Tabulon"));
@@ -40,7 +40,7 @@ TEST_F(DialogHarness, TheAboutDialogShowsTheWindowsVersionAndReadOnlyTexts)
         const QString before = text->toPlainText();
         EXPECT_TRUE(text->isReadOnly());
         text->setFocus();
-        QTest::keyClicks(text, QStringLiteral("geändert"));
+        QTest::keyClicks(text, QStringLiteral("anders"));
         QTest::keyClick(text, Qt::Key_Backspace);
         EXPECT_EQ(text->toPlainText(), before);
     }

@@ -31,7 +31,9 @@ protected:
 
     void choose_mode(const char* mode)
     {
-        QTest::mouseClick(field<QRadioButton>(dialog_, (QByteArray("mode.") + mode).constData()), Qt::LeftButton);
+        // On the indicator: a radio button only takes clicks on its indicator and text.
+        auto* button = field<QRadioButton>(dialog_, (QByteArray("mode.") + mode).constData());
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
     }
     void choose_tax(const QString& code)
     {
@@ -96,7 +98,7 @@ TEST_F(MappingDialogTest, NoFileOpensEmptyAndSavesTheMinimalMapping)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(field<QComboBox>(dialog, "tax")->currentData().toString(), QStringLiteral("S"));
     click(dialog, QStringLiteral("Speichern"));
-    EXPECT_EQ(read(path()), "fields: {}\nmode: fixed_cells\nsheet: null\ntax:\n  category: S\n");
+    EXPECT_EQ(read(path()).toStdString(), std::string("fields:\n  {}\nmode: fixed_cells\nsheet: ~\ntax:\n  category: S\n"));
     EXPECT_EQ(boxes.titles(), QStringList{QStringLiteral("Gespeichert")});
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Mapping wurde gespeichert."));
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog_.isNull(); }));
@@ -179,12 +181,12 @@ TEST_F(MappingDialogTest, LinesAndTaxAreWrittenAsTheFormSays)
     const QByteArray tax_ae = "tax:\n  category: AE\n  exemption_code: VATEX-EU-AE\n  exemption_reason: Grund\n";
     const Case cases[] = {
         {"only columns", "", "B", "AE",
-         "fields: {}\nline_items:\n  columns:\n    description: B\n  end_row: auto\n  start_row: 1\nmode: fixed_cells\n"
-         "sheet: null\n" + tax_ae},
+         "fields:\n  {}\nline_items:\n  columns:\n    description: B\n  end_row: auto\n  start_row: 1\nmode: fixed_cells\n"
+         "sheet: ~\n" + tax_ae},
         {"only the first row", "9", "", "E",
-         "fields: {}\nline_items:\n  columns: {}\n  end_row: auto\n  start_row: 9\nmode: fixed_cells\nsheet: null\n"
+         "fields:\n  {}\nline_items:\n  columns:\n    {}\n  end_row: auto\n  start_row: 9\nmode: fixed_cells\nsheet: ~\n"
          "tax:\n  category: E\n  exemption_code: VATEX-EU-AE\n  exemption_reason: Grund\n"},
-        {"neither, and back to S", "", "", "S", "fields: {}\nmode: fixed_cells\nsheet: null\ntax:\n  category: S\n"},
+        {"neither, and back to S", "", "", "S", "fields:\n  {}\nmode: fixed_cells\nsheet: ~\ntax:\n  category: S\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,7 +196,7 @@ TEST_F(MappingDialogTest, LinesAndTaxAreWrittenAsTheFormSays)
         type(dialog, "columns.description", QString::fromLatin1(c.description_column));
         choose_tax(QString::fromLatin1(c.tax));
         click(dialog, QStringLiteral("Speichern"));
-        EXPECT_EQ(read(path()), c.expected);
+        EXPECT_EQ(read(path()).toStdString(), c.expected.toStdString());
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialog_.isNull(); }));
     }
 }
