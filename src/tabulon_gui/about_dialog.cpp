@@ -2,6 +2,7 @@
 
 #include "tabulon_gui/about_texts.h"
 #include "tabulon_gui/app_version.h"
+#include "tabulon_gui/form_widgets.h"
 
 #include <QFont>
 #include <QGridLayout>
@@ -16,14 +17,10 @@ namespace tabulon {
 
 namespace {
 
-const QString FONT = QStringLiteral("Segoe UI");
-
 QLabel* label(const QString& text, int points, bool bold)
 {
     auto* widget = new QLabel(text);
-    QFont font(FONT, points);
-    font.setBold(bold);
-    widget->setFont(font);
+    widget->setStyleSheet(font_style(points, bold));
     return widget;
 }
 
@@ -95,9 +92,8 @@ void AboutDialog::_add_scroll_tab(QTabWidget* tabs, const QString& title, const 
     area->setObjectName(QStringLiteral("about.text.") + title);
     area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     area->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    area->setFont(QFont(QStringLiteral("Consolas"), 8));
     area->setFrameShape(QFrame::NoFrame);
-    area->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #FFFFFF; color: #1D1D1F; padding: 0 10px; }"));
+    area->setStyleSheet(QStringLiteral("QPlainTextEdit { font: 8pt \"Consolas\"; background: #FFFFFF; color: #1D1D1F; padding: 0 10px; }"));
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     area->setPlainText(text);
     area->setReadOnly(true);

@@ -12,7 +12,6 @@
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QFont>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -57,9 +56,8 @@ CompaniesTab::CompaniesTab(SettingsDialog& dialog, App& app)
     list_ = new QListWidget;
     list_->setObjectName(QStringLiteral("companies"));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setFont(QFont(QStringLiteral("Segoe UI"), 9));
     list_->setStyleSheet(QStringLiteral(
-        "QListWidget { background: #FFFFFF; color: #1D1D1F; border: 1px solid #D2D2D7; }"
+        "QListWidget { font: 9pt \"Segoe UI\"; background: #FFFFFF; color: #1D1D1F; border: 1px solid #D2D2D7; }"
         "QListWidget::item:selected { background: #0071E3; color: #FFFFFF; }"));
     list_->setMinimumHeight(list_->fontMetrics().lineSpacing() * 10);
     grid->addWidget(list_, 1, 0);

@@ -1,6 +1,5 @@
 #include "tabulon_gui/form_widgets.h"
 
-#include <QFont>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
@@ -10,11 +9,15 @@ namespace tabulon {
 
 namespace {
 
-const QString FORM_FONT = QStringLiteral("Segoe UI");
 constexpr int HORIZONTAL_SPACING = 6;
 constexpr int VERTICAL_SPACING = 3;
 
 }  // namespace
+
+QString font_style(int points, bool bold)
+{
+    return QStringLiteral("font: %1%2pt \"Segoe UI\";").arg(bold ? QStringLiteral("bold ") : QString()).arg(points);
+}
 
 QLineEdit* _entry_row(QGridLayout* grid, int row, const QString& label, const QString& initial,
                       const QString& object_name)
@@ -34,18 +37,14 @@ QLineEdit* _entry_row(QGridLayout* grid, int row, const QString& label, const QS
 QLabel* hint_label(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    QFont font(FORM_FONT, 8);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: grey;"));
+    label->setStyleSheet(font_style(8, false) + QStringLiteral(" color: grey;"));
     return label;
 }
 
 QLabel* heading_label(const QString& text, int points, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    QFont font(FORM_FONT, points);
-    font.setBold(true);
-    label->setFont(font);
+    label->setStyleSheet(font_style(points, true));
     return label;
 }
 

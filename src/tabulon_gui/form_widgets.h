@@ -16,6 +16,10 @@ namespace tabulon {
 QLineEdit* _entry_row(QGridLayout* grid, int row, const QString& label, const QString& initial,
                       const QString& object_name);
 
+// A style sheet giving "Segoe UI" at `points`. Fonts go through style sheets because the main
+// window's style sheet would override a font set on the widget.
+QString font_style(int points, bool bold);
+
 // A hint: "Segoe UI" 8 points in grey.
 QLabel* hint_label(const QString& text, QWidget* parent = nullptr);
 

@@ -143,9 +143,8 @@ QWidget* SettingsDialog::_email_tab(const SettingsValues& values)
     grid->addWidget(new QLabel(QStringLiteral("E-Mail-Text:")), 6, 0, Qt::AlignTop | Qt::AlignLeft);
     body_ = new QPlainTextEdit(values.body_template);
     body_->setObjectName(QStringLiteral("email.body_template"));
-    body_->setFont(QFont(QStringLiteral("Segoe UI"), 9));
     body_->setStyleSheet(QStringLiteral(
-        "QPlainTextEdit { background: #FFFFFF; color: #1D1D1F; border: 1px solid #D2D2D7; padding: 4px 6px; }"
+        "QPlainTextEdit { font: 9pt \"Segoe UI\"; background: #FFFFFF; color: #1D1D1F; border: 1px solid #D2D2D7; padding: 4px 6px; }"
         "QPlainTextEdit:focus { border-color: #0071E3; }"));
     const QFontMetrics metrics(body_->font());
     body_->setFixedHeight(metrics.lineSpacing() * 6 + 2 * 4 + 2 * 2);
