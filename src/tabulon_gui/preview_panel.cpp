@@ -216,9 +216,14 @@ void PreviewPanel::_show(const PreviewOutcome& outcome, const MappingValues& for
     fields_->resizeColumnToContents(0);
     fields_->resizeColumnToContents(2);
     lines_->set_lines(invoice.line_items);
-    warnings_->setText(invoice.parse_warnings.isEmpty()
-                           ? QStringLiteral("Keine Hinweise beim Lesen.")
-                           : QStringLiteral("Hinweise beim Lesen:\n• ") + invoice.parse_warnings.join(QStringLiteral("\n• ")));
+    QStringList notes = invoice.parse_warnings;
+    if (invoice.line_items.isEmpty()) {
+        notes << QStringLiteral("Keine Positionen gelesen – die eRechnung erhält eine Sammelposition "
+                                "„Rechnung %1“ über den Nettobetrag.")
+                     .arg(invoice.invoice_number);
+    }
+    warnings_->setText(notes.isEmpty() ? QStringLiteral("Keine Hinweise beim Lesen.")
+                                       : QStringLiteral("Hinweise beim Lesen:\n• ") + notes.join(QStringLiteral("\n• ")));
     status_->setStyleSheet(QString());
     status_->setText(QStringLiteral("„%1“: %2 Positionen, %3 leere Felder (markiert).")
                          .arg(QFileInfo(outcome.workbook).fileName())

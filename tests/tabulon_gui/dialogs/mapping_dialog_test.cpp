@@ -285,6 +285,14 @@ TEST_F(MappingDialogTest, ThePreviewReadsTheUnsavedFormAndMarksEmptyFieldsWithTh
     EXPECT_EQ(fields->item(row_of(QStringLiteral("Gesamtbetrag")), 1)->text(), QStringLiteral("1898.05"));
     EXPECT_EQ(field<QTableView>(dialog, "preview.lines")->model()->rowCount(), 2);
 
+    // The mode as it stands in the form counts, saved or not.
+    choose_mode("keyword_scan");
+    click(dialog, QStringLiteral("Vorschau aktualisieren"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->text().contains(QStringLiteral(": 0 Positionen")); }, 30000))
+        << status->text().toStdString();
+    EXPECT_EQ(fields->item(row_of(QStringLiteral("Rechnungsnummer")), 2)->text(), QStringLiteral("Schlüsselwort-Suche"));
+    EXPECT_TRUE(field<QLabel>(dialog, "preview.warnings")->text().contains(QStringLiteral("Keine Positionen gelesen")));
+
     // Previewing writes nothing: not the mapping, not into the output folders.
     EXPECT_EQ(read(path()), fixed_cell_mapping().toUtf8());
     EXPECT_TRUE(boxes.shown.empty());
