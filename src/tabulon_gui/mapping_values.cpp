@@ -25,6 +25,23 @@ QString field_name(const FormField& field)
     return name;
 }
 
+// The entries of a mapping section that the form has no row for (a hand-written buyer_country,
+// keys of newer versions): they are kept, because dropping them would silently change what the
+// invoices say.
+template <std::size_t N>
+YAML::Node entries_not_in_form(const YAML::Node& section, const std::array<FormField, N>& shown)
+{
+    YAML::Node kept(YAML::NodeType::Map);
+    for (const auto& entry : section) {
+        const std::string key = entry.first.IsScalar() ? entry.first.Scalar() : std::string();
+        const bool in_form = std::any_of(shown.begin(), shown.end(), [&](const FormField& field) { return key == field.key; });
+        if (!in_form) {
+            kept[entry.first] = YAML::Clone(entry.second);
+        }
+    }
+    return kept;
+}
+
 bool is_row_number(const QString& text)
 {
     const std::optional<qint64> number = parse_whole_number(text);
@@ -118,29 +135,27 @@ YAML::Node MappingValues::apply_to(const YAML::Node& loaded) const
     result["mode"] = text_node(mode);
     result["sheet"] = sheet.isEmpty() ? null_node() : text_node(sheet);
 
-    YAML::Node header_section(YAML::NodeType::Map);
+    const char* header_key = mode == MODE_NAMED_RANGES ? "named_ranges" : "fields";
+    YAML::Node header_section = entries_not_in_form(read_section(loaded, header_key), HEADER_FIELDS);
     for (std::size_t i = 0; i < HEADER_FIELDS.size(); ++i) {
         if (!header[i].isEmpty()) {
             header_section[HEADER_FIELDS[i].key] = text_node(header[i]);
         }
     }
-    if (mode == MODE_NAMED_RANGES) {
-        result["named_ranges"] = header_section;
-        if (!table_name.trimmed().isEmpty()) {
-            result["line_items_table"] = text_node(table_name.trimmed());
-        }
-    } else {
-        result["fields"] = header_section;
+    result[header_key] = header_section;
+    if (mode == MODE_NAMED_RANGES && !table_name.trimmed().isEmpty()) {
+        result["line_items_table"] = text_node(table_name.trimmed());
     }
 
-    YAML::Node column_section(YAML::NodeType::Map);
+    const YAML::Node loaded_lines = read_section(loaded, "line_items");
+    YAML::Node column_section = entries_not_in_form(read_section(loaded_lines, "columns"), LINE_COLUMNS);
     for (std::size_t i = 0; i < LINE_COLUMNS.size(); ++i) {
         if (!columns[i].isEmpty()) {
             column_section[LINE_COLUMNS[i].key] = text_node(columns[i]);
         }
     }
     if (column_section.size() > 0 || !start_row.trimmed().isEmpty()) {
-        YAML::Node line_items(YAML::NodeType::Map);
+        YAML::Node line_items = YAML::Clone(loaded_lines);
         line_items["start_row"] = number_node(parse_whole_number(start_row).value_or(1));
         const std::optional<qint64> last = parse_whole_number(end_row);
         line_items["end_row"] = last ? number_node(*last) : text_node(QStringLiteral("auto"));

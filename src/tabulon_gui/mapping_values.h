@@ -80,7 +80,8 @@ struct MappingValues {
     QString input_problem() const;
 
     // The new document: the dialog's seven keys as the form says, every other top-level key of
-    // `loaded` unchanged. Only for values without an input_problem.
+    // `loaded` unchanged. Field and column keys the form has no row for stay in the section the
+    // mode writes, and so do other keys of `line_items`. Only for values without an input_problem.
     YAML::Node apply_to(const YAML::Node& loaded) const;
 };
 

@@ -113,12 +113,14 @@ named_ranges:
   buyer_country: KundeLand
 fields:
   invoice_number: Z99
+  buyer_country: C7
 line_items_table: Positionen
 line_items:
   start_row: 12
   end_row: auto
   columns:
     description: B
+    vat_rate: H
 tax:
   category: ' ae '
   exemption_reason: Steuerschuldnerschaft des Leistungsempfängers
@@ -155,14 +157,17 @@ eigener_schluessel:
     const YAML::Node mapping = saved();
     EXPECT_EQ(text(mapping["mode"]), QStringLiteral("fixed_cells"));
     EXPECT_EQ(text(mapping["sheet"]), QStringLiteral(" Rechnung "));
-    EXPECT_EQ(mapping["fields"].size(), 2u);
+    // A key the form has no row for stays where it was (it would otherwise vanish unseen).
+    EXPECT_EQ(mapping["fields"].size(), 3u);
+    EXPECT_EQ(text(mapping["fields"]["buyer_country"]), QStringLiteral("C7"));
     EXPECT_EQ(text(mapping["fields"]["invoice_number"]), QStringLiteral("$F$3"));
     EXPECT_EQ(text(mapping["fields"]["buyer_name"]), QStringLiteral("b10"));
     EXPECT_FALSE(mapping["named_ranges"]);
     EXPECT_FALSE(mapping["line_items_table"]);
     EXPECT_EQ(mapping["line_items"]["start_row"].as<int>(), 12);
     EXPECT_EQ(mapping["line_items"]["end_row"].as<int>(), 40);
-    EXPECT_EQ(mapping["line_items"]["columns"].size(), 2u);
+    EXPECT_EQ(mapping["line_items"]["columns"].size(), 3u);
+    EXPECT_EQ(text(mapping["line_items"]["columns"]["vat_rate"]), QStringLiteral("H"));
     EXPECT_EQ(text(mapping["tax"]["category"]), QStringLiteral("AE"));
     EXPECT_EQ(text(mapping["tax"]["exemption_code"]), QStringLiteral("VATEX-EU-AE"));
     EXPECT_EQ(text(mapping["tax"]["eigener_steuerschluessel"]), QStringLiteral("bleibt"));
