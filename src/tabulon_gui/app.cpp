@@ -62,8 +62,9 @@ QPushButton* button(const QString& text, const QString& name, const char* role, 
 
 }  // namespace
 
-App::App(AppSeams seams, AppOptions options, QWidget* parent)
+App::App(CompanyStore& store, AppSeams seams, AppOptions options, QWidget* parent)
     : QMainWindow(parent)
+    , store_(store)
     , seams_(seams)
     , pipeline_options_(std::move(options.pipeline))
 {
@@ -71,14 +72,14 @@ App::App(AppSeams seams, AppOptions options, QWidget* parent)
     resize(720, 620);
     setMinimumSize(620, 540);
     apply_app_style(*this);
-    active_slug_ = _init_companies(seams_.credentials);
+    active_slug_ = store_._init_companies(seams_.credentials);
     _build_layout();
     _load_company_into_ui();
     _setup_logging();
     if (!options.initial_workbook.isEmpty())
         workbook_->excel_field()->setText(options.initial_workbook);
     QTimer::singleShot(100, this, &App::_check_first_start);
-    if (scrubbed_count() > 0)
+    if (store_.scrubbed_count() > 0)
         QTimer::singleShot(400, this, &App::_show_scrub_notice);
 }
 
@@ -93,8 +94,8 @@ void App::_build_layout()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    const QStringList logo_candidates{_asset_path(QStringLiteral("assets/logo.png")),
-                                      QDir(data_root()).filePath(QStringLiteral("assets/logo.png"))};
+    const QStringList logo_candidates{store_._asset_path(QStringLiteral("assets/logo.png")),
+                                      QDir(store_.data_root()).filePath(QStringLiteral("assets/logo.png"))};
     header_ = new HeaderBar(_load_logo(logo_candidates, 80), central);
     column->addWidget(header_);
     column->addWidget(line(central));
@@ -158,7 +159,7 @@ void App::_setup_logging()
 
 void App::_refresh_company_combo()
 {
-    companies_ = CompanySelection::of(_list_companies(), active_slug_);
+    companies_ = CompanySelection::of(store_._list_companies(), active_slug_);
     QComboBox* combo = header_->company_combo();
     const QSignalBlocker quiet(combo);
     combo->clear();
@@ -177,7 +178,7 @@ void App::_on_company_selected()
 void App::switch_company(const QString& slug)
 {
     active_slug_ = slug;
-    _activate_company(slug);
+    store_._activate_company(slug);
     _load_company_into_ui();
     _refresh_company_combo();
     qInfo().noquote() << QStringLiteral("Firma gewechselt: %1").arg(companies_.text);
@@ -186,7 +187,7 @@ void App::switch_company(const QString& slug)
 
 void App::_load_company_into_ui()
 {
-    const WindowOptions shown = WindowOptions::from_config(active_config_path());
+    const WindowOptions shown = WindowOptions::from_config(store_.active_config_path());
     workbook_->output_field()->setText(shown.output_folder);
     options_->show_options(shown);
     _update_sheet_list();
@@ -194,7 +195,7 @@ void App::_load_company_into_ui()
 
 void App::_update_sheet_list()
 {
-    const SheetList list = SheetList::for_workbook(workbook_->excel_field()->text(), active_mapping_path());
+    const SheetList list = SheetList::for_workbook(workbook_->excel_field()->text(), store_.active_mapping_path());
     QComboBox* combo = workbook_->sheet_combo();
     combo->clear();
     combo->addItems(list.entries);
@@ -220,7 +221,7 @@ void App::_browse_output()
 
 void App::_check_first_start()
 {
-    if (CompanyConfig::load_or_empty(active_config_path()).seller.name.trimmed().isEmpty())
+    if (CompanyConfig::load_or_empty(store_.active_config_path()).seller.name.trimmed().isEmpty())
         seams_.message_boxes.information(this, QStringLiteral("Ersteinrichtung erforderlich"), FIRST_START_TEXT);
 }
 
@@ -260,7 +261,7 @@ WindowOptions App::_window_options() const
 void App::_run_pipeline()
 {
     const QString workbook = excel_path().trimmed();
-    if (const auto refusal = ConversionRefusal::check(workbook, active_mapping_path())) {
+    if (const auto refusal = ConversionRefusal::check(workbook, store_.active_mapping_path())) {
         if (refusal->kind == ConversionRefusal::Kind::Critical)
             seams_.message_boxes.critical(this, refusal->title, refusal->text);
         else
@@ -268,7 +269,7 @@ void App::_run_pipeline()
         return;
     }
     try {
-        _window_options()._sync_config(active_config_path());
+        _window_options()._sync_config(store_.active_config_path());
     } catch (const std::exception& error) {
         const QString text = QString::fromUtf8(error.what());
         qWarning().noquote() << QStringLiteral("Konfiguration nicht gespeichert: %1").arg(text);
@@ -284,7 +285,7 @@ void App::_run_pipeline()
 
     auto* worker = new ConversionWorker(
         ConversionJob::prepare(workbook, sheet_for_run(workbook_->sheet_combo()->currentText()),
-                               active_config_path(), active_mapping_path(), seams_.credentials),
+                               store_.active_config_path(), store_.active_mapping_path(), seams_.credentials),
         pipeline_options_);
     connect(worker, &ConversionWorker::progress, this, &App::_set_progress, Qt::QueuedConnection);
     connect(worker, &ConversionWorker::finished, this, &App::_on_done, Qt::QueuedConnection);

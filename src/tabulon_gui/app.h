@@ -6,6 +6,7 @@
 #include "tabulon_gui/company_selection.h"
 #include "tabulon_gui/desktop.h"
 #include "tabulon_gui/message_boxes.h"
+#include "tabulon_gui/profiles/company_store.h"
 #include "tabulon_gui/window_options.h"
 
 #include <QMainWindow>
@@ -52,11 +53,12 @@ public:
     // Opens a dialog of the window (settings, about, help); gets the window to call back into.
     using WindowHook = std::function<void(App&)>;
 
-    // Builds the window as start-up needs it: initialises the company store (which may raise
+    // Builds the window as start-up needs it: initialises the company store, which the window
+    // uses for the rest of its life (and which may raise
     // ConfigError: the start then ends), shows the active company's values and the initial
     // workbook, and schedules the first-start hint (100 ms) and the notice about removed example
     // e-mail credentials (400 ms).
-    App(AppSeams seams, AppOptions options = AppOptions(), QWidget* parent = nullptr);
+    App(CompanyStore& store, AppSeams seams, AppOptions options = AppOptions(), QWidget* parent = nullptr);
     ~App() override;
 
     // Makes `slug` the active company and reloads the window from it; the workbook field and the
@@ -88,6 +90,7 @@ public:
     void set_about_hook(WindowHook hook) { about_hook_ = std::move(hook); }
     void set_help_hook(WindowHook hook) { help_hook_ = std::move(hook); }
 
+    CompanyStore& store() const { return store_; }
     MessageBoxes& message_boxes() const { return seams_.message_boxes; }
     Desktop& desktop() const { return seams_.desktop; }
     CredentialStore& credentials() const { return seams_.credentials; }
@@ -106,6 +109,7 @@ private:
     void _on_done(const tabulon::PipelineResult& result);
     void _run_hook(const WindowHook& hook);
 
+    CompanyStore& store_;
     AppSeams seams_;
     PipelineOptions pipeline_options_;
     QString active_slug_;

@@ -2,17 +2,16 @@
 
 #include "platform/logging.h"
 #include "tabulon_gui/dialog_hooks.h"
-#include "tabulon_gui/profiles/company_store.h"
 
 namespace tabulon {
 
 DesktopProgram::DesktopProgram(const StoreLocations& locations, const CommandLine& command_line)
+    : store_(locations)
 {
-    load_company_store(locations);
     setup_logging();
     AppOptions options;
     options.initial_workbook = command_line.initial_workbook();
-    window_ = std::make_unique<App>(AppSeams{message_boxes_, desktop_, credentials_}, std::move(options));
+    window_ = std::make_unique<App>(store_, AppSeams{message_boxes_, desktop_, credentials_}, std::move(options));
     install_dialogs(*window_);
 }
 

@@ -1,6 +1,6 @@
 #include "tabulon_gui/sheet_list.h"
 
-#include "platform/workbook.h"
+#include "workbook/workbook.h"
 #include "platform/yaml_file.h"
 #include "platform/yaml_values.h"
 

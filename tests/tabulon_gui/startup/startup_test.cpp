@@ -69,7 +69,13 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", home_.path());
         environment.insert("XDG_DATA_HOME", data_home.isEmpty() ? home_.filePath("share") : data_home);
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        if (without_display_) {
+            environment.insert("QT_QPA_PLATFORM", "xcb");
+            environment.remove("DISPLAY");
+            environment.remove("WAYLAND_DISPLAY");
+        } else {
+            environment.insert("QT_QPA_PLATFORM", "offscreen");
+        }
         // No Secret Service: the credential store counts as having no entry.
         environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tabulon-bus");
         program.setProcessEnvironment(environment);
@@ -91,6 +97,8 @@ protected:
     }
 
     QTemporaryDir home_;
+    // Start as on a machine without any display.
+    bool without_display_ = false;
     static QTemporaryDir* prefix_;
 };
 
@@ -101,6 +109,7 @@ QTemporaryDir* InstalledProgram::prefix_ = nullptr;
 TEST_F(InstalledProgram, HelpNamesTheProgramAndItsOneOption)
 {
     for (const char* option : {"-h", "--help"}) {
+        without_display_ = !without_display_;
         const Outcome run = start({option, "--unbekannt"});
         EXPECT_EQ(run.status, 0);
         EXPECT_THAT(run.out, HasSubstr("Aufruf: Tabulon [-h] [--excel PFAD]"));
@@ -122,6 +131,8 @@ TEST_F(InstalledProgram, BadCommandLinesEndWithStatusTwoBeforeAnyCompanyIsTouche
         {{"a.xlsx", "b.xlsx"}, "überzähliges Argument: b.xlsx"},
     };
     for (const auto& c : cases) {
+        // Help and usage errors never need a display.
+        without_display_ = !without_display_;
         const Outcome run = start(c.arguments);
         EXPECT_EQ(run.status, 2) << c.error;
         EXPECT_THAT(run.err, HasSubstr("Aufruf: Tabulon [-h] [--excel PFAD]"));

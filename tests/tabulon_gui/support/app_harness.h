@@ -25,18 +25,23 @@ namespace tabulon::test {
 class AppHarness : public ::testing::Test
 {
 protected:
-    AppHarness() { load_company_store({root(), dir_.filePath(QStringLiteral("resources")), false}); }
+    AppHarness()
+        : store_(StoreLocations{root(), dir_.filePath(QStringLiteral("resources")), false})
+    {
+    }
     ~AppHarness() override { window_.reset(); }
 
     // Builds and shows the window.
     App& open_window(AppOptions options = AppOptions())
     {
-        window_ = std::make_unique<App>(AppSeams{boxes, desktop, credentials}, std::move(options));
+        window_ = std::make_unique<App>(store_, AppSeams{boxes, desktop, credentials}, std::move(options));
         window_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
         return *window_;
     }
     App& window() { return *window_; }
+    CompanyStore& store() { return store_; }
+    const CompanyStore& store() const { return store_; }
     // Closes and destroys the window.
     void close_window() { window_.reset(); }
 
@@ -62,9 +67,9 @@ protected:
     // A company folder firmen/<slug> with the given config.yaml and, when not empty, mapping.
     void add_company(const QString& slug, const QByteArray& config, const QByteArray& mapping = {}) const
     {
-        write(_company_config(slug), config);
+        write(store_._company_config(slug), config);
         if (!mapping.isEmpty())
-            write(_company_mapping(slug), mapping);
+            write(store_._company_mapping(slug), mapping);
     }
 
     ScriptedMessageBoxes boxes;
@@ -73,6 +78,7 @@ protected:
 
 private:
     QTemporaryDir dir_;
+    CompanyStore store_;
     std::unique_ptr<App> window_;
 };
 

@@ -1,6 +1,8 @@
 // Conversions clicked through the real window on real workbooks.
 
 #include "app_harness.h"
+#include "platform/smtp_credentials.h"
+#include "smtp_peer.h"
 #include "tabulon_gui/log_view.h"
 #include "workbook_files.h"
 
@@ -17,6 +19,7 @@
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 namespace tabulon::test {
@@ -47,7 +50,7 @@ protected:
     }
 
     QString out() const { return temp("aus"); }
-    QString config_path() const { return _company_config("holzwerkstatt"); }
+    QString config_path() const { return store()._company_config("holzwerkstatt"); }
 
     template <typename T>
     T* child(const char* name)
@@ -81,8 +84,11 @@ TEST_F(Conversion, ClickedRunWritesBothFilesAndReportsProgressInOrder)
     EXPECT_EQ(child<QComboBox>("sheet_combo")->currentText(), "Rechnung");
     child<QCheckBox>("xrechnung_box")->setChecked(true);
     QSignalSpy progress(child<QProgressBar>("progress_bar"), &QProgressBar::valueChanged);
+    qWarning("vor dem Lauf");
+    QTRY_VERIFY(log_lines(window()).contains("WARNING: vor dem Lauf"));
 
     click_create();
+    EXPECT_TRUE(log_lines(window()).isEmpty());
     EXPECT_FALSE(child<QPushButton>("create_button")->isEnabled());
     EXPECT_TRUE(window().conversion_running());
     wait_for_result();
@@ -139,7 +145,7 @@ TEST_F(Conversion, RefusalsWriteNothingStartNothingAndKeepTheLog)
     for (const auto& c : cases) {
         if (c.without_mapping)
             window().switch_company("ohne-mapping");
-        const QByteArray active_before = read(_company_config(window().active_slug()));
+        const QByteArray active_before = read(store()._company_config(window().active_slug()));
         child<QLineEdit>("excel_field")->setText(c.workbook);
         qInfo("vor dem Klick");
         QTRY_VERIFY(log_lines(window()).contains("INFO: vor dem Klick"));
@@ -152,10 +158,48 @@ TEST_F(Conversion, RefusalsWriteNothingStartNothingAndKeepTheLog)
         EXPECT_TRUE(child<QPushButton>("create_button")->isEnabled());
         EXPECT_FALSE(window().conversion_running());
         EXPECT_TRUE(log_lines(window()).contains("INFO: vor dem Klick"));
-        EXPECT_EQ(read(_company_config(window().active_slug())), active_before);
+        EXPECT_EQ(read(store()._company_config(window().active_slug())), active_before);
     }
     EXPECT_EQ(read(config_path()), config_before);
     EXPECT_FALSE(QFileInfo::exists(out()));
+}
+
+// The password comes from the credential store, asked on the GUI thread before the run; the
+// worker sends with it through a real SMTP server on loopback.
+TEST_F(Conversion, MailGoesOutWithThePasswordLookedUpBeforeTheRun)
+{
+    SmtpPeer peer;
+    QString reason;
+    bool missing = false;
+    if (!peer.start("starttls", reason, missing)) {
+        if (missing)
+            GTEST_SKIP() << reason.toStdString();
+        FAIL() << reason.toStdString();
+    }
+    QByteArray config = read(config_path());
+    config.replace("email:\n  enabled: false\n",
+                   "email:\n  enabled: false\n  smtp_host: localhost\n  smtp_user: rechnung\n"
+                   "  from_address: rechnung@holzwerkstatt-sommer.de\n  smtp_port: "
+                       + QByteArray::number(peer.port()) + "\n");
+    config.replace("  smtp_port: 587\n", "");
+    write(config_path(), config);
+    store_smtp_password(credentials, "localhost", SmtpPeer::USER, QString::fromUtf8(SmtpPeer::PASSWORD));
+    AppOptions options;
+    options.pipeline.smtp = SmtpOptions{test_certificates(reason)->ca_file, std::chrono::seconds(10)};
+    open_window(options);
+    child<QLineEdit>("excel_field")->setText(EXAMPLES + "Rechnung_RE-2025-0042.xlsx");
+    child<QCheckBox>("email_box")->setChecked(true);
+    credentials.reads = 0;
+
+    click_create();
+    EXPECT_EQ(credentials.reads, 1);
+    wait_for_result();
+    EXPECT_EQ(boxes.shown.at(0).title, "Erfolg");
+    EXPECT_THAT(boxes.shown.at(0).text.toStdString(), Not(HasSubstr("Hinweise")));
+    EXPECT_EQ(peer.mails().size(), 1);
+    EXPECT_EQ(credentials.reads, 1);
+    for (const QString& line : log_lines(window()))
+        EXPECT_FALSE(line.contains(QString::fromUtf8(SmtpPeer::PASSWORD)));
 }
 
 TEST_F(Conversion, AFailedRunShowsTheErrorBoxAndOpensNoFolder)
@@ -172,6 +216,23 @@ TEST_F(Conversion, AFailedRunShowsTheErrorBoxAndOpensNoFolder)
     EXPECT_TRUE(desktop.opened_folders.isEmpty());
     EXPECT_TRUE(child<QPushButton>("create_button")->isEnabled());
     EXPECT_EQ(child<QLabel>("status_line")->text(), "Bereit.");
+}
+
+TEST_F(Conversion, AnOutputFolderThatCannotBeCreatedIsReportedAndNothingIsWritten)
+{
+    write(temp("datei"), "x");
+    open_window();
+    child<QLineEdit>("excel_field")->setText(EXAMPLES + "Rechnung_RE-2025-0042.xlsx");
+    child<QLineEdit>("output_field")->setText(temp("datei/aus"));
+    click_create();
+    wait_for_result();
+    EXPECT_EQ(boxes.shown.at(0).kind, ScriptedMessageBoxes::Kind::Critical);
+    EXPECT_EQ(boxes.shown.at(0).title, "Fehler bei der Erstellung");
+    EXPECT_THAT(boxes.shown.at(0).text.toStdString(), StartsWith("Fehler:\n\n"));
+    EXPECT_THAT(boxes.shown.at(0).text.toStdString(), HasSubstr(temp("datei/aus").toStdString()));
+    EXPECT_TRUE(log_lines(window()).front().startsWith("ERROR: Pipeline-Fehler"));
+    EXPECT_TRUE(desktop.opened_folders.isEmpty());
+    EXPECT_TRUE(child<QPushButton>("create_button")->isEnabled());
 }
 
 TEST_F(Conversion, ABrokenConfigurationStopsTheClickWithItsMessage)
