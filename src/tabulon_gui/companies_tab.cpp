@@ -92,7 +92,7 @@ CompaniesTab::CompaniesTab(SettingsDialog& dialog, App& app)
 
 QString CompaniesTab::_active_slug()
 {
-    const nlohmann::ordered_json state = _read_state();
+    const nlohmann::ordered_json state = app_.store()._read_state();
     const auto active = state.find("active");
     if (active == state.end() || !active->is_string()) {
         return {};
@@ -102,7 +102,7 @@ QString CompaniesTab::_active_slug()
 
 void CompaniesTab::_refresh_company_list()
 {
-    companies_ = _list_companies();
+    companies_ = app_.store()._list_companies();
     const QString active = _active_slug();
     list_->clear();
     for (const CompanyEntry& company : companies_) {
@@ -113,7 +113,7 @@ void CompaniesTab::_refresh_company_list()
             list_->scrollToItem(list_->currentItem());
         }
     }
-    info_->setText(QStringLiteral("Speicherort: ") + companies_folder());
+    info_->setText(QStringLiteral("Speicherort: ") + app_.store().companies_folder());
 }
 
 std::optional<CompanyEntry> CompaniesTab::_selected_company()
@@ -143,13 +143,13 @@ std::optional<QString> CompaniesTab::_ask_company_name(const QString& title, con
 
 bool CompaniesTab::_still_there(const CompanyEntry& company)
 {
-    if (QFileInfo::exists(_company_config(company.slug))) {
+    if (QFileInfo::exists(app_.store()._company_config(company.slug))) {
         return true;
     }
     app_.message_boxes().warning(&dialog_, QStringLiteral("Firma nicht gefunden"),
                                  QStringLiteral("Der Ordner der Firma „%1“ ist nicht mehr da:\n%2\n\n"
                                                 "Die Liste wird neu eingelesen.")
-                                     .arg(company.name, _company_dir(company.slug)));
+                                     .arg(company.name, app_.store()._company_dir(company.slug)));
     _refresh_company_list();
     app_._refresh_company_combo();
     return false;
@@ -163,7 +163,7 @@ void CompaniesTab::_company_new()
     }
     QString slug;
     try {
-        slug = _create_company(*name);
+        slug = app_.store()._create_company(*name);
     } catch (const ConfigError& error) {
         app_.message_boxes().critical(&dialog_, QStringLiteral("Firma nicht angelegt"), QString::fromUtf8(error.what()));
         return;
@@ -190,7 +190,7 @@ void CompaniesTab::_company_duplicate()
     }
     QString slug;
     try {
-        slug = _create_company(*name, source->slug);
+        slug = app_.store()._create_company(*name, source->slug);
     } catch (const ConfigError& error) {
         app_.message_boxes().critical(&dialog_, QStringLiteral("Firma nicht dupliziert"), QString::fromUtf8(error.what()));
         return;
@@ -213,7 +213,7 @@ void CompaniesTab::_company_rename()
     if (!name || *name == company->name) {
         return;
     }
-    const QString config_path = _company_config(company->slug);
+    const QString config_path = app_.store()._company_config(company->slug);
     try {
         YAML::Node config = read_yaml_file(config_path);
         section_for_update(config, "seller")["name"] = text_node(*name);
@@ -230,11 +230,11 @@ void CompaniesTab::_company_rename()
         slug = _move_folder(company->slug, *name);
     }
     if (slug != company->slug && is_active) {
-        _activate_company(slug);
+        app_.store()._activate_company(slug);
         app_.set_active_slug(slug);
     }
     if (is_edited) {
-        dialog_._company_renamed(_company_config(slug), *name);
+        dialog_._company_renamed(app_.store()._company_config(slug), *name);
     }
     _refresh_company_list();
     app_._refresh_company_combo();
@@ -242,9 +242,9 @@ void CompaniesTab::_company_rename()
 
 QString CompaniesTab::_move_folder(const QString& slug, const QString& name)
 {
-    const QString new_slug = _unique_slug(name);
+    const QString new_slug = app_.store()._unique_slug(name);
     std::error_code error;
-    std::filesystem::rename(fs_path(_company_dir(slug)), fs_path(_company_dir(new_slug)), error);
+    std::filesystem::rename(fs_path(app_.store()._company_dir(slug)), fs_path(app_.store()._company_dir(new_slug)), error);
     if (!error) {
         return new_slug;
     }
@@ -283,7 +283,7 @@ void CompaniesTab::_company_open_folder()
     if (!company || !_still_there(*company)) {
         return;
     }
-    app_._open_folder(_company_dir(company->slug));
+    app_._open_folder(app_.store()._company_dir(company->slug));
 }
 
 void CompaniesTab::_company_delete()
@@ -297,7 +297,7 @@ void CompaniesTab::_company_delete()
                                      QStringLiteral("Die letzte verbleibende Firma kann nicht gelöscht werden."));
         return;
     }
-    const QString folder = _company_dir(company->slug);
+    const QString folder = app_.store()._company_dir(company->slug);
     if (!app_.message_boxes().question(&dialog_, QStringLiteral("Firma löschen"),
                                        QStringLiteral("„%1“ wirklich löschen?\n\nDer Ordner\n%2\nwird mit Konfiguration und "
                                                       "Mapping entfernt.\nBereits erzeugte Rechnungen bleiben erhalten.")
@@ -318,11 +318,11 @@ void CompaniesTab::_company_delete()
         qWarning().noquote() << QStringLiteral("Firmenordner erst im zweiten Anlauf entfernt: %1").arg(error_text(first_error));
     }
 
-    const std::vector<CompanyEntry> remaining = _list_companies();
+    const std::vector<CompanyEntry> remaining = app_.store()._list_companies();
     if (company->slug == _active_slug() && !remaining.empty()) {
         const QString next = remaining.front().slug;
         app_.set_active_slug(next);
-        _activate_company(next);
+        app_.store()._activate_company(next);
         app_._load_company_into_ui();
         app_._refresh_company_combo();
         dialog_.reject();

@@ -10,7 +10,7 @@ namespace tabulon {
 
 void install_dialogs(App& app)
 {
-    app.set_settings_hook([](App& window) { SettingsDialog::open(window, active_config_path()); });
+    app.set_settings_hook([](App& window) { SettingsDialog::open(window, window.store().active_config_path()); });
     app.set_about_hook([](App& window) { (new AboutDialog(&window))->show(); });
     app.set_help_hook([](App& window) { _open_help(window); });
 }

@@ -14,9 +14,9 @@ const QString HELP_PAGE = QStringLiteral("docs/hilfe.html");
 
 }  // namespace
 
-QString help_page_path()
+QString help_page_path(const CompanyStore& store)
 {
-    for (const QString& candidate : {_asset_path(HELP_PAGE), QDir(data_root()).filePath(HELP_PAGE)}) {
+    for (const QString& candidate : {store._asset_path(HELP_PAGE), QDir(store.data_root()).filePath(HELP_PAGE)}) {
         if (QFileInfo(candidate).isFile()) {
             return candidate;
         }
@@ -26,7 +26,7 @@ QString help_page_path()
 
 void _open_help(App& app)
 {
-    const QString page = help_page_path();
+    const QString page = help_page_path(app.store());
     if (page.isEmpty()) {
         app.message_boxes().information(&app, QStringLiteral("Hilfe"), QStringLiteral("Dokumentation nicht gefunden."));
         return;

@@ -1,6 +1,6 @@
 #include "tabulon_gui/mapping_values.h"
 
-#include "platform/cell_address.h"
+#include "workbook/cell_address.h"
 #include "platform/yaml_values.h"
 
 #include <algorithm>

@@ -72,7 +72,7 @@ TEST_F(DialogHarness, HelpOpensThePageInTheBrowserOrSaysThereIsNone)
     const QString in_root = root() + QStringLiteral("/docs/hilfe.html");
     write(in_root, "<html></html>");
     QTest::mouseClick(help, Qt::LeftButton);
-    const QString in_resources = _asset_path(QStringLiteral("docs/hilfe.html"));
+    const QString in_resources = store()._asset_path(QStringLiteral("docs/hilfe.html"));
     write(in_resources, "<html></html>");
     QTest::mouseClick(help, Qt::LeftButton);
     EXPECT_EQ(desktop.browsed, (QStringList{in_root, in_resources}));

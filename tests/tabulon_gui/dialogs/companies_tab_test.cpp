@@ -54,7 +54,7 @@ protected:
             result << combo->itemText(i);
         return result;
     }
-    QString state_active() { return QString::fromStdString(_read_state().value("active", std::string())); }
+    QString state_active() { return QString::fromStdString(store()._read_state().value("active", std::string())); }
     bool dialog_gone() { return QTest::qWaitFor([&] { return settings_dialog() == nullptr; }); }
 };
 
@@ -66,7 +66,7 @@ TEST_F(CompaniesTabTest, TheListMarksTheActiveCompanyAndShowsWhereTheyAre)
     SettingsDialog* dialog = open_tab();
     EXPECT_EQ(rows(dialog), (QStringList{QStringLiteral("Anton AG   ← aktiv"), QStringLiteral("Berta KG")}));
     EXPECT_EQ(list(dialog)->currentRow(), 0);
-    EXPECT_EQ(field<QLabel>(dialog, "companies_info")->text(), QStringLiteral("Speicherort: ") + companies_folder());
+    EXPECT_EQ(field<QLabel>(dialog, "companies_info")->text(), QStringLiteral("Speicherort: ") + store().companies_folder());
 }
 
 TEST_F(CompaniesTabTest, NewCompanyAnsweredNoStaysInTheListNotActiveAndTheDialogStaysOpen)
@@ -79,7 +79,7 @@ TEST_F(CompaniesTabTest, NewCompanyAnsweredNoStaysInTheListNotActiveAndTheDialog
 
     EXPECT_EQ(desktop.text_requests.at(0).title, QStringLiteral("Neue Firma anlegen"));
     EXPECT_EQ(desktop.text_requests.at(0).detail, QStringLiteral("Firmenname:"));
-    EXPECT_TRUE(QFileInfo::exists(_company_config(QStringLiteral("caesar-soehne"))));
+    EXPECT_TRUE(QFileInfo::exists(store()._company_config(QStringLiteral("caesar-soehne"))));
     EXPECT_TRUE(rows(dialog).contains(QStringLiteral("Cäsar & Söhne")));
     EXPECT_TRUE(combo_entries().contains(QStringLiteral("Cäsar & Söhne")));
     ASSERT_EQ(boxes.shown.size(), 1u);
@@ -101,7 +101,7 @@ TEST_F(CompaniesTabTest, NewCompanyAnsweredYesSavesSwitchesAndReopensForIt)
     click(dialog, QStringLiteral("Neu …"));
 
     // What was typed went into the company being edited before the switch.
-    EXPECT_TRUE(read(_company_config(QStringLiteral("a"))).contains("Getippt 1"));
+    EXPECT_TRUE(read(store()._company_config(QStringLiteral("a"))).contains("Getippt 1"));
     EXPECT_EQ(window().active_slug(), QStringLiteral("caesar"));
     EXPECT_EQ(state_active(), QStringLiteral("caesar"));
     EXPECT_EQ(window().windowTitle(), QStringLiteral("Tabulon — Cäsar"));
@@ -110,7 +110,7 @@ TEST_F(CompaniesTabTest, NewCompanyAnsweredYesSavesSwitchesAndReopensForIt)
         again = window().findChild<SettingsDialog*>();
         return again != nullptr && again != dialog;
     }));
-    EXPECT_EQ(again->config_path(), _company_config(QStringLiteral("caesar")));
+    EXPECT_EQ(again->config_path(), store()._company_config(QStringLiteral("caesar")));
     EXPECT_EQ(field(again, "seller.name")->text(), QStringLiteral("Cäsar"));
 }
 
@@ -126,8 +126,8 @@ TEST_F(CompaniesTabTest, DuplicateCopiesConfigurationAndMappingUnderTheNewName)
     EXPECT_EQ(desktop.text_requests.at(0).title, QStringLiteral("Firma duplizieren"));
     EXPECT_EQ(desktop.text_requests.at(0).initial_text, QStringLiteral("Anton AG (Kopie)"));
     const QString copy = QStringLiteral("anton-ag-kopie");
-    EXPECT_TRUE(read(_company_config(copy)).contains("smtp_port: 2525"));
-    EXPECT_EQ(read(_company_mapping(copy)), "sheet: Rechnung\n");
+    EXPECT_TRUE(read(store()._company_config(copy)).contains("smtp_port: 2525"));
+    EXPECT_EQ(read(store()._company_mapping(copy)), "sheet: Rechnung\n");
     EXPECT_EQ(boxes.titles(), QStringList{QStringLiteral("Firma dupliziert")});
     EXPECT_EQ(rows(dialog).size(), 3);
 }
@@ -140,12 +140,12 @@ TEST_F(CompaniesTabTest, RenamingTheEditedActiveCompanyMovesItsFolderAndASaveKee
     desktop.text_answers = {QStringLiteral("Zeppelin GmbH")};
     click(dialog, QStringLiteral("Umbenennen …"));
 
-    const QString moved = _company_config(QStringLiteral("zeppelin-gmbh"));
-    EXPECT_FALSE(QFileInfo::exists(_company_dir(QStringLiteral("a"))));
+    const QString moved = store()._company_config(QStringLiteral("zeppelin-gmbh"));
+    EXPECT_FALSE(QFileInfo::exists(store()._company_dir(QStringLiteral("a"))));
     EXPECT_TRUE(QFileInfo::exists(moved));
-    EXPECT_EQ(read(_company_mapping(QStringLiteral("zeppelin-gmbh"))), "sheet: Rechnung\n");
+    EXPECT_EQ(read(store()._company_mapping(QStringLiteral("zeppelin-gmbh"))), "sheet: Rechnung\n");
     EXPECT_EQ(state_active(), QStringLiteral("zeppelin-gmbh"));
-    EXPECT_EQ(active_config_path(), moved);
+    EXPECT_EQ(store().active_config_path(), moved);
     EXPECT_EQ(window().active_slug(), QStringLiteral("zeppelin-gmbh"));
     EXPECT_EQ(dialog->config_path(), moved);
     EXPECT_EQ(field(dialog, "seller.name")->text(), QStringLiteral("Zeppelin GmbH"));
@@ -155,7 +155,7 @@ TEST_F(CompaniesTabTest, RenamingTheEditedActiveCompanyMovesItsFolderAndASaveKee
 
     click(dialog, QStringLiteral("Speichern"));
     EXPECT_TRUE(read(moved).contains("name: Zeppelin GmbH"));
-    EXPECT_FALSE(QFileInfo::exists(_company_dir(QStringLiteral("a"))));
+    EXPECT_FALSE(QFileInfo::exists(store()._company_dir(QStringLiteral("a"))));
 }
 
 TEST_F(CompaniesTabTest, RenamingKeepsTheFolderForTheSameSlugAndNumbersATakenOne)
@@ -170,18 +170,18 @@ TEST_F(CompaniesTabTest, RenamingKeepsTheFolderForTheSameSlugAndNumbersATakenOne
     select(dialog, 1);
     desktop.text_answers = {QStringLiteral("Mueller GmbH")};
     click(dialog, QStringLiteral("Umbenennen …"));
-    EXPECT_TRUE(read(_company_config(QStringLiteral("mueller-gmbh"))).contains("name: Mueller GmbH"));
+    EXPECT_TRUE(read(store()._company_config(QStringLiteral("mueller-gmbh"))).contains("name: Mueller GmbH"));
     EXPECT_EQ(rows(dialog), (QStringList{QStringLiteral("Berta KG   ← aktiv"), QStringLiteral("Mueller GmbH")}));
 
     // "B" slugs to the folder of Berta KG: the renamed company gets "b-2".
     select(dialog, 1);
     desktop.text_answers = {QStringLiteral("B")};
     click(dialog, QStringLiteral("Umbenennen …"));
-    EXPECT_FALSE(QFileInfo::exists(_company_dir(QStringLiteral("mueller-gmbh"))));
-    EXPECT_TRUE(read(_company_config(QStringLiteral("b-2"))).contains("name: B\n"));
-    EXPECT_TRUE(read(_company_config(QStringLiteral("b"))).contains("Berta KG"));
+    EXPECT_FALSE(QFileInfo::exists(store()._company_dir(QStringLiteral("mueller-gmbh"))));
+    EXPECT_TRUE(read(store()._company_config(QStringLiteral("b-2"))).contains("name: B\n"));
+    EXPECT_TRUE(read(store()._company_config(QStringLiteral("b"))).contains("Berta KG"));
     EXPECT_EQ(state_active(), QStringLiteral("b"));
-    EXPECT_EQ(dialog->config_path(), _company_config(QStringLiteral("b")));
+    EXPECT_EQ(dialog->config_path(), store()._company_config(QStringLiteral("b")));
     EXPECT_TRUE(boxes.shown.empty());
 }
 
@@ -203,7 +203,7 @@ TEST_F(CompaniesTabTest, ActivateSwitchesAndReopensButNotForTheActiveCompany)
         again = window().findChild<SettingsDialog*>();
         return again != nullptr && again != dialog;
     }));
-    EXPECT_EQ(again->config_path(), _company_config(QStringLiteral("b")));
+    EXPECT_EQ(again->config_path(), store()._company_config(QStringLiteral("b")));
 }
 
 TEST_F(CompaniesTabTest, OpenFolderHandsTheCompanyFolderToTheFileManager)
@@ -212,7 +212,7 @@ TEST_F(CompaniesTabTest, OpenFolderHandsTheCompanyFolderToTheFileManager)
     SettingsDialog* dialog = open_tab();
     select(dialog, 1);
     click(dialog, QStringLiteral("Ordner öffnen"));
-    EXPECT_EQ(desktop.opened_folders, QStringList{_company_dir(QStringLiteral("b"))});
+    EXPECT_EQ(desktop.opened_folders, QStringList{store()._company_dir(QStringLiteral("b"))});
 }
 
 TEST_F(CompaniesTabTest, DeletingTheActiveCompanyActivatesTheNextAndClosesTheDialog)
@@ -228,14 +228,14 @@ TEST_F(CompaniesTabTest, DeletingTheActiveCompanyActivatesTheNextAndClosesTheDia
     EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Firma löschen"));
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("„Anton AG“ wirklich löschen?\n\nDer Ordner\n%1\nwird mit Konfiguration "
                                                   "und Mapping entfernt.\nBereits erzeugte Rechnungen bleiben erhalten.")
-                                       .arg(_company_dir(QStringLiteral("a"))));
-    EXPECT_FALSE(QFileInfo::exists(_company_dir(QStringLiteral("a"))));
+                                       .arg(store()._company_dir(QStringLiteral("a"))));
+    EXPECT_FALSE(QFileInfo::exists(store()._company_dir(QStringLiteral("a"))));
     EXPECT_EQ(state_active(), QStringLiteral("b"));
     EXPECT_EQ(window().active_slug(), QStringLiteral("b"));
     EXPECT_EQ(window().windowTitle(), QStringLiteral("Tabulon — Berta KG"));
     EXPECT_EQ(combo_entries(), QStringList{QStringLiteral("Berta KG")});
     EXPECT_TRUE(dialog_gone());
-    EXPECT_FALSE(read(_company_config(QStringLiteral("b"))).contains("nicht speichern"));
+    EXPECT_FALSE(read(store()._company_config(QStringLiteral("b"))).contains("nicht speichern"));
 }
 
 TEST_F(CompaniesTabTest, DeletingAnotherCompanyKeepsTheDialogAndTheLastOneCannotGo)
@@ -245,7 +245,7 @@ TEST_F(CompaniesTabTest, DeletingAnotherCompanyKeepsTheDialogAndTheLastOneCannot
     select(dialog, 1);
     boxes.answers = {true};
     click(dialog, QStringLiteral("Löschen"));
-    EXPECT_FALSE(QFileInfo::exists(_company_dir(QStringLiteral("b"))));
+    EXPECT_FALSE(QFileInfo::exists(store()._company_dir(QStringLiteral("b"))));
     EXPECT_EQ(rows(dialog), QStringList{QStringLiteral("Anton AG   ← aktiv")});
     EXPECT_EQ(settings_dialog(), dialog);
 
@@ -253,7 +253,7 @@ TEST_F(CompaniesTabTest, DeletingAnotherCompanyKeepsTheDialogAndTheLastOneCannot
     select(dialog, 0);
     click(dialog, QStringLiteral("Löschen"));
     EXPECT_EQ(boxes.titles(), QStringList{QStringLiteral("Nicht möglich")});
-    EXPECT_TRUE(QFileInfo::exists(_company_config(QStringLiteral("a"))));
+    EXPECT_TRUE(QFileInfo::exists(store()._company_config(QStringLiteral("a"))));
 }
 
 TEST_F(CompaniesTabTest, NoSelectionAndCancelledOrEmptyNamesChangeNothing)
@@ -271,14 +271,14 @@ TEST_F(CompaniesTabTest, NoSelectionAndCancelledOrEmptyNamesChangeNothing)
     click(dialog, QStringLiteral("Neu …"));
     click(dialog, QStringLiteral("Neu …"));
     EXPECT_EQ(boxes.titles(), QStringList{QStringLiteral("Name fehlt")});
-    EXPECT_EQ(QDir(companies_folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
+    EXPECT_EQ(QDir(store().companies_folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
 }
 
 TEST_F(CompaniesTabTest, AVanishedCompanyIsReportedAndNotBroughtBack)
 {
     two_companies();
     SettingsDialog* dialog = open_tab();
-    ASSERT_TRUE(QDir(_company_dir(QStringLiteral("b"))).removeRecursively());
+    ASSERT_TRUE(QDir(store()._company_dir(QStringLiteral("b"))).removeRecursively());
     for (const char* button : {"Umbenennen …", "Duplizieren …", "Aktiv setzen", "Ordner öffnen"}) {
         SCOPED_TRACE(button);
         boxes.shown.clear();
@@ -291,7 +291,7 @@ TEST_F(CompaniesTabTest, AVanishedCompanyIsReportedAndNotBroughtBack)
         click(dialog, QString::fromUtf8(button));
         EXPECT_EQ(boxes.titles(), QStringList{QStringLiteral("Firma nicht gefunden")});
     }
-    EXPECT_FALSE(QFileInfo::exists(_company_dir(QStringLiteral("b"))));
+    EXPECT_FALSE(QFileInfo::exists(store()._company_dir(QStringLiteral("b"))));
     EXPECT_TRUE(desktop.opened_folders.isEmpty());
     EXPECT_EQ(combo_entries(), QStringList{QStringLiteral("Anton AG")});
 }
@@ -302,7 +302,7 @@ TEST_F(CompaniesTabTest, AReadOnlyDataRootRefusesNewCompaniesWithAMessage)
         GTEST_SKIP() << "als root greifen Ordnerrechte nicht; ohne root-Rechte ausführen";
     two_companies();
     SettingsDialog* dialog = open_tab();
-    const QString folder = companies_folder();
+    const QString folder = store().companies_folder();
     ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     desktop.text_answers = {QStringLiteral("Cäsar"), QStringLiteral("Anton neu")};
     click(dialog, QStringLiteral("Neu …"));
@@ -316,9 +316,9 @@ TEST_F(CompaniesTabTest, AReadOnlyDataRootRefusesNewCompaniesWithAMessage)
     EXPECT_TRUE(boxes.shown[1].text.startsWith(QStringLiteral("Die Firma heißt jetzt „Anton neu“.")));
     EXPECT_EQ(QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     // The new name stands in the old folder, and the store and window still point there.
-    EXPECT_TRUE(read(_company_config(QStringLiteral("a"))).contains("Anton neu"));
+    EXPECT_TRUE(read(store()._company_config(QStringLiteral("a"))).contains("Anton neu"));
     EXPECT_EQ(state_active(), QStringLiteral("a"));
     EXPECT_EQ(window().active_slug(), QStringLiteral("a"));
-    EXPECT_EQ(dialog->config_path(), _company_config(QStringLiteral("a")));
+    EXPECT_EQ(dialog->config_path(), store()._company_config(QStringLiteral("a")));
     EXPECT_EQ(field(dialog, "seller.name")->text(), QStringLiteral("Anton neu"));
 }

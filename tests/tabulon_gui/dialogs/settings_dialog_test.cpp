@@ -25,7 +25,7 @@ protected:
         open_app();
         return open_settings();
     }
-    QString config() const { return _company_config(QStringLiteral("firma")); }
+    QString config() const { return store()._company_config(QStringLiteral("firma")); }
 };
 
 }  // namespace
@@ -204,7 +204,7 @@ TEST_F(SettingsDialogTest, AnUnreachableCredentialStoreStopsTheSaveBeforeAnythin
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tabulon-bus", 1);
     KeychainCredentialStore unreachable(std::chrono::seconds(10));
     add_company(QStringLiteral("firma"), "seller:\n  name: Firma\n");
-    App app(AppSeams{boxes, desktop, unreachable});
+    App app(store(), AppSeams{boxes, desktop, unreachable});
     install_dialogs(app);
     app._open_settings();
     auto* dialog = app.findChild<SettingsDialog*>();
@@ -231,7 +231,7 @@ TEST_F(SettingsDialogTest, TheMappingTabShowsTheSheetAndTheFile)
         QByteArray mapping;
         QString state;
     };
-    const QString file = QStringLiteral("Datei: ") + _company_mapping(QStringLiteral("firma"));
+    const QString file = QStringLiteral("Datei: ") + store()._company_mapping(QStringLiteral("firma"));
     const Case cases[] = {
         {"no mapping", {}, QStringLiteral("Noch kein Mapping hinterlegt – bitte konfigurieren.")},
         {"with a sheet", "sheet: ' Rechnung '\n", QStringLiteral("Tabellenblatt: Rechnung\n") + file},
@@ -241,9 +241,9 @@ TEST_F(SettingsDialogTest, TheMappingTabShowsTheSheetAndTheFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         add_company(QStringLiteral("firma"), "seller:\n  name: Firma\n", c.mapping);
-        QFile::remove(_company_mapping(QStringLiteral("firma")));
+        QFile::remove(store()._company_mapping(QStringLiteral("firma")));
         if (!c.mapping.isEmpty())
-            write(_company_mapping(QStringLiteral("firma")), c.mapping);
+            write(store()._company_mapping(QStringLiteral("firma")), c.mapping);
         open_app();
         SettingsDialog* dialog = open_settings();
         ASSERT_NE(dialog, nullptr);

@@ -32,9 +32,9 @@ TEST_F(DialogHarness, ThePasswordGoesIntoTheSecretServiceAndNeverIntoTheFile)
     KeychainCredentialStore keyring(std::chrono::seconds(20));
     add_company(QStringLiteral("firma"), "seller:\n  name: Firma\nemail:\n  smtp_host: smtp.example.org\n"
                                          "  smtp_user: rechnung\n  smtp_password: aus-der-datei\n");
-    const QString config = _company_config(QStringLiteral("firma"));
+    const QString config = store()._company_config(QStringLiteral("firma"));
     const QString account = QStringLiteral("rechnung@smtp.example.org");
-    App app(AppSeams{boxes, desktop, keyring});
+    App app(store(), AppSeams{boxes, desktop, keyring});
     install_dialogs(app);
 
     const auto save_with_password = [&](const QString& shown, const QString& typed) {
