@@ -1,6 +1,7 @@
 #include "tabulon_gui/desktop_program.h"
 
 #include "platform/logging.h"
+#include "tabulon_gui/dialog_hooks.h"
 
 namespace tabulon {
 
@@ -11,6 +12,7 @@ DesktopProgram::DesktopProgram(const StoreLocations& locations, const CommandLin
     AppOptions options;
     options.initial_workbook = command_line.initial_workbook();
     window_ = std::make_unique<App>(store_, AppSeams{message_boxes_, desktop_, credentials_}, std::move(options));
+    install_dialogs(*window_);
 }
 
 DesktopProgram::~DesktopProgram() = default;

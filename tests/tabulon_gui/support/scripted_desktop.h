@@ -66,9 +66,13 @@ private:
             ADD_FAILURE() << "unexpected request: " << title.toStdString();
             return std::nullopt;
         }
-        std::optional<QString> answer = answers.front();
+        // Copying the text rather than the optional keeps GCC's uninitialised-use analysis quiet.
+        const bool cancelled = !answers.front().has_value();
+        const QString text = answers.front().value_or(QString());
         answers.pop_front();
-        return answer;
+        if (cancelled)
+            return std::nullopt;
+        return text;
     }
 };
 

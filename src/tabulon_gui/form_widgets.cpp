@@ -1,0 +1,57 @@
+#include "tabulon_gui/form_widgets.h"
+
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace tabulon {
+
+namespace {
+
+constexpr int HORIZONTAL_SPACING = 6;
+constexpr int VERTICAL_SPACING = 3;
+
+}  // namespace
+
+QString font_style(int points, bool bold)
+{
+    return QStringLiteral("font: %1%2pt \"Segoe UI\";").arg(bold ? QStringLiteral("bold ") : QString()).arg(points);
+}
+
+QLineEdit* _entry_row(QGridLayout* grid, int row, const QString& label, const QString& initial,
+                      const QString& object_name)
+{
+    auto* text = new QLabel(label);
+    auto* entry = new QLineEdit(initial);
+    entry->setObjectName(object_name);
+    text->setBuddy(entry);
+    set_width_in_characters(entry, 36);
+    grid->setHorizontalSpacing(HORIZONTAL_SPACING);
+    grid->setVerticalSpacing(VERTICAL_SPACING);
+    grid->addWidget(text, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(entry, row, 1);
+    return entry;
+}
+
+QLabel* hint_label(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(font_style(8, false) + QStringLiteral(" color: grey;"));
+    return label;
+}
+
+QLabel* heading_label(const QString& text, int points, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(font_style(points, true));
+    return label;
+}
+
+void set_width_in_characters(QWidget* widget, int characters)
+{
+    const int width = QFontMetrics(widget->font()).averageCharWidth() * characters;
+    widget->setMinimumWidth(width);
+}
+
+}  // namespace tabulon

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace tabulon {
+
+// The building blocks that the settings and mapping dialogs share.
+
+// A label in column 0 and a single-line entry in column 1 of `row`, the entry holding `initial`
+// and named `object_name` (so tests and the window's own code can find it).
+QLineEdit* _entry_row(QGridLayout* grid, int row, const QString& label, const QString& initial,
+                      const QString& object_name);
+
+// A style sheet giving "Segoe UI" at `points`. Fonts go through style sheets because the main
+// window's style sheet would override a font set on the widget.
+QString font_style(int points, bool bold);
+
+// A hint: "Segoe UI" 8 points in grey.
+QLabel* hint_label(const QString& text, QWidget* parent = nullptr);
+
+// A heading in "Segoe UI" bold at `points`.
+QLabel* heading_label(const QString& text, int points, QWidget* parent = nullptr);
+
+// Sets the width of an entry to about `characters` average characters of its font.
+void set_width_in_characters(QWidget* widget, int characters);
+
+}  // namespace tabulon

@@ -1,0 +1,300 @@
+#include "tabulon_gui/mapping_dialog.h"
+
+#include "platform/config_error.h"
+#include "platform/yaml_file.h"
+#include "tabulon_gui/desktop.h"
+#include "tabulon_gui/form_widgets.h"
+#include "tabulon_gui/message_boxes.h"
+#include "tabulon_gui/preview_panel.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace tabulon {
+
+namespace {
+
+struct ModeTexts {
+    const QString& mode;
+    const char* button;
+    const char* heading;
+    const char* hint;
+};
+
+const std::array<ModeTexts, 3> MODES = {{
+    {MODE_NAMED_RANGES, "Benannte Bereiche / Excel-Tabelle (empfohlen)",
+     "Kopfdaten – Benannte Bereiche (Excel-Name, z.B. RechnungsNr):",
+     "In Excel: Formeln > Namen definieren – benannten Bereich anlegen"},
+    {MODE_FIXED_CELLS, "Feste Zelladressen", "Kopfdaten – Zelladressen (z.B. B5, D12):", ""},
+    {MODE_KEYWORD_SCAN, "Schlüsselwort-Erkennung (automatisch)",
+     "Kopfdaten – (automatische Erkennung, keine Eingabe nötig):",
+     "Alle Felder werden ignoriert – nur Tabellenblatt ist relevant."},
+}};
+
+constexpr int SECTION_POINTS = 9;
+constexpr int FIELD_INDENT = 16;
+constexpr int PREVIEW_WIDTH = 640;
+
+QFrame* separator()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QLineEdit* entry(const QString& text, int characters, const QString& object_name)
+{
+    auto* field = new QLineEdit(text);
+    field->setObjectName(object_name);
+    set_width_in_characters(field, characters);
+    return field;
+}
+
+QLabel* indented(const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setContentsMargins(FIELD_INDENT, 0, 0, 0);
+    return label;
+}
+
+}  // namespace
+
+MappingDialog* MappingDialog::open(QWidget* owner, const QString& mapping_path, MessageBoxes& boxes,
+                                   Desktop& desktop, const QString& workbook_offered)
+{
+    YAML::Node loaded;
+    try {
+        loaded = read_yaml_file(mapping_path, MissingFile::Empty);
+    } catch (const ConfigError& error) {
+        const bool start_empty = boxes.question(
+            owner, QStringLiteral("Mapping nicht lesbar"),
+            QStringLiteral("%1\n\nMit einem leeren Formular beginnen?\n"
+                           "Die Datei wird erst überschrieben, wenn Sie „Speichern“ wählen.")
+                .arg(QString::fromUtf8(error.what())));
+        if (!start_empty) {
+            return nullptr;
+        }
+        loaded = YAML::Node(YAML::NodeType::Map);
+    }
+    auto* dialog = new MappingDialog(owner, mapping_path, loaded, boxes, desktop, workbook_offered);
+    dialog->show();
+    return dialog;
+}
+
+MappingDialog::MappingDialog(QWidget* owner, const QString& mapping_path, YAML::Node loaded,
+                             MessageBoxes& boxes, Desktop& desktop, const QString& workbook_offered)
+    : QDialog(owner)
+    , mapping_path_(mapping_path)
+    , loaded_(std::move(loaded))
+    , boxes_(boxes)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::ApplicationModal);
+    setWindowTitle(QStringLiteral("Excel-Mapping konfigurieren"));
+    resize(580, 660);
+
+    auto* form = new QWidget;
+    form->setObjectName(QStringLiteral("mapping_form"));
+    _build_content(form);
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(form);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, #mapping_form { background: #f0f4f8; }"));
+
+    const QString config_path = QFileInfo(mapping_path).dir().filePath(QStringLiteral("config.yaml"));
+    preview_ = new PreviewPanel(desktop, config_path, workbook_offered, [this] { return values(); }, loaded_);
+    preview_->hide();
+
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->addWidget(scroll);
+    splitter->addWidget(preview_);
+    splitter->setChildrenCollapsible(false);
+
+    auto* preview_button = new QPushButton(QStringLiteral("Vorschau …"));
+    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"));
+    auto* save = new QPushButton(QStringLiteral("Speichern"));
+    connect(preview_button, &QPushButton::clicked, this, &MappingDialog::_show_preview);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(save, &QPushButton::clicked, this, &MappingDialog::_save);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(preview_button);
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 10);
+    layout->addWidget(splitter, 1);
+    buttons->setContentsMargins(10, 0, 10, 0);
+    layout->addLayout(buttons);
+}
+
+void MappingDialog::_build_content(QWidget* form)
+{
+    const MappingValues values = MappingValues::from_mapping(loaded_);
+    auto* grid = new QGridLayout(form);
+    grid->setColumnStretch(1, 1);
+    int row = 0;
+
+    grid->addWidget(heading_label(QStringLiteral("Modus:"), SECTION_POINTS), row, 0, Qt::AlignTop);
+    auto* mode_column = new QVBoxLayout;
+    modes_ = new QButtonGroup(this);
+    for (std::size_t i = 0; i < MODES.size(); ++i) {
+        const ModeTexts& mode = MODES[i];
+        auto* button = new QRadioButton(QString::fromUtf8(mode.button));
+        mode_buttons_[i] = button;
+        button->setObjectName(QStringLiteral("mode.") + mode.mode);
+        button->setChecked(values.mode == mode.mode);
+        modes_->addButton(button);
+        mode_column->addWidget(button);
+    }
+    grid->addLayout(mode_column, row++, 1);
+
+    grid->addWidget(heading_label(QStringLiteral("Tabellenblatt:"), SECTION_POINTS), row, 0);
+    sheet_ = entry(values.sheet, 28, QStringLiteral("sheet"));
+    grid->addWidget(sheet_, row++, 1, Qt::AlignLeft);
+    grid->addWidget(hint_label(QStringLiteral("(leer = erstes Blatt – bestimmt auch, welches Blatt als PDF exportiert wird)")),
+                    row++, 1);
+    grid->addWidget(separator(), row++, 0, 1, 2);
+
+    fields_heading_ = heading_label(QString(), SECTION_POINTS);
+    grid->addWidget(fields_heading_, row++, 0, 1, 2);
+    mode_hint_ = hint_label(QString());
+    grid->addWidget(mode_hint_, row++, 0, 1, 2);
+    for (std::size_t i = 0; i < HEADER_FIELDS.size(); ++i) {
+        grid->addWidget(indented(QString::fromUtf8(HEADER_FIELDS[i].label)), row, 0);
+        header_[i] = entry(values.header[i], 20, QStringLiteral("fields.") + QLatin1String(HEADER_FIELDS[i].key));
+        grid->addWidget(header_[i], row++, 1, Qt::AlignLeft);
+    }
+
+    grid->addWidget(separator(), row++, 0, 1, 2);
+    grid->addWidget(heading_label(QStringLiteral("Positionen / Rechnungszeilen:"), SECTION_POINTS), row++, 0, 1, 2);
+    grid->addWidget(indented(QStringLiteral("Excel-Tabellenname:")), row, 0);
+    table_name_ = entry(values.table_name, 20, QStringLiteral("line_items_table"));
+    grid->addWidget(table_name_, row++, 1, Qt::AlignLeft);
+    grid->addWidget(hint_label(QStringLiteral("(bei Modus 'Benannte Bereiche', z.B. Positionen)")), row++, 1);
+    grid->addWidget(indented(QStringLiteral("Erste Datenzeile (Zeilen-Nr.):")), row, 0);
+    start_row_ = entry(values.start_row, 8, QStringLiteral("start_row"));
+    grid->addWidget(start_row_, row++, 1, Qt::AlignLeft);
+    grid->addWidget(indented(QStringLiteral("Letzte Datenzeile (leer = auto):")), row, 0);
+    end_row_ = entry(values.end_row, 8, QStringLiteral("end_row"));
+    grid->addWidget(end_row_, row++, 1, Qt::AlignLeft);
+    for (std::size_t i = 0; i < LINE_COLUMNS.size(); ++i) {
+        grid->addWidget(indented(QString::fromUtf8(LINE_COLUMNS[i].label)), row, 0);
+        columns_[i] = entry(values.columns[i], 8, QStringLiteral("columns.") + QLatin1String(LINE_COLUMNS[i].key));
+        grid->addWidget(columns_[i], row++, 1, Qt::AlignLeft);
+    }
+    grid->addWidget(hint_label(QStringLiteral("Spalten-Buchstaben angeben (z.B. A, B, C …)")), row++, 1);
+
+    grid->addWidget(separator(), row++, 0, 1, 2);
+    grid->addWidget(heading_label(QStringLiteral("Umsatzsteuer:"), SECTION_POINTS), row++, 0, 1, 2);
+    grid->addWidget(indented(QStringLiteral("Steuerkategorie:")), row, 0);
+    tax_ = new QComboBox;
+    tax_->setObjectName(QStringLiteral("tax"));
+    for (const FormField& category : TAX_CATEGORIES) {
+        tax_->addItem(QString::fromUtf8(category.label), QString::fromLatin1(category.key));
+    }
+    tax_->setCurrentIndex(tax_->findData(values.tax_code));
+    set_width_in_characters(tax_, 44);
+    grid->addWidget(tax_, row++, 1, Qt::AlignLeft);
+    grid->addWidget(hint_label(QStringLiteral("Bei Reverse Charge muss die USt-IdNr. des Kunden gemappt sein "
+                                              "(Feld „Kunden USt-IdNr.“).")),
+                    row++, 0, 1, 2);
+    grid->setRowStretch(row, 1);
+
+    connect(modes_, &QButtonGroup::buttonToggled, this, [this](QAbstractButton*, bool checked) {
+        if (checked) {
+            _on_mode_change();
+        }
+    });
+    _on_mode_change();
+}
+
+MappingValues MappingDialog::values() const
+{
+    MappingValues values;
+    for (std::size_t i = 0; i < MODES.size(); ++i) {
+        if (mode_buttons_[i]->isChecked()) {
+            values.mode = MODES[i].mode;
+        }
+    }
+    values.sheet = sheet_->text();
+    for (std::size_t i = 0; i < header_.size(); ++i) {
+        values.header[i] = header_[i]->text();
+    }
+    values.table_name = table_name_->text();
+    values.start_row = start_row_->text();
+    values.end_row = end_row_->text();
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        values.columns[i] = columns_[i]->text();
+    }
+    values.tax_code = tax_->currentData().toString();
+    return values;
+}
+
+void MappingDialog::_on_mode_change()
+{
+    const QString mode = values().mode;
+    for (const ModeTexts& texts : MODES) {
+        if (texts.mode == mode) {
+            fields_heading_->setText(QString::fromUtf8(texts.heading));
+            mode_hint_->setText(QString::fromUtf8(texts.hint));
+        }
+    }
+    const bool editable = mode != MODE_KEYWORD_SCAN;
+    for (QLineEdit* field : header_) {
+        field->setEnabled(editable);
+    }
+    for (QLineEdit* field : columns_) {
+        field->setEnabled(editable);
+    }
+    for (QLineEdit* field : {table_name_, start_row_, end_row_}) {
+        field->setEnabled(editable);
+    }
+}
+
+bool MappingDialog::_save()
+{
+    const MappingValues form = values();
+    const QString problem = form.input_problem();
+    if (!problem.isEmpty()) {
+        boxes_.warning(this, QStringLiteral("Mapping nicht gespeichert"), problem);
+        return false;
+    }
+    try {
+        write_yaml_file(mapping_path_, form.apply_to(loaded_));
+    } catch (const ConfigError& error) {
+        boxes_.critical(this, QStringLiteral("Mapping nicht gespeichert"), QString::fromUtf8(error.what()));
+        return false;
+    }
+    boxes_.information(this, QStringLiteral("Gespeichert"), QStringLiteral("Mapping wurde gespeichert."));
+    accept();
+    return true;
+}
+
+void MappingDialog::_show_preview()
+{
+    if (preview_->isVisible()) {
+        return;
+    }
+    preview_->show();
+    resize(width() + PREVIEW_WIDTH, height());
+    preview_->refresh();
+}
+
+}  // namespace tabulon

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "tabulon_gui/mapping_values.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <yaml-cpp/yaml.h>
+
+#include <array>
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+
+namespace tabulon {
+
+class Desktop;
+class MessageBoxes;
+class PreviewPanel;
+
+// The form in which the user says where the invoice data stand in the company's workbook; it
+// edits one excel_mapping.yaml. Beside the form, a preview reads a workbook with the mapping as
+// it stands in the form, unsaved.
+class MappingDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Reads the mapping file and opens the dialog on it (modal, deleted when closed). A file that
+    // does not parse is reported; the user may then start from an empty form, and the file is
+    // only replaced when the form is saved. Gives the dialog, or nothing when the user declined.
+    static MappingDialog* open(QWidget* owner, const QString& mapping_path, MessageBoxes& boxes,
+                               Desktop& desktop, const QString& workbook_offered);
+
+    MappingDialog(QWidget* owner, const QString& mapping_path, YAML::Node loaded, MessageBoxes& boxes,
+                  Desktop& desktop, const QString& workbook_offered);
+
+    // Writes the file and closes the dialog; false (dialog open, file as it was) when the form
+    // holds a value that cannot be saved or the file cannot be written. Both are reported.
+    bool _save();
+
+    // The form as it stands.
+    MappingValues values() const;
+
+private:
+    void _build_content(QWidget* form);
+    void _on_mode_change();
+    void _show_preview();
+
+    QString mapping_path_;
+    YAML::Node loaded_;
+    MessageBoxes& boxes_;
+    QButtonGroup* modes_ = nullptr;
+    // In the order of the modes of the form.
+    std::array<QRadioButton*, 3> mode_buttons_{};
+    QLineEdit* sheet_ = nullptr;
+    QLabel* fields_heading_ = nullptr;
+    QLabel* mode_hint_ = nullptr;
+    std::array<QLineEdit*, HEADER_FIELDS.size()> header_{};
+    QLineEdit* table_name_ = nullptr;
+    QLineEdit* start_row_ = nullptr;
+    QLineEdit* end_row_ = nullptr;
+    std::array<QLineEdit*, LINE_COLUMNS.size()> columns_{};
+    QComboBox* tax_ = nullptr;
+    PreviewPanel* preview_ = nullptr;
+};
+
+}  // namespace tabulon

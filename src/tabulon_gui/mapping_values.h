@@ -1,0 +1,88 @@
+#pragma once
+
+#include "tabulon_gui/settings_values.h"
+
+#include <QString>
+
+#include <yaml-cpp/yaml.h>
+
+#include <array>
+
+namespace tabulon {
+
+// The header fields of the mapping dialog, in the order of the form (key in `fields` or
+// `named_ranges`). buyer_country is not offered.
+inline constexpr std::array<FormField, 19> HEADER_FIELDS = {{
+    {"invoice_number", "Rechnungsnummer:"},
+    {"invoice_date", "Rechnungsdatum:"},
+    {"due_date", "Fälligkeitsdatum:"},
+    {"delivery_date", "Lieferdatum:"},
+    {"order_reference", "Bestellreferenz:"},
+    {"payment_terms", "Zahlungsbedingungen:"},
+    {"buyer_name", "Kundenname:"},
+    {"buyer_id", "Kundennummer:"},
+    {"buyer_street", "Kunden-Straße:"},
+    {"buyer_postcode_city", "PLZ + Stadt (eine Zelle):"},
+    {"buyer_postcode", "PLZ (separat):"},
+    {"buyer_city", "Stadt (separat):"},
+    {"buyer_email", "Kunden-E-Mail:"},
+    {"leitweg_id", "Leitweg-ID (XRechnung BT-10):"},
+    {"buyer_tax_id", "Kunden USt-IdNr.:"},
+    {"net_total", "Nettobetrag:"},
+    {"vat_rate", "MwSt.-Satz %:"},
+    {"vat_amount", "MwSt.-Betrag:"},
+    {"gross_total", "Gesamtbetrag:"},
+}};
+
+// The line-item columns, in the order of the form (key in `line_items.columns`).
+inline constexpr std::array<FormField, 7> LINE_COLUMNS = {{
+    {"position", "Positions-Nr.:"},
+    {"description", "Beschreibung:"},
+    {"quantity", "Menge:"},
+    {"unit", "Einheit:"},
+    {"article_id", "Artikel-Nr.:"},
+    {"unit_price", "Einzelpreis:"},
+    {"line_total", "Gesamtpreis:"},
+}};
+
+// The tax categories of the selector: code and label.
+inline constexpr std::array<FormField, 3> TAX_CATEGORIES = {{
+    {"S", "S – Normalsatz (mit Umsatzsteuer)"},
+    {"AE", "AE – Reverse Charge (§ 13b UStG)"},
+    {"E", "E – Steuerbefreit (z. B. § 19 UStG)"},
+}};
+
+inline const QString MODE_NAMED_RANGES = QStringLiteral("named_ranges");
+inline const QString MODE_FIXED_CELLS = QStringLiteral("fixed_cells");
+inline const QString MODE_KEYWORD_SCAN = QStringLiteral("keyword_scan");
+
+// What the mapping dialog shows of one excel_mapping.yaml, texts exactly as typed, and how it
+// goes back into a whole document. Kept apart from the window so the rules can be checked alone.
+struct MappingValues {
+    QString mode = MODE_FIXED_CELLS;
+    QString sheet;
+    // In the order of HEADER_FIELDS.
+    std::array<QString, HEADER_FIELDS.size()> header;
+    QString table_name;
+    QString start_row;
+    QString end_row;
+    // In the order of LINE_COLUMNS.
+    std::array<QString, LINE_COLUMNS.size()> columns;
+    // One of the codes of TAX_CATEGORIES.
+    QString tax_code = QStringLiteral("S");
+
+    // The values of a parsed mapping: the header fields from `named_ranges` in that mode, else
+    // from `fields`; "auto" as an empty last row; a tax code outside the selector as "S".
+    static MappingValues from_mapping(const YAML::Node& mapping);
+
+    // Why these values cannot be saved, as a German sentence naming the field; empty when they
+    // can. Cell addresses and column letters are checked in the modes that read them.
+    QString input_problem() const;
+
+    // The new document: the dialog's seven keys as the form says, every other top-level key of
+    // `loaded` unchanged. Field and column keys the form has no row for stay in the section the
+    // mode writes, and so do other keys of `line_items`. Only for values without an input_problem.
+    YAML::Node apply_to(const YAML::Node& loaded) const;
+};
+
+}  // namespace tabulon

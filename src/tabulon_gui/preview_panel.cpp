@@ -1,0 +1,234 @@
+#include "tabulon_gui/preview_panel.h"
+
+#include "excel_reader/excel_mapping.h"
+#include "tabulon_gui/desktop.h"
+#include "tabulon_gui/preview_lines_model.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <array>
+#include <string_view>
+
+namespace tabulon {
+
+namespace {
+
+const QColor EMPTY_FIELD(0xFF, 0xF0, 0xD9);
+const QString ERROR_STYLE = QStringLiteral("color: #C62828;");
+
+QString date_text(const OptionalDate& date)
+{
+    return date ? date->toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
+// One row of the header table: its label, how to get the value out of the invoice, and the
+// mapping keys it is read from (the first filled one is shown as the source).
+struct PreviewField {
+    const char* label;
+    QString (*value)(const Invoice&);
+    // Up to two keys; unused places are null.
+    std::array<const char*, 2> keys;
+};
+
+const std::array<PreviewField, 19> PREVIEW_FIELDS = {{
+    {"Rechnungsnummer", [](const Invoice& i) { return i.invoice_number; }, {{"invoice_number", nullptr}}},
+    {"Rechnungsdatum", [](const Invoice& i) { return date_text(i.invoice_date); }, {{"invoice_date", nullptr}}},
+    {"Lieferdatum", [](const Invoice& i) { return date_text(i.delivery_date); }, {{"delivery_date", nullptr}}},
+    {"Fälligkeitsdatum", [](const Invoice& i) { return date_text(i.due_date); }, {{"due_date", nullptr}}},
+    {"Bestellreferenz", [](const Invoice& i) { return i.order_reference; }, {{"order_reference", nullptr}}},
+    {"Zahlungsbedingungen", [](const Invoice& i) { return i.payment_terms; }, {{"payment_terms", nullptr}}},
+    {"Leitweg-ID", [](const Invoice& i) { return i.leitweg_id; }, {{"leitweg_id", nullptr}}},
+    {"Kundenname", [](const Invoice& i) { return i.buyer.name; }, {{"buyer_name", nullptr}}},
+    {"Kundennummer", [](const Invoice& i) { return i.buyer.id; }, {{"buyer_id", nullptr}}},
+    {"Kunden-Straße", [](const Invoice& i) { return i.buyer.street; }, {{"buyer_street", nullptr}}},
+    {"PLZ", [](const Invoice& i) { return i.buyer.postcode; }, {{"buyer_postcode_city", "buyer_postcode"}}},
+    {"Stadt", [](const Invoice& i) { return i.buyer.city; }, {{"buyer_postcode_city", "buyer_city"}}},
+    {"Kunden-E-Mail", [](const Invoice& i) { return i.buyer.email; }, {{"buyer_email", nullptr}}},
+    {"Kunden USt-IdNr.", [](const Invoice& i) { return i.buyer.tax_id; }, {{"buyer_tax_id", nullptr}}},
+    {"Nettobetrag", [](const Invoice& i) { return i.net_total.to_string(); }, {{"net_total", nullptr}}},
+    {"MwSt.-Satz %", [](const Invoice& i) { return i.vat_rate.to_string(); }, {{"vat_rate", nullptr}}},
+    {"MwSt.-Betrag", [](const Invoice& i) { return i.vat_amount.to_string(); }, {{"vat_amount", nullptr}}},
+    {"Gesamtbetrag", [](const Invoice& i) { return i.gross_total.to_string(); }, {{"gross_total", nullptr}}},
+    {"Steuerkategorie",
+     [](const Invoice& i) {
+         return i.vat_exemption_reason.isEmpty() ? i.vat_category
+                                                 : i.vat_category + QStringLiteral(" – ") + i.vat_exemption_reason;
+     },
+     {{nullptr, nullptr}}},
+}};
+
+// Where a field was read from, in the words of the form.
+QString source_text(const PreviewField& field, const MappingValues& form)
+{
+    if (field.keys[0] == nullptr) {
+        return QStringLiteral("Mapping: Steuerkategorie");
+    }
+    if (form.mode == MODE_KEYWORD_SCAN) {
+        return QStringLiteral("Schlüsselwort-Suche");
+    }
+    for (const char* key : field.keys) {
+        for (std::size_t i = 0; key != nullptr && i < HEADER_FIELDS.size(); ++i) {
+            if (std::string_view(key) == HEADER_FIELDS[i].key && !form.header[i].isEmpty()) {
+                return (form.mode == MODE_NAMED_RANGES ? QStringLiteral("Name %1") : QStringLiteral("Zelle %1"))
+                    .arg(form.header[i]);
+            }
+        }
+    }
+    return QStringLiteral("nicht im Mapping eingetragen");
+}
+
+}  // namespace
+
+PreviewPanel::PreviewPanel(Desktop& desktop, QString config_path, const QString& workbook_offered,
+                           std::function<MappingValues()> form, YAML::Node loaded, QWidget* parent)
+    : QWidget(parent)
+    , desktop_(desktop)
+    , config_path_(std::move(config_path))
+    , form_(std::move(form))
+    , loaded_(std::move(loaded))
+{
+    setObjectName(QStringLiteral("preview"));
+    workbook_ = new QLineEdit(workbook_offered);
+    workbook_->setObjectName(QStringLiteral("preview.workbook"));
+    auto* choose = new QPushButton(QStringLiteral("Auswählen …"));
+    auto* read = new QPushButton(QStringLiteral("Vorschau aktualisieren"));
+    read->setObjectName(QStringLiteral("preview.refresh"));
+    connect(choose, &QPushButton::clicked, this, &PreviewPanel::_choose_workbook);
+    connect(read, &QPushButton::clicked, this, &PreviewPanel::refresh);
+    connect(&reader_, &MappingPreview::finished, this, [this](const PreviewOutcome& outcome) { _show(outcome, form_at_start_); });
+
+    status_ = new QLabel;
+    status_->setObjectName(QStringLiteral("preview.status"));
+    status_->setWordWrap(true);
+
+    fields_ = new QTableWidget(0, 3);
+    fields_->setObjectName(QStringLiteral("preview.fields"));
+    fields_->setHorizontalHeaderLabels({QStringLiteral("Feld"), QStringLiteral("Wert"), QStringLiteral("gelesen aus")});
+    fields_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fields_->verticalHeader()->hide();
+    fields_->setWordWrap(false);
+    fields_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+
+    lines_ = new PreviewLinesModel(this);
+    lines_view_ = new QTableView;
+    lines_view_->setObjectName(QStringLiteral("preview.lines"));
+    lines_view_->setModel(lines_);
+    lines_view_->verticalHeader()->hide();
+    lines_view_->setWordWrap(false);
+    lines_view_->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+
+    warnings_ = new QLabel;
+    warnings_->setObjectName(QStringLiteral("preview.warnings"));
+    warnings_->setWordWrap(true);
+    warnings_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* source = new QGridLayout;
+    source->addWidget(new QLabel(QStringLiteral("Excel-Datei:")), 0, 0);
+    source->addWidget(workbook_, 0, 1);
+    source->addWidget(choose, 0, 2);
+    source->addWidget(read, 1, 1, 1, 2, Qt::AlignRight);
+    source->setColumnStretch(1, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 0);
+    layout->addLayout(source);
+    layout->addWidget(status_);
+    layout->addWidget(new QLabel(QStringLiteral("Kopfdaten (nichts wird gespeichert):")));
+    layout->addWidget(fields_, 3);
+    layout->addWidget(new QLabel(QStringLiteral("Positionen:")));
+    layout->addWidget(lines_view_, 2);
+    layout->addWidget(warnings_);
+}
+
+void PreviewPanel::_choose_workbook()
+{
+    const std::optional<QString> chosen = desktop_.choose_file(
+        this, QStringLiteral("Excel-Rechnung auswählen"), QFileInfo(workbook_->text().trimmed()).absolutePath(),
+        QStringLiteral("Excel-Dateien (*.xlsx *.xlsm);;Alle Dateien (*.*)"));
+    if (chosen) {
+        workbook_->setText(*chosen);
+        refresh();
+    }
+}
+
+void PreviewPanel::refresh()
+{
+    const QString workbook = workbook_->text().trimmed();
+    if (workbook.isEmpty()) {
+        _show_error(QStringLiteral("Bitte eine Excel-Datei wählen, die mit diesem Mapping gelesen werden soll."));
+        return;
+    }
+    form_at_start_ = form_();
+    const QString problem = form_at_start_.input_problem();
+    if (!problem.isEmpty()) {
+        _show_error(problem);
+        return;
+    }
+    const ExcelMapping mapping = ExcelMapping::from_yaml(form_at_start_.apply_to(loaded_));
+    const SellerConfig seller = CompanyConfig::load_or_empty(config_path_).seller;
+    status_->setStyleSheet(QString());
+    status_->setText(QStringLiteral("Lese „%1“ …").arg(QFileInfo(workbook).fileName()));
+    reader_.start(mapping, seller, workbook);
+}
+
+void PreviewPanel::_show_error(const QString& text)
+{
+    status_->setStyleSheet(ERROR_STYLE);
+    status_->setText(text);
+    fields_->setRowCount(0);
+    lines_->set_lines({});
+    warnings_->clear();
+}
+
+void PreviewPanel::_show(const PreviewOutcome& outcome, const MappingValues& form)
+{
+    if (!outcome.invoice) {
+        _show_error(QStringLiteral("Die Vorschau konnte die Datei nicht lesen:\n%1").arg(outcome.error));
+        return;
+    }
+    const Invoice& invoice = *outcome.invoice;
+    int empty = 0;
+    fields_->setRowCount(static_cast<int>(PREVIEW_FIELDS.size()));
+    for (int row = 0; row < fields_->rowCount(); ++row) {
+        const PreviewField& field = PREVIEW_FIELDS[static_cast<std::size_t>(row)];
+        const QString value = field.value(invoice);
+        auto* label = new QTableWidgetItem(QString::fromUtf8(field.label));
+        auto* shown = new QTableWidgetItem(value.isEmpty() ? QStringLiteral("(leer)") : value);
+        auto* source = new QTableWidgetItem(source_text(field, form));
+        if (value.isEmpty()) {
+            ++empty;
+            for (QTableWidgetItem* item : {label, shown, source}) {
+                item->setBackground(EMPTY_FIELD);
+            }
+        }
+        fields_->setItem(row, 0, label);
+        fields_->setItem(row, 1, shown);
+        fields_->setItem(row, 2, source);
+    }
+    fields_->resizeColumnToContents(0);
+    fields_->resizeColumnToContents(2);
+    lines_->set_lines(invoice.line_items);
+    QStringList notes = invoice.parse_warnings;
+    if (invoice.line_items.isEmpty()) {
+        notes << QStringLiteral("Keine Positionen gelesen – die eRechnung erhält eine Sammelposition "
+                                "„Rechnung %1“ über den Nettobetrag.")
+                     .arg(invoice.invoice_number);
+    }
+    warnings_->setText(notes.isEmpty() ? QStringLiteral("Keine Hinweise beim Lesen.")
+                                       : QStringLiteral("Hinweise beim Lesen:\n• ") + notes.join(QStringLiteral("\n• ")));
+    status_->setStyleSheet(QString());
+    status_->setText(QStringLiteral("„%1“: %2 Positionen, %3 leere Felder (markiert).")
+                         .arg(QFileInfo(outcome.workbook).fileName())
+                         .arg(invoice.line_items.size())
+                         .arg(empty));
+}
+
+}  // namespace tabulon

@@ -1,0 +1,117 @@
+#include "tabulon_gui/settings_values.h"
+
+#include "invoice_parser/company_config.h"
+#include "platform/smtp_credentials.h"
+#include "platform/yaml_values.h"
+
+#include <QDir>
+
+#include <string_view>
+
+namespace tabulon {
+
+namespace {
+
+constexpr int MAX_PORT = 65535;
+
+// An IBAN is often copied in groups of four, sometimes with non-breaking spaces from a PDF.
+QString without_blanks(const QString& text)
+{
+    QString result;
+    for (const QChar c : text) {
+        if (!c.isSpace()) {
+            result.append(c);
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+SettingsValues SettingsValues::from_config(const YAML::Node& config, CredentialStore& credentials)
+{
+    const YAML::Node seller = read_section(config, "seller");
+    const YAML::Node output = read_section(config, "output");
+    const YAML::Node email = read_section(config, "email");
+
+    SettingsValues values;
+    for (std::size_t i = 0; i < SELLER_FIELDS.size(); ++i) {
+        values.seller[i] = read_text(seller[SELLER_FIELDS[i].key]);
+    }
+    values.output_directory = read_text(output["directory"], default_output_directory());
+    values.filename_pattern = read_text(output["filename_pattern"], OutputConfig::DEFAULT_FILENAME_PATTERN);
+    values.briefpapier_path = read_text(config["briefpapier_path"]);
+    values.smtp_host = read_text(email["smtp_host"]);
+    values.smtp_port = read_text(email["smtp_port"], QString::number(EmailConfig::DEFAULT_SMTP_PORT));
+    values.smtp_user = read_text(email["smtp_user"]);
+    values.smtp_password = resolve_smtp_password(credentials, values.smtp_host, values.smtp_user,
+                                                 read_text(email["smtp_password"]));
+    values.from_address = read_text(email["from_address"]);
+    values.subject_template = read_text(email["subject_template"], DEFAULT_SUBJECT);
+    values.body_template = read_text(email["body_template"], DEFAULT_BODY);
+    return values;
+}
+
+std::optional<int> SettingsValues::port() const
+{
+    if (smtp_port.trimmed().isEmpty()) {
+        return EmailConfig::DEFAULT_SMTP_PORT;
+    }
+    const std::optional<qint64> number = parse_whole_number(smtp_port);
+    if (!number || *number < 1 || *number > MAX_PORT) {
+        return std::nullopt;
+    }
+    return static_cast<int>(*number);
+}
+
+QString SettingsValues::input_problem() const
+{
+    if (output_directory.trimmed().isEmpty()) {
+        return QStringLiteral("Bitte im Reiter „Ausgabe“ einen Ausgabe-Ordner angeben.");
+    }
+    if (!port()) {
+        return QStringLiteral("Der Port „%1“ im Reiter „E-Mail“ ist keine gültige Portnummer.\n"
+                              "Bitte eine ganze Zahl von 1 bis 65535 eintragen (meist 587).")
+            .arg(smtp_port);
+    }
+    return {};
+}
+
+QString SettingsValues::archive_directory_for(const QString& output_directory)
+{
+    return QDir(output_directory).filePath(QStringLiteral("Archiv"));
+}
+
+YAML::Node SettingsValues::apply_to(const YAML::Node& config) const
+{
+    YAML::Node result = config.IsMap() ? YAML::Clone(config) : YAML::Node(YAML::NodeType::Map);
+
+    YAML::Node seller_section(YAML::NodeType::Map);
+    for (std::size_t i = 0; i < SELLER_FIELDS.size(); ++i) {
+        const bool is_iban = std::string_view(SELLER_FIELDS[i].key) == "iban";
+        seller_section[SELLER_FIELDS[i].key] = text_node(is_iban ? without_blanks(seller[i]) : seller[i]);
+    }
+    seller_section["country_code"] = text_node(QStringLiteral("DE"));
+    result["seller"] = seller_section;
+
+    YAML::Node output = section_for_update(result, "output");
+    output["directory"] = text_node(output_directory);
+    output["archive_directory"] = text_node(archive_directory_for(output_directory));
+    output["filename_pattern"] = text_node(filename_pattern);
+
+    if (!briefpapier_path.isEmpty()) {
+        result["briefpapier_path"] = text_node(briefpapier_path);
+    }
+
+    YAML::Node email = section_for_update(result, "email");
+    email["smtp_host"] = text_node(smtp_host);
+    email["smtp_port"] = number_node(port().value_or(EmailConfig::DEFAULT_SMTP_PORT));
+    email["smtp_user"] = text_node(smtp_user);
+    email["from_address"] = text_node(from_address);
+    email["subject_template"] = text_node(subject_template);
+    email["body_template"] = text_node(body_template.trimmed());
+    email.remove("smtp_password");
+    return result;
+}
+
+}  // namespace tabulon

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/credential_store.h"
+
+#include <QString>
+
+#include <yaml-cpp/yaml.h>
+
+#include <array>
+#include <optional>
+
+namespace tabulon {
+
+// One entry row of a settings form: its key in the file and its German label.
+struct FormField {
+    const char* key;
+    const char* label;
+};
+
+// The seller rows of the settings dialog, top to bottom. country_code, company_id and
+// contact_name are not shown.
+inline constexpr std::array<FormField, 10> SELLER_FIELDS = {{
+    {"name", "Firmenname:"},
+    {"street", "Straße:"},
+    {"postcode", "PLZ:"},
+    {"city", "Stadt:"},
+    {"tax_id", "USt-IdNr.:"},
+    {"contact_email", "E-Mail:"},
+    {"contact_phone", "Telefon:"},
+    {"iban", "IBAN:"},
+    {"bic", "BIC:"},
+    {"bank_name", "Bankname:"},
+}};
+
+// What the settings dialog shows of one config.yaml, as texts exactly as typed, and how it goes
+// back into the whole document. Kept apart from the window so the rules can be checked alone.
+struct SettingsValues {
+    static inline const QString DEFAULT_SUBJECT = QStringLiteral("Rechnung {invoice_number}");
+    static inline const QString DEFAULT_BODY = QStringLiteral(
+        "Sehr geehrte Damen und Herren,\n\nanbei erhalten Sie unsere Rechnung {invoice_number}.\n\n"
+        "Mit freundlichen Grüßen");
+
+    // In the order of SELLER_FIELDS.
+    std::array<QString, SELLER_FIELDS.size()> seller;
+    QString output_directory;
+    QString filename_pattern;
+    QString briefpapier_path;
+    QString smtp_host;
+    QString smtp_port;
+    QString smtp_user;
+    QString smtp_password;
+    QString from_address;
+    QString subject_template;
+    QString body_template;
+
+    // The values of a parsed config.yaml, with the dialog's defaults for what is missing. The
+    // password comes from the company's SMTP credential entry, else from a smtp_password that
+    // an earlier version left in the file.
+    static SettingsValues from_config(const YAML::Node& config, CredentialStore& credentials);
+
+    // Why these values cannot be saved, as a German sentence naming the field; empty when they
+    // can. Checked before anything is written.
+    QString input_problem() const;
+
+    // The port to store: 587 for an empty field; nothing when it is not a port number.
+    std::optional<int> port() const;
+
+    // A copy of `config` with the dialog's keys set: the seller section replaced by exactly its
+    // keys, the output folder with its archive, the letterhead only when given, the e-mail
+    // account without smtp_password. Every other key is kept. Only for values without an
+    // input_problem.
+    YAML::Node apply_to(const YAML::Node& config) const;
+
+    // The archive folder that belongs to an output folder.
+    static QString archive_directory_for(const QString& output_directory);
+};
+
+}  // namespace tabulon

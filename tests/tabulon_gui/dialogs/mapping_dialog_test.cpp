@@ -1,0 +1,318 @@
+#include "dialog_harness.h"
+
+#include "company_files.h"
+
+#include "tabulon_gui/mapping_dialog.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTableWidget>
+
+using namespace tabulon;
+using namespace tabulon::test;
+
+namespace {
+
+// The mapping dialog on a file of its own, over the main window's seams.
+class MappingDialogTest : public DialogHarness
+{
+protected:
+    QString path() const { return temp(QStringLiteral("firma/excel_mapping.yaml")); }
+
+    MappingDialog* open_mapping(const QByteArray& content, const QString& workbook = QString())
+    {
+        if (!content.isNull())
+            write(path(), content);
+        dialog_ = MappingDialog::open(nullptr, path(), boxes, desktop, workbook);
+        return dialog_;
+    }
+    void TearDown() override { delete dialog_.data(); }
+
+    void choose_mode(const char* mode)
+    {
+        // On the indicator: a radio button only takes clicks on its indicator and text.
+        auto* button = field<QRadioButton>(dialog_, (QByteArray("mode.") + mode).constData());
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    }
+    void choose_tax(const QString& code)
+    {
+        auto* tax = field<QComboBox>(dialog_, "tax");
+        tax->setCurrentIndex(tax->findData(code));
+    }
+    YAML::Node saved() { return yaml(path()); }
+
+    QPointer<MappingDialog> dialog_;
+};
+
+// The 29 entries that the mode switches on and off.
+QStringList mode_entries()
+{
+    QStringList names;
+    for (const FormField& field : HEADER_FIELDS)
+        names << QStringLiteral("fields.") + QLatin1String(field.key);
+    for (const FormField& column : LINE_COLUMNS)
+        names << QStringLiteral("columns.") + QLatin1String(column.key);
+    names << QStringLiteral("line_items_table") << QStringLiteral("start_row") << QStringLiteral("end_row");
+    return names;
+}
+
+}  // namespace
+
+TEST_F(MappingDialogTest, TheModeSwitchesExactlyTheFieldEntriesAndItsTexts)
+{
+    MappingDialog* dialog = open_mapping({});
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Excel-Mapping konfigurieren"));
+    EXPECT_TRUE(field<QRadioButton>(dialog, "mode.fixed_cells")->isChecked());
+    ASSERT_EQ(mode_entries().size(), 29);
+    struct Case {
+        const char* mode;
+        bool editable;
+        const char* heading;
+    };
+    const Case cases[] = {
+        {"keyword_scan", false, "Kopfdaten – (automatische Erkennung, keine Eingabe nötig):"},
+        {"named_ranges", true, "Kopfdaten – Benannte Bereiche (Excel-Name, z.B. RechnungsNr):"},
+        {"fixed_cells", true, "Kopfdaten – Zelladressen (z.B. B5, D12):"},
+    };
+    type(dialog, "fields.invoice_number", QStringLiteral("B2"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        choose_mode(c.mode);
+        for (const QString& name : mode_entries())
+            EXPECT_EQ(dialog->findChild<QLineEdit*>(name)->isEnabled(), c.editable) << name.toStdString();
+        EXPECT_TRUE(field(dialog, "sheet")->isEnabled());
+        EXPECT_TRUE(field<QComboBox>(dialog, "tax")->isEnabled());
+        bool heading_shown = false;
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            heading_shown |= label->text() == QString::fromUtf8(c.heading);
+        EXPECT_TRUE(heading_shown);
+        EXPECT_EQ(field(dialog, "fields.invoice_number")->text(), QStringLiteral("B2"));
+    }
+}
+
+TEST_F(MappingDialogTest, NoFileOpensEmptyAndSavesTheMinimalMapping)
+{
+    MappingDialog* dialog = open_mapping(QByteArray());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(field<QComboBox>(dialog, "tax")->currentData().toString(), QStringLiteral("S"));
+    click(dialog, QStringLiteral("Speichern"));
+    EXPECT_EQ(read(path()).toStdString(), std::string("fields:\n  {}\nmode: fixed_cells\nsheet: ~\ntax:\n  category: S\n"));
+    EXPECT_EQ(boxes.titles(), QStringList{QStringLiteral("Gespeichert")});
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Mapping wurde gespeichert."));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog_.isNull(); }));
+}
+
+TEST_F(MappingDialogTest, ALoadEditSaveRoundTripWritesTheFormAndKeepsUnknownKeys)
+{
+    MappingDialog* dialog = open_mapping(R"(mode: named_ranges
+sheet: Rechnung
+named_ranges:
+  invoice_number: RechnungsNr
+  buyer_country: KundeLand
+fields:
+  invoice_number: Z99
+  buyer_country: C7
+line_items_table: Positionen
+line_items:
+  start_row: 12
+  end_row: auto
+  columns:
+    description: B
+    vat_rate: H
+tax:
+  category: ' ae '
+  exemption_reason: Steuerschuldnerschaft des Leistungsempfängers
+  exemption_code: VATEX-EU-AE
+  eigener_steuerschluessel: bleibt
+eigener_schluessel:
+  - eins
+  - zwei
+)");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(field<QRadioButton>(dialog, "mode.named_ranges")->isChecked());
+    EXPECT_EQ(field(dialog, "fields.invoice_number")->text(), QStringLiteral("RechnungsNr"));
+    EXPECT_EQ(field(dialog, "line_items_table")->text(), QStringLiteral("Positionen"));
+    EXPECT_EQ(field(dialog, "start_row")->text(), QStringLiteral("12"));
+    EXPECT_EQ(field(dialog, "end_row")->text(), QString());
+    EXPECT_EQ(field<QComboBox>(dialog, "tax")->currentData().toString(), QStringLiteral("AE"));
+
+    // The names shown are no cell addresses: fixed cells refuse them, naming the field.
+    choose_mode("fixed_cells");
+    click(dialog, QStringLiteral("Speichern"));
+    ASSERT_EQ(boxes.titles(), QStringList{QStringLiteral("Mapping nicht gespeichert")});
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("„Rechnungsnummer“: „RechnungsNr“ ist keine Zelladresse")));
+    EXPECT_TRUE(read(path()).contains("named_ranges"));
+
+    boxes.shown.clear();
+    type(dialog, "fields.invoice_number", QStringLiteral("$F$3"));
+    type(dialog, "fields.buyer_name", QStringLiteral("b10"));
+    type(dialog, "columns.quantity", QStringLiteral("C"));
+    type(dialog, "end_row", QStringLiteral(" 40 "));
+    type(dialog, "sheet", QStringLiteral(" Rechnung "));
+    click(dialog, QStringLiteral("Speichern"));
+    ASSERT_EQ(boxes.titles(), QStringList{QStringLiteral("Gespeichert")});
+
+    const YAML::Node mapping = saved();
+    EXPECT_EQ(text(mapping["mode"]), QStringLiteral("fixed_cells"));
+    EXPECT_EQ(text(mapping["sheet"]), QStringLiteral(" Rechnung "));
+    // A key the form has no row for stays where it was (it would otherwise vanish unseen).
+    EXPECT_EQ(mapping["fields"].size(), 3u);
+    EXPECT_EQ(text(mapping["fields"]["buyer_country"]), QStringLiteral("C7"));
+    EXPECT_EQ(text(mapping["fields"]["invoice_number"]), QStringLiteral("$F$3"));
+    EXPECT_EQ(text(mapping["fields"]["buyer_name"]), QStringLiteral("b10"));
+    EXPECT_FALSE(mapping["named_ranges"]);
+    EXPECT_FALSE(mapping["line_items_table"]);
+    EXPECT_EQ(mapping["line_items"]["start_row"].as<int>(), 12);
+    EXPECT_EQ(mapping["line_items"]["end_row"].as<int>(), 40);
+    EXPECT_EQ(mapping["line_items"]["columns"].size(), 3u);
+    EXPECT_EQ(text(mapping["line_items"]["columns"]["vat_rate"]), QStringLiteral("H"));
+    EXPECT_EQ(text(mapping["tax"]["category"]), QStringLiteral("AE"));
+    EXPECT_EQ(text(mapping["tax"]["exemption_code"]), QStringLiteral("VATEX-EU-AE"));
+    EXPECT_EQ(text(mapping["tax"]["eigener_steuerschluessel"]), QStringLiteral("bleibt"));
+    EXPECT_EQ(mapping["eigener_schluessel"].size(), 2u);
+}
+
+TEST_F(MappingDialogTest, LinesAndTaxAreWrittenAsTheFormSays)
+{
+    struct Case {
+        const char* name;
+        const char* start_row;
+        const char* description_column;
+        const char* tax;
+        QByteArray expected;
+    };
+    const QByteArray tax_ae = "tax:\n  category: AE\n  exemption_code: VATEX-EU-AE\n  exemption_reason: Grund\n";
+    const Case cases[] = {
+        {"only columns", "", "B", "AE",
+         "fields:\n  {}\nline_items:\n  columns:\n    description: B\n  end_row: auto\n  start_row: 1\nmode: fixed_cells\n"
+         "sheet: ~\n" + tax_ae},
+        {"only the first row", "9", "", "E",
+         "fields:\n  {}\nline_items:\n  columns:\n    {}\n  end_row: auto\n  start_row: 9\nmode: fixed_cells\nsheet: ~\n"
+         "tax:\n  category: E\n  exemption_code: VATEX-EU-AE\n  exemption_reason: Grund\n"},
+        {"neither, and back to S", "", "", "S", "fields:\n  {}\nmode: fixed_cells\nsheet: ~\ntax:\n  category: S\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MappingDialog* dialog = open_mapping(tax_ae);
+        ASSERT_NE(dialog, nullptr);
+        type(dialog, "start_row", QString::fromLatin1(c.start_row));
+        type(dialog, "columns.description", QString::fromLatin1(c.description_column));
+        choose_tax(QString::fromLatin1(c.tax));
+        click(dialog, QStringLiteral("Speichern"));
+        EXPECT_EQ(read(path()).toStdString(), c.expected.toStdString());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog_.isNull(); }));
+    }
+}
+
+TEST_F(MappingDialogTest, ValuesThatAreNoRowsColumnsOrCellsAreRefusedAndNothingIsWritten)
+{
+    struct Case {
+        const char* field;
+        const char* value;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"start_row", "zwölf", "„Erste Datenzeile“: „zwölf“"},
+        {"start_row", "0", "„Erste Datenzeile“: „0“"},
+        {"end_row", "1.5", "„Letzte Datenzeile“: „1.5“"},
+        {"fields.due_date", "B 5", "„Fälligkeitsdatum“: „B 5“"},
+        {"fields.net_total", "B5:B6", "„Nettobetrag“: „B5:B6“"},
+        {"columns.unit_price", "5", "Spalte „Einzelpreis“: „5“"},
+    };
+    const QByteArray original = "mode: fixed_cells\nfields:\n  invoice_number: B1\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        boxes.shown.clear();
+        MappingDialog* dialog = open_mapping(original);
+        ASSERT_NE(dialog, nullptr);
+        type(dialog, c.field, QString::fromUtf8(c.value));
+        click(dialog, QStringLiteral("Speichern"));
+        EXPECT_EQ(read(path()), original);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].parent, dialog);
+        EXPECT_TRUE(boxes.shown[0].text.contains(QString::fromUtf8(c.named))) << boxes.shown[0].text.toStdString();
+        EXPECT_FALSE(dialog_.isNull());
+        delete dialog_.data();
+    }
+}
+
+TEST_F(MappingDialogTest, AnUnparsableFileIsReportedAndOnlyReplacedWhenTheEmptyFormIsSaved)
+{
+    const QByteArray broken = "mode: fixed_cells\nfields: [kaputt\n";
+    boxes.answers = {false};
+    EXPECT_EQ(open_mapping(broken), nullptr);
+    ASSERT_EQ(boxes.titles(), QStringList{QStringLiteral("Mapping nicht lesbar")});
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("(Zeile ")));
+
+    boxes.answers = {true};
+    MappingDialog* dialog = open_mapping(broken);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(field(dialog, "fields.invoice_number")->text(), QString());
+    EXPECT_EQ(read(path()), broken);
+    type(dialog, "fields.invoice_number", QStringLiteral("B1"));
+    click(dialog, QStringLiteral("Speichern"));
+    EXPECT_EQ(text(saved()["fields"]["invoice_number"]), QStringLiteral("B1"));
+}
+
+TEST_F(MappingDialogTest, ThePreviewReadsTheUnsavedFormAndMarksEmptyFieldsWithTheirCell)
+{
+    const QString workbook = temp(QStringLiteral("rechnung.xlsx"));
+    write_invoice_workbook(workbook);
+    MappingDialog* dialog = open_mapping(fixed_cell_mapping().toUtf8(), workbook);
+    ASSERT_NE(dialog, nullptr);
+    type(dialog, "fields.due_date", QStringLiteral("D2"));
+    type(dialog, "fields.invoice_number", QStringLiteral("B1"));
+    click(dialog, QStringLiteral("Vorschau …"));
+
+    auto* status = field<QLabel>(dialog, "preview.status");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->text().startsWith(QStringLiteral("„rechnung.xlsx“")); }, 30000))
+        << status->text().toStdString();
+    EXPECT_EQ(field(dialog, "preview.workbook")->text(), workbook);
+    auto* fields = field<QTableWidget>(dialog, "preview.fields");
+    const auto row_of = [&](const QString& label) {
+        for (int row = 0; row < fields->rowCount(); ++row)
+            if (fields->item(row, 0)->text() == label)
+                return row;
+        return -1;
+    };
+    const int number = row_of(QStringLiteral("Rechnungsnummer"));
+    ASSERT_GE(number, 0);
+    EXPECT_EQ(fields->item(number, 1)->text(), QStringLiteral("RE-2025-0007"));
+    EXPECT_EQ(fields->item(number, 2)->text(), QStringLiteral("Zelle B1"));
+    const int due = row_of(QStringLiteral("Fälligkeitsdatum"));
+    EXPECT_EQ(fields->item(due, 1)->text(), QStringLiteral("(leer)"));
+    EXPECT_EQ(fields->item(due, 2)->text(), QStringLiteral("Zelle D2"));
+    EXPECT_NE(fields->item(due, 1)->background(), fields->item(number, 1)->background());
+    const int order = row_of(QStringLiteral("Bestellreferenz"));
+    EXPECT_EQ(fields->item(order, 2)->text(), QStringLiteral("nicht im Mapping eingetragen"));
+    EXPECT_EQ(fields->item(row_of(QStringLiteral("Gesamtbetrag")), 1)->text(), QStringLiteral("1898.05"));
+    EXPECT_EQ(field<QTableView>(dialog, "preview.lines")->model()->rowCount(), 2);
+
+    // The mode as it stands in the form counts, saved or not.
+    choose_mode("keyword_scan");
+    click(dialog, QStringLiteral("Vorschau aktualisieren"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->text().contains(QStringLiteral(": 0 Positionen")); }, 30000))
+        << status->text().toStdString();
+    EXPECT_EQ(fields->item(row_of(QStringLiteral("Rechnungsnummer")), 2)->text(), QStringLiteral("Schlüsselwort-Suche"));
+    EXPECT_TRUE(field<QLabel>(dialog, "preview.warnings")->text().contains(QStringLiteral("Keine Positionen gelesen")));
+
+    // Previewing writes nothing: not the mapping, not into the output folders.
+    EXPECT_EQ(read(path()), fixed_cell_mapping().toUtf8());
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(MappingDialogTest, ThePreviewOfABrokenWorkbookSaysSoInGerman)
+{
+    const QString workbook = temp(QStringLiteral("kaputt.xlsx"));
+    write(workbook, "PK\x03\x04 kein Zip");
+    MappingDialog* dialog = open_mapping(fixed_cell_mapping().toUtf8(), workbook);
+    ASSERT_NE(dialog, nullptr);
+    click(dialog, QStringLiteral("Vorschau …"));
+    auto* status = field<QLabel>(dialog, "preview.status");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->text().startsWith(QStringLiteral("Die Vorschau konnte")); }, 30000))
+        << status->text().toStdString();
+    EXPECT_TRUE(status->text().contains(QStringLiteral("kaputt.xlsx")));
+    EXPECT_EQ(field<QTableWidget>(dialog, "preview.fields")->rowCount(), 0);
+}

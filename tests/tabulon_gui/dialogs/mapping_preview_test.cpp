@@ -1,0 +1,193 @@
+#include "tabulon_gui/mapping_preview.h"
+#include "tabulon_gui/preview_lines_model.h"
+
+#include "company_files.h"
+#include "xlsx_builder.h"
+#include "xml_query.h"
+
+#include "pipeline/tabulon_pipeline.h"
+
+#include <QAbstractItemModelTester>
+#include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tabulon;
+using namespace tabulon::test;
+
+namespace {
+
+// The preview and a real conversion of the same workbook with the same mapping.
+class PreviewAgainstPipeline : public ::testing::Test
+{
+protected:
+    void SetUp() override { company.write_config(QStringLiteral("RE_{invoice_number}"), QStringLiteral("[xrechnung_xml]")); }
+
+    PreviewOutcome preview(const QString& mapping, const QString& workbook)
+    {
+        MappingPreview reader;
+        std::optional<PreviewOutcome> outcome;
+        QObject::connect(&reader, &MappingPreview::finished, [&](const PreviewOutcome& result) { outcome = result; });
+        reader.start(ExcelMapping::from_yaml(YAML::Load(mapping.toStdString())),
+                     CompanyConfig::load(company.config_path()).seller, workbook);
+        EXPECT_TRUE(reader.running());
+        EXPECT_FALSE(outcome) << "the read must not run on the calling thread";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 60000));
+        EXPECT_FALSE(reader.running());
+        return outcome.value_or(PreviewOutcome());
+    }
+
+    QByteArray convert(const QString& mapping, const QString& workbook)
+    {
+        company.write_mapping(mapping);
+        const PipelineResult result = TabulonPipeline(company.config_path(), company.mapping_path()).process(workbook);
+        EXPECT_TRUE(result.success) << result.error_text().toStdString();
+        QFile xml(result.xml_path.value_or(QString()));
+        EXPECT_TRUE(xml.open(QIODevice::ReadOnly));
+        return xml.readAll();
+    }
+
+    CompanyFiles company;
+};
+
+Decimal amount(const QString& text)
+{
+    return Decimal::from_string(text);
+}
+
+QString named_range_workbook(const QString& path)
+{
+    XlsxBuilder book(path);
+    book.sheet("Rechnung")
+        .text("B1", "NR-77")
+        .date("B2", QDate(2025, 6, 2))
+        .text("B3", "Kunde per Name GmbH")
+        .text("A9", "Beschreibung")
+        .text("B9", "Menge")
+        .text("C9", "Preis")
+        .text("D9", "Gesamt")
+        .text("A10", "Beratung")
+        .number("B10", 3)
+        .number("C10", 120)
+        .formula_number("D10", "=B10*C10", 360)
+        .table("A9:D10", "Positionen", {"Beschreibung", "Menge", "Preis", "Gesamt"})
+        .name("RechnungsNr", "=Rechnung!$B$1")
+        .name("RechnungsDatum", "=Rechnung!$B$2")
+        .name("KundeName", "=Rechnung!$B$3");
+    return book.save();
+}
+
+QString keyword_workbook(const QString& path)
+{
+    XlsxBuilder book(path);
+    book.sheet("Rechnung")
+        .text("A1", "Rechnungsnummer:")
+        .text("B1", "KW-5")
+        .text("A2", "Rechnungsdatum")
+        .text("B2", "03.02.2025")
+        .text("A3", "Kunde:")
+        .text("B3", "Stichwort KG")
+        .text("A5", "Nettobetrag")
+        .number("B5", 200)
+        .text("A6", "Mehrwertsteuer")
+        .number("B6", 38)
+        .text("A7", "Gesamtbetrag")
+        .number("B7", 238);
+    return book.save();
+}
+
+}  // namespace
+
+TEST_F(PreviewAgainstPipeline, EachModeShowsWhatTheConversionWrites)
+{
+    struct Case {
+        const char* mode;
+        QString mapping;
+        QString workbook;
+    };
+    const Case cases[] = {
+        {"fixed_cells", fixed_cell_mapping(),
+         [&] {
+             write_invoice_workbook(company.path("fest.xlsx"));
+             return company.path("fest.xlsx");
+         }()},
+        {"named_ranges",
+         QStringLiteral("mode: named_ranges\nnamed_ranges:\n  invoice_number: RechnungsNr\n  invoice_date: RechnungsDatum\n"
+                        "  buyer_name: KundeName\nline_items_table: Positionen\nline_items:\n  columns:\n"
+                        "    description: A\n    quantity: B\n    unit_price: C\n    line_total: D\n"),
+         named_range_workbook(company.path("namen.xlsx"))},
+        {"keyword_scan", QStringLiteral("mode: keyword_scan\n"), keyword_workbook(company.path("stichwort.xlsx"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const PreviewOutcome shown = preview(c.mapping, c.workbook);
+        ASSERT_TRUE(shown.invoice) << shown.error.toStdString();
+        const Invoice& invoice = *shown.invoice;
+        ASSERT_TRUE(invoice.invoice_date);
+        const XmlQuery xml(convert(c.mapping, c.workbook));
+
+        EXPECT_EQ(invoice.invoice_number, xml.text("/inv:Invoice/cbc:ID"));
+        EXPECT_EQ(invoice.invoice_date->toString(Qt::ISODate), xml.text("/inv:Invoice/cbc:IssueDate"));
+        EXPECT_EQ(invoice.buyer.name,
+                  xml.text("//cac:AccountingCustomerParty/cac:Party/cac:PartyLegalEntity/cbc:RegistrationName"));
+        const QStringList line_totals = xml.texts("//cac:InvoiceLine/cbc:LineExtensionAmount");
+        if (invoice.line_items.isEmpty()) {
+            // Without lines the e-invoice carries one line over the net amount, as the preview says.
+            ASSERT_EQ(line_totals.size(), 1);
+            EXPECT_EQ(invoice.net_total, amount(line_totals[0]));
+        } else {
+            ASSERT_EQ(invoice.line_items.size(), line_totals.size());
+            for (qsizetype i = 0; i < line_totals.size(); ++i) {
+                EXPECT_EQ(invoice.line_items[i].line_total, amount(line_totals[i]));
+            }
+        }
+        EXPECT_EQ(invoice.net_total, amount(xml.text("//cac:LegalMonetaryTotal/cbc:TaxExclusiveAmount")));
+        EXPECT_EQ(invoice.vat_amount, amount(xml.text("/inv:Invoice/cac:TaxTotal/cbc:TaxAmount")));
+        EXPECT_EQ(invoice.gross_total, amount(xml.text("//cac:LegalMonetaryTotal/cbc:TaxInclusiveAmount")));
+        EXPECT_EQ(invoice.vat_category, xml.text("//cac:TaxTotal/cac:TaxSubtotal/cac:TaxCategory/cbc:ID"));
+    }
+}
+
+TEST_F(PreviewAgainstPipeline, ABrokenWorkbookIsReportedInGermanAndNothingIsWritten)
+{
+    QFile fake(company.path("kaputt.xlsx"));
+    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+    fake.write("Dies ist keine Excel-Datei.");
+    fake.close();
+
+    const PreviewOutcome shown = preview(fixed_cell_mapping(), fake.fileName());
+    EXPECT_FALSE(shown.invoice);
+    EXPECT_TRUE(shown.error.contains(QStringLiteral("kaputt.xlsx"))) << shown.error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(company.output_dir()));
+    EXPECT_FALSE(QFileInfo::exists(company.archive_dir()));
+}
+
+TEST_F(PreviewAgainstPipeline, TenThousandLinesReachTheLinesModel)
+{
+    const QString path = company.path("gross.xlsx");
+    {
+        lxw_workbook* workbook = workbook_new(QFile::encodeName(path).constData());
+        lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Rechnung");
+        worksheet_write_string(sheet, 0, 1, "G-1", nullptr);
+        for (lxw_row_t row = 9; row < 10009; ++row) {
+            worksheet_write_number(sheet, row, 0, row - 8, nullptr);
+            worksheet_write_string(sheet, row, 1, "Schraube", nullptr);
+            worksheet_write_number(sheet, row, 2, 2, nullptr);
+            worksheet_write_number(sheet, row, 4, 0.5, nullptr);
+            worksheet_write_number(sheet, row, 5, 1, nullptr);
+        }
+        ASSERT_EQ(workbook_close(workbook), LXW_NO_ERROR);
+    }
+    const PreviewOutcome shown = preview(fixed_cell_mapping(), path);
+    ASSERT_TRUE(shown.invoice) << shown.error.toStdString();
+    ASSERT_EQ(shown.invoice->line_items.size(), 10000);
+
+    PreviewLinesModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.set_lines(shown.invoice->line_items);
+    EXPECT_EQ(model.rowCount(), 10000);
+    EXPECT_EQ(model.data(model.index(9999, 0)).toInt(), 10000);
+    EXPECT_EQ(model.data(model.index(9999, 3)).toString(), QStringLiteral("Schraube"));
+    EXPECT_EQ(model.headerData(5, Qt::Horizontal).toString(), QStringLiteral("Gesamtpreis"));
+}

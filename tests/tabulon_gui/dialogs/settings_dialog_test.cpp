@@ -1,0 +1,255 @@
+#include "dialog_harness.h"
+
+#include "invoice_parser/company_config.h"
+#include "platform/keychain_credential_store.h"
+#include "platform/smtp_credentials.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+
+#include <cstdlib>
+
+using namespace tabulon;
+using namespace tabulon::test;
+
+namespace {
+
+class SettingsDialogTest : public DialogHarness
+{
+protected:
+    // One company "firma", active, with this config.yaml.
+    SettingsDialog* open_on(const QByteArray& config)
+    {
+        add_company(QStringLiteral("firma"), config);
+        open_app();
+        return open_settings();
+    }
+    QString config() const { return store()._company_config(QStringLiteral("firma")); }
+};
+
+}  // namespace
+
+TEST_F(SettingsDialogTest, AConfigurationWithoutSectionsOpensWithTheDefaultsAndSavesThem)
+{
+    SettingsDialog* dialog = open_on("eigener_schluessel: 1\n");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isModal());
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Einstellungen"));
+    EXPECT_EQ(dialog->size(), QSize(560, 520));
+    EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+    for (const FormField& seller : SELLER_FIELDS)
+        EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("seller.") + QLatin1String(seller.key))->text(), QString());
+    EXPECT_EQ(field(dialog, "output.directory")->text(), default_output_directory());
+    EXPECT_EQ(field(dialog, "output.filename_pattern")->text(), QStringLiteral("RE_{invoice_number}_{date}"));
+    EXPECT_EQ(field(dialog, "email.smtp_port")->text(), QStringLiteral("587"));
+    EXPECT_EQ(field(dialog, "email.subject_template")->text(), QStringLiteral("Rechnung {invoice_number}"));
+    EXPECT_EQ(field<QPlainTextEdit>(dialog, "email.body_template")->toPlainText(),
+              QStringLiteral("Sehr geehrte Damen und Herren,\n\nanbei erhalten Sie unsere Rechnung "
+                             "{invoice_number}.\n\nMit freundlichen Grüßen"));
+    EXPECT_EQ(field(dialog, "password")->echoMode(), QLineEdit::Password);
+
+    click(dialog, QStringLiteral("Speichern"));
+    const YAML::Node saved = yaml(config());
+    EXPECT_EQ(text(saved["seller"]["country_code"]), QStringLiteral("DE"));
+    EXPECT_EQ(text(saved["output"]["archive_directory"]), default_output_directory() + QStringLiteral("/Archiv"));
+    EXPECT_EQ(saved["email"]["smtp_port"].as<int>(), 587);
+    EXPECT_EQ(text(saved["eigener_schluessel"]), QStringLiteral("1"));
+    EXPECT_EQ(boxes.titles(), QStringList{QStringLiteral("Gespeichert")});
+    EXPECT_EQ(boxes.shown.back().text, QStringLiteral("Einstellungen wurden gespeichert."));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return settings_dialog() == nullptr; }));
+}
+
+TEST_F(SettingsDialogTest, SavingWritesTheDialogsKeysAndKeepsEveryOtherKey)
+{
+    SettingsDialog* dialog = open_on(R"(seller:
+  name: Alte Firma
+  company_id: HRB 4711
+  contact_name: Frau Sommer
+  country_code: AT
+output:
+  directory: /alt
+  archive_directory: /ganz/woanders
+  formats: [zugferd, xrechnung_xml]
+email:
+  enabled: true
+  use_tls: false
+  to_addr: sammel@kunde.example
+  smtp_host: smtp.example.org
+  smtp_user: rechnung
+  smtp_password: aus-der-datei
+briefpapier_path: /vorlagen/brief.pdf
+validator:
+  enabled: true
+  jar_path: /opt/validator.jar
+eigener_schluessel: bleibt
+)");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(field(dialog, "password")->text(), QStringLiteral("aus-der-datei"));
+    type(dialog, "seller.name", QStringLiteral("Neue Firma GmbH"));
+    type(dialog, "seller.iban", QStringLiteral(" DE89 3704 0044 0532 0130 00 "));
+    type(dialog, "seller.bic", QStringLiteral(" COBADEFFXXX "));
+    type(dialog, "seller.postcode", QStringLiteral("01067"));
+    type(dialog, "output.directory", temp(QStringLiteral("ausgabe")));
+    type(dialog, "briefpapier_path", QString());
+    type(dialog, "email.smtp_port", QString());
+    field<QPlainTextEdit>(dialog, "email.body_template")->setPlainText(QStringLiteral("\n \nHallo {invoice_number}\n\n"));
+    click(dialog, QStringLiteral("Speichern"));
+
+    const YAML::Node saved = yaml(config());
+    const YAML::Node seller = saved["seller"];
+    EXPECT_EQ(seller.size(), 11u);
+    EXPECT_FALSE(seller["company_id"]);
+    EXPECT_FALSE(seller["contact_name"]);
+    EXPECT_EQ(text(seller["country_code"]), QStringLiteral("DE"));
+    EXPECT_EQ(text(seller["iban"]), QStringLiteral("DE89370400440532013000"));
+    EXPECT_EQ(text(seller["bic"]), QStringLiteral(" COBADEFFXXX "));
+    EXPECT_EQ(text(seller["postcode"]), QStringLiteral("01067"));
+    EXPECT_EQ(text(saved["output"]["directory"]), temp(QStringLiteral("ausgabe")));
+    EXPECT_EQ(text(saved["output"]["archive_directory"]), temp(QStringLiteral("ausgabe/Archiv")));
+    EXPECT_EQ(saved["output"]["formats"].size(), 2u);
+    EXPECT_EQ(text(saved["briefpapier_path"]), QStringLiteral("/vorlagen/brief.pdf"));
+    EXPECT_EQ(saved["email"]["smtp_port"].as<int>(), 587);
+    EXPECT_EQ(text(saved["email"]["body_template"]), QStringLiteral("Hallo {invoice_number}"));
+    EXPECT_TRUE(saved["email"]["enabled"].as<bool>());
+    EXPECT_FALSE(saved["email"]["use_tls"].as<bool>());
+    EXPECT_EQ(text(saved["email"]["to_addr"]), QStringLiteral("sammel@kunde.example"));
+    EXPECT_FALSE(saved["email"]["smtp_password"]);
+    EXPECT_FALSE(read(config()).contains("aus-der-datei"));
+    EXPECT_EQ(credentials.entries.value(QStringLiteral("Tabulon SMTP|rechnung@smtp.example.org")),
+              QStringLiteral("aus-der-datei"));
+    EXPECT_EQ(text(saved["validator"]["jar_path"]), QStringLiteral("/opt/validator.jar"));
+    EXPECT_EQ(text(saved["eigener_schluessel"]), QStringLiteral("bleibt"));
+
+    // The main window follows at once: the new output folder and the new name in its title.
+    EXPECT_EQ(window().findChild<QLineEdit*>(QStringLiteral("output_field"))->text(), temp(QStringLiteral("ausgabe")));
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("Tabulon — Neue Firma GmbH"));
+}
+
+TEST_F(SettingsDialogTest, APortThatIsNoPortNumberWritesNothingAndKeepsTheEntries)
+{
+    const QByteArray original = "seller:\n  name: Firma\nemail:\n  smtp_host: smtp.example.org\n  smtp_user: u\n";
+    for (const QString& port : {QStringLiteral("abc"), QStringLiteral("58 7"), QStringLiteral("70000"), QStringLiteral("0")}) {
+        SCOPED_TRACE(port.toStdString());
+        boxes.shown.clear();
+        SettingsDialog* dialog = open_on(original);
+        ASSERT_NE(dialog, nullptr);
+        type(dialog, "seller.name", QStringLiteral("Geändert"));
+        type(dialog, "password", QStringLiteral("geheim"));
+        type(dialog, "email.smtp_port", port);
+        click(dialog, QStringLiteral("Speichern"));
+
+        EXPECT_EQ(read(config()), original);
+        EXPECT_TRUE(credentials.entries.isEmpty());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].kind, ScriptedMessageBoxes::Kind::Warning);
+        EXPECT_EQ(boxes.shown[0].parent, dialog);
+        EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("Port „%1“").arg(port)));
+        EXPECT_EQ(settings_dialog(), dialog);
+        EXPECT_EQ(field(dialog, "seller.name")->text(), QStringLiteral("Geändert"));
+        EXPECT_EQ(window().windowTitle(), QStringLiteral("Tabulon — Firma"));
+        dialog->reject();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return settings_dialog() == nullptr; }));
+        close_window();
+    }
+}
+
+TEST_F(SettingsDialogTest, AnEmptyOutputFolderIsRefusedWithAMessage)
+{
+    SettingsDialog* dialog = open_on("seller:\n  name: Firma\n");
+    ASSERT_NE(dialog, nullptr);
+    const QByteArray before = read(config());
+    type(dialog, "output.directory", QStringLiteral("  "));
+    click(dialog, QStringLiteral("Speichern"));
+    EXPECT_EQ(read(config()), before);
+    ASSERT_EQ(boxes.titles(), QStringList{QStringLiteral("Einstellungen nicht gespeichert")});
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("Ausgabe-Ordner")));
+    EXPECT_EQ(settings_dialog(), dialog);
+}
+
+TEST_F(SettingsDialogTest, AnUnwritableFileLeavesTheDialogOpenAndTheMainWindowAsItWas)
+{
+    SettingsDialog* dialog = open_on("seller:\n  name: Firma\n");
+    ASSERT_NE(dialog, nullptr);
+    // A folder where the file should be cannot be replaced by a file, whoever runs the test.
+    ASSERT_TRUE(QFile::remove(config()));
+    ASSERT_TRUE(QDir().mkpath(config()));
+    type(dialog, "seller.name", QStringLiteral("Neu"));
+    click(dialog, QStringLiteral("Speichern"));
+
+    EXPECT_TRUE(QFileInfo(config()).isDir());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].kind, ScriptedMessageBoxes::Kind::Critical);
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("config.yaml"))) << boxes.shown[0].text.toStdString();
+    EXPECT_EQ(settings_dialog(), dialog);
+    EXPECT_EQ(field(dialog, "seller.name")->text(), QStringLiteral("Neu"));
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("Tabulon — Firma"));
+}
+
+TEST_F(SettingsDialogTest, AnUnparsableConfigurationIsReportedWithItsLineAndNotOverwritten)
+{
+    const QByteArray broken = "seller:\n  name: Firma\nemail: [kaputt\n";
+    add_company(QStringLiteral("firma"), broken);
+    open_app();
+    EXPECT_EQ(open_settings(), nullptr);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Einstellungen nicht lesbar"));
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("config.yaml")));
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("Zeile"))) << boxes.shown[0].text.toStdString();
+    EXPECT_EQ(read(config()), broken);
+}
+
+TEST_F(SettingsDialogTest, AnUnreachableCredentialStoreStopsTheSaveBeforeAnythingIsWritten)
+{
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tabulon-bus", 1);
+    KeychainCredentialStore unreachable(std::chrono::seconds(10));
+    add_company(QStringLiteral("firma"), "seller:\n  name: Firma\n");
+    App app(store(), AppSeams{boxes, desktop, unreachable});
+    install_dialogs(app);
+    app._open_settings();
+    auto* dialog = app.findChild<SettingsDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    type(dialog, "email.smtp_host", QStringLiteral("smtp.example.org"));
+    type(dialog, "password", QStringLiteral("klartext-geheim"));
+    click(dialog, QStringLiteral("Speichern"));
+
+    EXPECT_EQ(read(config()), "seller:\n  name: Firma\n");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("Passwort"))) << boxes.shown[0].text.toStdString();
+    EXPECT_EQ(app.findChild<SettingsDialog*>(), dialog);
+
+    // Without a password, the same store does not stand in the way of saving.
+    type(dialog, "password", QString());
+    click(dialog, QStringLiteral("Speichern"));
+    EXPECT_TRUE(read(config()).contains("smtp.example.org"));
+}
+
+TEST_F(SettingsDialogTest, TheMappingTabShowsTheSheetAndTheFile)
+{
+    struct Case {
+        const char* name;
+        QByteArray mapping;
+        QString state;
+    };
+    const QString file = QStringLiteral("Datei: ") + store()._company_mapping(QStringLiteral("firma"));
+    const Case cases[] = {
+        {"no mapping", {}, QStringLiteral("Noch kein Mapping hinterlegt – bitte konfigurieren.")},
+        {"with a sheet", "sheet: ' Rechnung '\n", QStringLiteral("Tabellenblatt: Rechnung\n") + file},
+        {"without a sheet", "sheet:\nmode: fixed_cells\n", file},
+        {"broken", "sheet: [kaputt\n", file},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        add_company(QStringLiteral("firma"), "seller:\n  name: Firma\n", c.mapping);
+        QFile::remove(store()._company_mapping(QStringLiteral("firma")));
+        if (!c.mapping.isEmpty())
+            write(store()._company_mapping(QStringLiteral("firma")), c.mapping);
+        open_app();
+        SettingsDialog* dialog = open_settings();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("mapping_state"))->text(), c.state);
+        dialog->reject();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return settings_dialog() == nullptr; }));
+        close_window();
+    }
+}
