@@ -161,7 +161,6 @@ PipelineResult TabulonPipeline::process(const QString& workbook_path, const Prog
     std::optional<QString> caller_sheet;
     if (sheet_name && !sheet_name->isEmpty())
         caller_sheet = sheet_name;
-    const std::optional<QString> export_sheet = caller_sheet ? caller_sheet : mapping_.sheet;
 
     _report(progress, QStringLiteral("Excel-Datei lesen …"), 10);
     Invoice invoice;
@@ -201,7 +200,9 @@ PipelineResult TabulonPipeline::process(const QString& workbook_path, const Prog
     if (zugferd_enabled_) {
         _report(progress, QStringLiteral("ZUGFeRD-PDF erzeugen …"), 65);
         try {
-            pdf = zugferd_.generate(invoice, workbook_path, export_sheet);
+            // The sheet the values came from, never the whole workbook: another sheet may hold
+            // what the customer must not see (purchase prices, calculations).
+            pdf = zugferd_.generate(invoice, workbook_path, invoice.source_sheet);
         } catch (const std::exception& error) {
             log_exception(lc_pipeline(), QStringLiteral("ZUGFeRD-PDF-Generierung fehlgeschlagen"), error);
             result.error = QStringLiteral("PDF-Fehler:\n") + QString::fromUtf8(error.what());
