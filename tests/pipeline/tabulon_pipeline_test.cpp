@@ -218,6 +218,32 @@ TEST(TabulonPipeline, RelativeFoldersLieBesideConfigAndTakenNamesAreNotReplaced)
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
 }
 
+// Workbook, output and archive folders with umlauts and ß: the workbook is opened by the same
+// calls on every platform, so what passes here passes on Windows too.
+TEST(TabulonPipeline, NonAsciiWorkbookPathAndFolders)
+{
+    CompanyFiles company;
+    company.write_mapping(test::fixed_cell_mapping());
+    QFile config(company.config_path());
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(QStringLiteral("output:\n  directory: Ausgabe Jürgen ß\n  archive_directory: Ablage Öl/Archiv\n"
+                                "  filename_pattern: Rechnung_{invoice_number}_Müller\n"
+                                "  formats: [zugferd, xrechnung_xml]\n")
+                     .toUtf8());
+    config.close();
+    ASSERT_TRUE(QDir().mkpath(company.path(QStringLiteral("Jürgen Müßig/Rechnungen äöü"))));
+    const QString workbook = company.path(QStringLiteral("Jürgen Müßig/Rechnungen äöü/Rechnung Ä 1.xlsx"));
+    test::write_invoice_workbook(workbook);
+
+    const PipelineResult result = TabulonPipeline(company.config_path(), company.mapping_path()).process(workbook);
+    ASSERT_TRUE(result.success) << result.error_text().toStdString();
+    EXPECT_EQ(result.pdf_path, company.path(QStringLiteral("Ausgabe Jürgen ß/Rechnung_RE-2025-0007_Müller.pdf")));
+    EXPECT_TRUE(read_all(*result.pdf_path).startsWith("%PDF-"));
+    EXPECT_EQ(files_in(company.path(QStringLiteral("Ablage Öl/Archiv"))),
+              (QStringList{QStringLiteral("Rechnung_RE-2025-0007_Müller.pdf"),
+                           QStringLiteral("Rechnung_RE-2025-0007_Müller.xml")}));
+}
+
 // The user's notes come in a fixed order: what the reader found, then what the validator
 // found. Neither a failed validation nor a validator that cannot run stops the run. The KoSIT
 // validator (a Java program the user installs, not installed here) is played by a script in
