@@ -3,6 +3,8 @@
 //
 // The first byte chooses the kind of cell, the rest is its content: UTF-8 text for a text or an
 // error value, the raw bytes of a number, or a day number and milliseconds for a date-time.
+#include "fuzz_input.h"
+
 #include "excel_reader/cell_conversion.h"
 
 #include <algorithm>
@@ -43,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
+    fuzz_quiet_logs();
     const tabulon::CellValue value = cell(data, size);
     (void)tabulon::_str(value);
     (void)tabulon::_to_date(value);

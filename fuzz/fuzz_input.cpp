@@ -4,15 +4,19 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
-QString fuzz_input_file(const std::uint8_t* data, std::size_t size, const QString& name)
+void fuzz_quiet_logs()
 {
-    static QTemporaryDir dir;
-    // Debug lines about unusable values would cost more time than the reading itself.
     static const bool quiet = [] {
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
         return true;
     }();
     (void)quiet;
+}
+
+QString fuzz_input_file(const std::uint8_t* data, std::size_t size, const QString& name)
+{
+    static QTemporaryDir dir;
+    fuzz_quiet_logs();
     const QString path = dir.filePath(name);
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
