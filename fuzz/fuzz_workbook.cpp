@@ -2,8 +2,8 @@
 // the workbook or a WorkbookError, never a crash, a hang or a runaway allocation.
 #include "fuzz_input.h"
 
-#include "platform/workbook_error.h"
-#include "platform/workbook_inspection.h"
+#include "workbook/workbook_error.h"
+#include "workbook/workbook_inspection.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -19,7 +19,7 @@ QString list_text(const QStringList& texts)
 
 }  // namespace
 
-const ExemptionDefaults* _EXEMPTION_DEFAULTS(const QString& category)
+const ExemptionDefaults* EXEMPTION_DEFAULTS(const QString& category)
 {
     static const ExemptionDefaults reverse_charge{QStringLiteral("Steuerschuldnerschaft des Leistungsempfängers"),
                                                   QStringLiteral("VATEX-EU-AE")};
@@ -76,7 +76,7 @@ void _apply_tax_category(Invoice& invoice, const TaxMapping& tax)
     const QString category = tax.category.trimmed().isEmpty() ? QStringLiteral("S") : tax.category.trimmed().toUpper();
     invoice.vat_category = category;
 
-    if (const ExemptionDefaults* defaults = _EXEMPTION_DEFAULTS(category)) {
+    if (const ExemptionDefaults* defaults = EXEMPTION_DEFAULTS(category)) {
         invoice.vat_exemption_reason = tax.exemption_reason.isEmpty() ? defaults->reason : tax.exemption_reason;
         invoice.vat_exemption_code = tax.exemption_code.isEmpty() ? defaults->code : tax.exemption_code;
         if (!invoice.vat_rate.is_zero() || !invoice.vat_amount.is_zero()) {

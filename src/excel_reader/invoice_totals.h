@@ -17,7 +17,7 @@ struct ExemptionDefaults {
     QString code;
 };
 // For "AE" and "E"; nothing for any other category.
-const ExemptionDefaults* _EXEMPTION_DEFAULTS(const QString& category);
+const ExemptionDefaults* EXEMPTION_DEFAULTS(const QString& category);
 
 // Net from the lines when the workbook gave none, VAT from net and rate (half-even to the cent)
 // when it gave none, gross as net plus VAT when it gave none. Given totals are kept as they are.

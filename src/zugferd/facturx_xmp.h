@@ -6,7 +6,7 @@ namespace tabulon {
 // properties and the extension schema that declares them. It carries no date, title or
 // producer, so it is the same for every invoice and never contradicts the document.
 // The packet begins with the UTF-8 byte-order mark inside the xpacket instruction.
-inline constexpr char _FACTURX_XMP[] =
+inline constexpr char FACTURX_XMP[] =
     "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
     "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
     "  <rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"

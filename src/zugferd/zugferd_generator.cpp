@@ -122,9 +122,13 @@ QPDFObjectHandle dictionary_entry(QPDFObjectHandle dict, const char* key)
 
 }  // namespace
 
-ZUGFeRDGenerator::ZUGFeRDGenerator() : ZUGFeRDGenerator(_excel_to_pdf) {}
+ZUGFeRDGenerator::ZUGFeRDGenerator(QString briefpapier_path)
+    : ZUGFeRDGenerator(std::move(briefpapier_path), _excel_to_pdf)
+{
+}
 
-ZUGFeRDGenerator::ZUGFeRDGenerator(ExcelPdfExport excel_to_pdf) : excel_to_pdf_(std::move(excel_to_pdf))
+ZUGFeRDGenerator::ZUGFeRDGenerator(QString briefpapier_path, ExcelPdfExport excel_to_pdf)
+    : briefpapier_path_(std::move(briefpapier_path)), excel_to_pdf_(std::move(excel_to_pdf))
 {
     _register_fonts();
 }
@@ -166,13 +170,13 @@ QByteArray ZUGFeRDGenerator::_excel_pages(const QString& workbook_path,
 QByteArray ZUGFeRDGenerator::_own_layout_pages(const Invoice& invoice) const
 {
     QByteArray pdf = _build_pdf(invoice);
-    const QString letterhead = BRIEFPAPIER_PATH;
+    const QString& letterhead = briefpapier_path_;
     if (letterhead.isEmpty() || !QFileInfo::exists(letterhead)) {
         qCDebug(lc_zugferd).noquote() << QStringLiteral("Kein Briefpapier konfiguriert – ohne Overlay.");
         return pdf;
     }
     try {
-        pdf = _overlay_briefpapier(pdf);
+        pdf = _overlay_briefpapier(pdf, letterhead);
         qCInfo(lc_zugferd).noquote() << QStringLiteral("Briefpapier-Overlay angewendet: %1").arg(letterhead);
     } catch (const std::exception& error) {
         qCWarning(lc_zugferd).noquote() << QStringLiteral("Briefpapier-Overlay fehlgeschlagen: %1").arg(what_of(error));
@@ -200,7 +204,7 @@ QByteArray ZUGFeRDGenerator::_embed_cii(const QByteArray& pdf, const QByteArray&
 
     root.replaceKey("/AF", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{filespec}));
 
-    QPDFObjectHandle metadata = QPDFObjectHandle::newStream(&document, std::string(_FACTURX_XMP));
+    QPDFObjectHandle metadata = QPDFObjectHandle::newStream(&document, std::string(FACTURX_XMP));
     metadata.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/Metadata"));
     metadata.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/XML"));
     root.replaceKey("/Metadata", metadata);
@@ -272,9 +276,8 @@ QByteArray ZUGFeRDGenerator::_pdfa_clean_images(const QByteArray& pdf)
     return result;
 }
 
-QByteArray ZUGFeRDGenerator::_overlay_briefpapier(const QByteArray& pdf)
+QByteArray ZUGFeRDGenerator::_overlay_briefpapier(const QByteArray& pdf, const QString& path)
 {
-    const QString path = BRIEFPAPIER_PATH;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw std::runtime_error(
