@@ -34,6 +34,15 @@ std::string to_std(const QByteArray& bytes)
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
+// A stream over bytes that the caller keeps alive and unchanged until the document is saved:
+// qpdf reads them from where they are instead of from a copy of the whole embedded file.
+QPDFObjectHandle stream_over(QPDF& document, const QByteArray& bytes)
+{
+    // qpdf only reads through the pointer; its Buffer type has no read-only form.
+    auto* data = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.constData()));
+    return QPDFObjectHandle::newStream(&document, std::make_shared<Buffer>(data, static_cast<size_t>(bytes.size())));
+}
+
 QString what_of(const std::exception& error)
 {
     return QString::fromUtf8(error.what());
@@ -41,7 +50,7 @@ QString what_of(const std::exception& error)
 
 QPDFObjectHandle embedded_file_stream(QPDF& document, const QByteArray& cii)
 {
-    QPDFObjectHandle stream = QPDFObjectHandle::newStream(&document, to_std(cii));
+    QPDFObjectHandle stream = stream_over(document, cii);
     QPDFObjectHandle params = QPDFObjectHandle::newDictionary();
     params.replaceKey("/Size", QPDFObjectHandle::newInteger(cii.size()));
     params.replaceKey("/CheckSum",
@@ -239,7 +248,7 @@ QByteArray ZUGFeRDGenerator::_add_output_intent(const QByteArray& pdf, const QSt
         intent.replaceKey("/Info", QPDFObjectHandle::newString("sRGB IEC61966-2.1"));
         intent.replaceKey("/RegistryName", QPDFObjectHandle::newString("http://www.color.org"));
         if (profile) {
-            QPDFObjectHandle icc = QPDFObjectHandle::newStream(&document, to_std(*profile));
+            QPDFObjectHandle icc = stream_over(document, *profile);
             icc.getDict().replaceKey("/N", QPDFObjectHandle::newInteger(3));
             intent.replaceKey("/DestOutputProfile", icc);
         }
