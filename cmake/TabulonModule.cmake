@@ -1,6 +1,6 @@
 # One static library per module folder under src/. Sources are picked up from the folder;
 # files ending in _win.cpp or _mac.cpp are compiled only on that platform, because the Linux
-# build cannot reach Windows COM or macOS osascript.
+# build cannot reach Windows COM or macOS osascript; files ending in _posix.cpp everywhere else.
 function(tabulon_warnings target)
   if(MSVC)
     target_compile_options(${target} PRIVATE /W4 /permissive-)
@@ -15,7 +15,9 @@ function(tabulon_module name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  if(NOT WIN32)
+  if(WIN32)
+    list(FILTER _sources EXCLUDE REGEX "_posix\\.cpp$")
+  else()
     list(FILTER _sources EXCLUDE REGEX "_win\\.cpp$")
   endif()
   if(NOT APPLE)

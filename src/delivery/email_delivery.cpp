@@ -1,10 +1,13 @@
 #include "delivery/email_delivery.h"
 
 #include "platform/logging.h"
+#include "platform/system_clock.h"
 
 #include <curl/curl.h>
 
+#include <QRegularExpression>
 #include <QStringList>
+#include <QUuid>
 
 #include <algorithm>
 #include <memory>
@@ -20,15 +23,26 @@ struct Exchange {
     qsizetype sent = 0;
     bool authenticated = false;
     bool refused_unauthenticated = false;
-    QByteArray last_reply;
+    // The verb of the client's last command (MAIL, RCPT, DATA, ...).
+    QByteArray last_command;
+    // The server's first refusal (a 4xx or 5xx reply) and the command it answered; what comes
+    // after it (QUIT) does not tell the user anything.
+    QByteArray refused_reply;
+    QByteArray refused_command;
 };
 
-// Reads the server's replies only; the client's lines hold the credentials and are ignored.
+// Reads the server's replies, and of the client's lines only the command verb: the rest of
+// them may hold the credentials.
 int on_debug(CURL*, curl_infotype type, char* data, size_t size, void* user)
 {
+    auto* exchange = static_cast<Exchange*>(user);
+    if (type == CURLINFO_HEADER_OUT) {
+        const QByteArray line(data, static_cast<qsizetype>(std::min<size_t>(size, 4)));
+        exchange->last_command = line.toUpper();
+        return 0;
+    }
     if (type != CURLINFO_HEADER_IN)
         return 0;
-    auto* exchange = static_cast<Exchange*>(user);
     const QByteArray text(data, static_cast<qsizetype>(size));
     for (const QByteArray& raw : text.split('\n')) {
         const QByteArray line = raw.trimmed();
@@ -36,9 +50,10 @@ int on_debug(CURL*, curl_infotype type, char* data, size_t size, void* user)
             continue;
         if (line.startsWith("235"))
             exchange->authenticated = true;
-        // A 334 line is a login challenge, not an answer worth reporting.
-        if (!line.startsWith("334"))
-            exchange->last_reply = line;
+        if ((line.startsWith('4') || line.startsWith('5')) && exchange->refused_reply.isEmpty()) {
+            exchange->refused_reply = line;
+            exchange->refused_command = exchange->last_command;
+        }
     }
     return 0;
 }
@@ -82,6 +97,65 @@ QString fill_template(QString text, const QString& invoice_number, const QString
     text.replace(QLatin1String("{invoice_number}"), invoice_number);
     text.replace(QLatin1String("{invoice_date}"), date_text);
     return text;
+}
+
+// The reason in words the user can act on; libcurl's English text goes to the log only.
+QString reason_for(CURLcode code, const Exchange& exchange, const QString& host, int port, long timeout)
+{
+    if (exchange.refused_unauthenticated)
+        return QStringLiteral("Der Mailserver bietet keine Anmeldung (SMTP AUTH) an – ohne Anmeldung wird "
+                              "nicht gesendet.");
+    const bool refused = !exchange.refused_reply.isEmpty();
+    const QByteArray& command = exchange.refused_command;
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("Der Mailserver „%1“ wurde nicht gefunden – Servername prüfen.").arg(host);
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("Der Mailserver „%1“ ist auf Port %2 nicht erreichbar.").arg(host).arg(port);
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("Zeitüberschreitung: Der Mailserver „%1“ hat %2 Sekunden lang nicht "
+                              "geantwortet – passen Port und Verschlüsselung zusammen?")
+            .arg(host)
+            .arg(timeout);
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("Der Mailserver hat die Anmeldung abgelehnt – Benutzername und Passwort "
+                              "prüfen.");
+    case CURLE_USE_SSL_FAILED:
+        return QStringLiteral("Der Mailserver bietet keine verschlüsselte Verbindung (STARTTLS) an – ohne "
+                              "Verschlüsselung wird nicht gesendet.");
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return QStringLiteral("Das Zertifikat des Mailservers „%1“ ist nicht vertrauenswürdig oder gilt nicht "
+                              "für diesen Namen.")
+            .arg(host);
+    case CURLE_SSL_CONNECT_ERROR:
+        return QStringLiteral("Die verschlüsselte Verbindung (TLS) zum Mailserver kam nicht zustande – "
+                              "passen Port und Verschlüsselung zusammen?");
+    default:
+        break;
+    }
+    if (refused && command == "MAIL")
+        return QStringLiteral("Der Mailserver hat die Absenderadresse abgelehnt.");
+    if (refused && command == "RCPT")
+        return QStringLiteral("Der Mailserver hat die Empfängeradresse abgelehnt.");
+    if (refused && (command == "DATA" || exchange.sent > 0))
+        return QStringLiteral("Der Mailserver hat die Nachricht nicht angenommen.");
+    if (refused && command == "AUTH")
+        return QStringLiteral("Der Mailserver hat die Anmeldung abgelehnt – Benutzername und Passwort "
+                              "prüfen.");
+    if (code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR || code == CURLE_GOT_NOTHING)
+        return QStringLiteral("Die Verbindung zum Mailserver wurde unterbrochen.");
+    return QStringLiteral("Der Mailserver hat den Versand nicht angenommen.");
+}
+
+// The right side of a Message-ID: the sender's domain, as spam filters expect, else the
+// server's name.
+QByteArray message_id_domain(const QString& sender, const QString& host)
+{
+    static const QRegularExpression domain(QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?$"));
+    const QString candidate = sender.section(QLatin1Char('@'), -1);
+    if (sender.contains(QLatin1Char('@')) && domain.match(candidate).hasMatch())
+        return candidate.toLatin1();
+    return domain.match(host).hasMatch() ? host.toLatin1() : QByteArrayLiteral("localhost");
 }
 
 bool curl_ready()
@@ -130,6 +204,9 @@ MimeMessage EmailDelivery::_build_message(const QString& invoice_number,
     message.from = from_address_;
     message.to = recipient_;
     message.subject = fill_template(subject_template_, invoice_number, invoice_date_text);
+    message.date = options_.clock ? options_.clock->local_now() : SystemClock().local_now();
+    message.message_id = "<" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + "@"
+                         + message_id_domain(mailbox_addresses(from_address_).value(0), smtp_host_) + ">";
     message.body = fill_template(body_template_, invoice_number, invoice_date_text);
     if (pdf_bytes && !pdf_bytes->isEmpty())
         message.attachments.push_back({name + QStringLiteral(".pdf"), "application/pdf", *pdf_bytes});
@@ -141,13 +218,15 @@ MimeMessage EmailDelivery::_build_message(const QString& invoice_number,
 bool EmailDelivery::deliver(const QString& invoice_number, const QString& invoice_date_text,
                             const std::optional<QByteArray>& pdf_bytes,
                             const std::optional<QByteArray>& xml_bytes,
-                            const QString& base_name) const
+                            const QString& base_name)
 {
     const QByteArray message =
         _build_message(invoice_number, invoice_date_text, pdf_bytes, xml_bytes, base_name).to_bytes();
-    const QString failure = _send(message);
-    if (!failure.isEmpty()) {
-        qCCritical(lc_delivery).noquote() << QStringLiteral("E-Mail-Fehler: %1").arg(failure);
+    QString detail;
+    failure_ = _send(message, detail);
+    if (!failure_.isEmpty()) {
+        const QString logged = detail.isEmpty() ? failure_ : QStringLiteral("%1 (%2)").arg(failure_, detail);
+        qCCritical(lc_delivery).noquote() << QStringLiteral("E-Mail-Fehler: %1").arg(logged);
         return false;
     }
     qCInfo(lc_delivery).noquote()
@@ -155,7 +234,7 @@ bool EmailDelivery::deliver(const QString& invoice_number, const QString& invoic
     return true;
 }
 
-QString EmailDelivery::_send(const QByteArray& message) const
+QString EmailDelivery::_send(const QByteArray& message, QString& detail) const
 {
     if (user_.isEmpty())
         return QStringLiteral("Kein SMTP-Benutzer eingetragen – ohne Anmeldung wird nicht gesendet.");
@@ -249,13 +328,11 @@ QString EmailDelivery::_send(const QByteArray& message) const
     const CURLcode code = curl_easy_perform(h);
     if (code == CURLE_OK)
         return QString();
-    if (exchange.refused_unauthenticated)
-        return QStringLiteral("Der Server bietet keine Anmeldung (SMTP AUTH) an – ohne Anmeldung "
-                              "wird nicht gesendet.");
-    QString text = QString::fromUtf8(error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(code));
-    if (exchange.last_reply.startsWith('4') || exchange.last_reply.startsWith('5'))
-        text += QStringLiteral(" – Antwort des Servers: %1").arg(QString::fromUtf8(exchange.last_reply));
-    return text;
+    detail = QString::fromUtf8(error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(code));
+    QString reason = reason_for(code, exchange, smtp_host_, port_, timeout);
+    if (!exchange.refused_reply.isEmpty())
+        reason += QStringLiteral(" Antwort des Servers: %1").arg(QString::fromUtf8(exchange.refused_reply));
+    return reason;
 }
 
 }  // namespace tabulon

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "delivery/mime_message.h"
+#include "platform/clock.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace tabulon {
@@ -17,6 +19,8 @@ struct SmtpOptions {
     QString ca_file;
     // Limit for the connection and for every later wait for the server.
     std::chrono::seconds timeout{30};
+    // Gives the mail its Date; none: the system's clock.
+    std::shared_ptr<const Clock> clock;
 };
 
 // Sends one invoice as an e-mail over SMTP with STARTTLS (required, never opportunistic) or
@@ -35,11 +39,15 @@ public:
     const QString& recipient() const { return recipient_; }
 
     // True when the server accepted the mail. Every SMTP or network failure is logged as
-    // "E-Mail-Fehler: ..." at ERROR and gives false.
+    // "E-Mail-Fehler: ..." at ERROR and gives false; failure() then tells why, in German.
     bool deliver(const QString& invoice_number, const QString& invoice_date_text,
                  const std::optional<QByteArray>& pdf_bytes,
                  const std::optional<QByteArray>& xml_bytes,
-                 const QString& base_name = QString()) const;
+                 const QString& base_name = QString());
+
+    // Why the last deliver failed, for the user (server not found or not reachable, login
+    // refused, recipient refused, no STARTTLS, time-out, ...); empty after a success.
+    const QString& failure() const { return failure_; }
 
     // The message deliver would send, built before any connection is opened.
     MimeMessage _build_message(const QString& invoice_number, const QString& invoice_date_text,
@@ -48,8 +56,8 @@ public:
                                const QString& base_name) const;
 
 private:
-    // Empty on success, otherwise the failure's text.
-    QString _send(const QByteArray& message) const;
+    // Empty on success, otherwise the German reason; `detail` gets libcurl's own text for the log.
+    QString _send(const QByteArray& message, QString& detail) const;
 
     QString smtp_host_;
     int port_;
@@ -61,6 +69,7 @@ private:
     QString body_template_;
     bool use_tls_;
     SmtpOptions options_;
+    QString failure_;
 };
 
 }  // namespace tabulon

@@ -1,15 +1,20 @@
 #include "delivery/file_delivery.h"
 
+#include "delivery/stored_file.h"
 #include "platform/logging.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <vector>
 
 namespace tabulon {
 
 namespace {
+
+// More invoices under one name than this is a pattern that ignores the invoice.
+constexpr int MAX_SUFFIX = 999;
 
 QString expand_home(const QString& path)
 {
@@ -26,24 +31,16 @@ QString absolute(const QString& path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
 void make_folder(const QString& path)
 {
     if (!QDir().mkpath(path) || !QFileInfo(path).isDir())
         throw FileDeliveryError(
-            QStringLiteral("Ordner konnte nicht angelegt werden: %1").arg(path).toStdString());
-}
-
-// An existing name counts as taken even when it is a dangling link.
-bool name_taken(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
-void warn_archive_exists(const QString& target)
-{
-    qCWarning(lc_delivery).noquote()
-        << QStringLiteral("Archivdatei existiert bereits: %1 – nicht überschrieben.").arg(target);
+            QStringLiteral("Ordner konnte nicht angelegt werden: %1").arg(shown(path)).toStdString());
 }
 
 void set_value(FilenameVariables& table, const QString& name, const QString& value)
@@ -57,27 +54,35 @@ void set_value(FilenameVariables& table, const QString& name, const QString& val
     table.emplace_back(name, value);
 }
 
-}  // namespace
-
-QString clean_filename_part(const QString& text)
+QString numbered(const QString& base_name, int number)
 {
-    QString cleaned;
-    cleaned.reserve(text.size());
-    for (const char32_t c : text.toUcs4()) {
-        if (QChar::isLetterOrNumber(c) || c == U'-' || c == U'_') {
-            cleaned.append(QString::fromUcs4(&c, 1));
-        } else {
-            cleaned.append(QLatin1Char('_'));
-        }
-    }
-    qsizetype begin = 0;
-    qsizetype end = cleaned.size();
-    while (begin < end && cleaned.at(begin) == QLatin1Char('_'))
-        ++begin;
-    while (end > begin && cleaned.at(end - 1) == QLatin1Char('_'))
-        --end;
-    return cleaned.mid(begin, end - begin);
+    return number == 1 ? base_name : QStringLiteral("%1_%2").arg(base_name).arg(number);
 }
+
+QByteArray read_all(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileDeliveryError(QStringLiteral("„%1“ konnte für die Archivkopie nicht gelesen werden: %2")
+                                    .arg(shown(path), file.errorString())
+                                    .toStdString());
+    return file.readAll();
+}
+
+QString number_text(const QString& invoice_number)
+{
+    QString number = invoice_number;
+    number.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('\\'), QLatin1Char('-'));
+    return clean_filename_part(number);
+}
+
+struct Output {
+    QString extension;
+    const QByteArray* bytes;
+    const char* log_text;
+};
+
+}  // namespace
 
 FileDelivery::FileDelivery(const QString& output_dir, const QString& archive_dir,
                            const QString& pattern)
@@ -96,83 +101,117 @@ QString FileDelivery::_make_filename(const FilenameVariables& filename_vars,
                                      const QString& invoice_number,
                                      const std::optional<QDate>& invoice_date) const
 {
-    const QDate date = invoice_date.value_or(QDate::currentDate());
-    QString number = invoice_number;
-    number.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('\\'), QLatin1Char('-'));
-
-    FilenameVariables table{{QStringLiteral("invoice_number"), clean_filename_part(number)},
-                            {QStringLiteral("date"), date.toString(QStringLiteral("yyyyMMdd"))}};
+    const QString date = invoice_date.value_or(QDate::currentDate()).toString(QStringLiteral("yyyyMMdd"));
+    FilenameVariables table{{QStringLiteral("invoice_number"), number_text(invoice_number)},
+                            {QStringLiteral("date"), date}};
     for (const auto& [name, value] : filename_vars)
         set_value(table, name, clean_filename_part(value));
 
     QString name = pattern_;
     for (const auto& [key, value] : table)
         name.replace(QLatin1Char('{') + key + QLatin1Char('}'), value);
-    return name;
+    return safe_base_name(name, table.front().second, date);
 }
 
-QStringList FileDelivery::deliver(const QString& invoice_number,
-                                  const std::optional<QDate>& invoice_date,
-                                  const std::optional<QByteArray>& pdf_bytes,
-                                  const std::optional<QByteArray>& xml_bytes,
-                                  const FilenameVariables& filename_vars) const
+DeliveredFiles FileDelivery::deliver(const QString& invoice_number,
+                                     const std::optional<QDate>& invoice_date,
+                                     const std::optional<QByteArray>& pdf_bytes,
+                                     const std::optional<QByteArray>& xml_bytes,
+                                     const FilenameVariables& filename_vars) const
 {
-    const QString base_name = _make_filename(filename_vars, invoice_number, invoice_date);
-    QStringList written;
+    DeliveredFiles delivered;
+    const QString wanted = _make_filename(filename_vars, invoice_number, invoice_date);
+    std::vector<Output> outputs;
     if (pdf_bytes && !pdf_bytes->isEmpty())
-        written << _write(base_name, QStringLiteral(".pdf"), *pdf_bytes, "PDF gespeichert: %1");
+        outputs.push_back({QStringLiteral(".pdf"), &*pdf_bytes, "PDF gespeichert: %1"});
     if (xml_bytes && !xml_bytes->isEmpty())
-        written << _write(base_name, QStringLiteral(".xml"), *xml_bytes, "XML gespeichert: %1");
-    return written;
-}
+        outputs.push_back({QStringLiteral(".xml"), &*xml_bytes, "XML gespeichert: %1"});
 
-QString FileDelivery::_write(const QString& base_name, const QString& extension,
-                             const QByteArray& bytes, const char* log_text) const
-{
-    const QString path = QDir(output_dir_).filePath(base_name + extension);
-    // QSaveFile writes beside the target and renames at the end, so a full disk or a
-    // failed write never leaves half a file under the final name.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw FileDeliveryError(QStringLiteral("Datei konnte nicht geschrieben werden: %1 (%2)")
-                                    .arg(path, reason)
-                                    .toStdString());
+    // One name for both files: the first under which each is either new or already there
+    // with the same bytes, so that a re-run of the same invoice writes nothing.
+    const QDir folder(output_dir_);
+    int number = 1;
+    for (;; ++number) {
+        if (number > MAX_SUFFIX)
+            throw FileDeliveryError(QStringLiteral("Kein freier Dateiname für „%1“ in „%2“.")
+                                        .arg(wanted, shown(output_dir_))
+                                        .toStdString());
+        bool usable = true;
+        for (const Output& output : outputs)
+            usable = usable && name_state(folder.filePath(numbered(wanted, number) + output.extension),
+                                          *output.bytes) != NameState::Taken;
+        if (usable)
+            break;
     }
-    qCInfo(lc_delivery).noquote() << QString::fromUtf8(log_text).arg(path);
-    _archive(path);
-    return path;
-}
+    delivered.base_name = numbered(wanted, number);
 
-void FileDelivery::_archive(const QString& path) const
-{
-    const QString target = QDir(archive_dir_).filePath(QFileInfo(path).fileName());
-    if (name_taken(target)) {
-        warn_archive_exists(target);
-        return;
-    }
-    // QFile::copy copies into a temporary file and renames it without replacing, so the
-    // archive never holds a partial copy and never loses the file stored first.
-    QFile source(path);
-    if (!source.copy(target)) {
-        if (name_taken(target)) {
-            warn_archive_exists(target);
-            return;
+    for (const Output& output : outputs) {
+        const QString path = folder.filePath(delivered.base_name + output.extension);
+        try {
+            if (name_state(path, *output.bytes) == NameState::SameContent) {
+                const QString note = QStringLiteral("„%1“ ist bereits unverändert gespeichert – nichts neu "
+                                                    "geschrieben.")
+                                         .arg(QFileInfo(path).fileName());
+                qCInfo(lc_delivery).noquote() << note;
+                delivered.notes << note;
+            } else {
+                if (!store_new_file(path, *output.bytes))
+                    throw FileDeliveryError(QStringLiteral("„%1“ wurde gleichzeitig von einem anderen Vorgang "
+                                                           "angelegt – bitte die Rechnung erneut erstellen.")
+                                                .arg(shown(path))
+                                                .toStdString());
+                qCInfo(lc_delivery).noquote() << QString::fromUtf8(output.log_text).arg(path);
+                if (number > 1) {
+                    delivered.notes << QStringLiteral("Im Ausgabeordner gibt es schon eine andere Datei "
+                                                      "„%1“ – diese Rechnung wurde als „%2“ gespeichert.")
+                                           .arg(wanted + output.extension, delivered.base_name + output.extension);
+                }
+            }
+            const QString archive_note = _archive(path);
+            if (!archive_note.isEmpty())
+                delivered.notes << archive_note;
+        } catch (const FileDeliveryError& error) {
+            if (delivered.paths.isEmpty())
+                throw;
+            throw FileDeliveryError(QStringLiteral("%1\nBereits gespeichert: %2")
+                                        .arg(QString::fromUtf8(error.what()), shown(delivered.paths.join(", ")))
+                                        .toStdString());
         }
-        throw FileDeliveryError(QStringLiteral("Archivkopie fehlgeschlagen: %1 (%2)")
-                                    .arg(target, source.errorString())
-                                    .toStdString());
+        delivered.paths << path;
     }
-    QFile copy(target);
-    if (!copy.open(QIODevice::ReadOnly)
-        || !copy.setFileTime(QFileInfo(path).lastModified(), QFileDevice::FileModificationTime)) {
-        throw FileDeliveryError(
-            QStringLiteral("Änderungszeit der Archivkopie nicht übernommen: %1 (%2)")
-                .arg(target, copy.errorString())
-                .toStdString());
+    return delivered;
+}
+
+QString FileDelivery::_archive(const QString& path) const
+{
+    const QByteArray bytes = read_all(path);
+    const QFileInfo written(path);
+    const QString base_name = written.completeBaseName();
+    const QString extension = written.suffix().isEmpty() ? QString() : QLatin1Char('.') + written.suffix();
+    const QDir folder(archive_dir_);
+    const QString first = folder.filePath(written.fileName());
+    for (int number = 1; number <= MAX_SUFFIX; ++number) {
+        const QString target = folder.filePath(numbered(base_name, number) + extension);
+        const NameState state = name_state(target, bytes);
+        if (state != NameState::Free && number == 1) {
+            qCWarning(lc_delivery).noquote()
+                << QStringLiteral("Archivdatei existiert bereits: %1 – nicht überschrieben.").arg(target);
+        }
+        // The same bytes under this name: this invoice is archived already.
+        if (state == NameState::SameContent)
+            return QString();
+        if (state == NameState::Taken || !store_new_file(target, bytes, path))
+            continue;
+        qCDebug(lc_delivery).noquote() << QStringLiteral("Archiviert: %1").arg(target);
+        if (number == 1)
+            return QString();
+        return QStringLiteral("Im Archiv gibt es schon eine andere Datei „%1“ – diese Rechnung wurde als "
+                              "„%2“ archiviert.")
+            .arg(QFileInfo(first).fileName(), QFileInfo(target).fileName());
     }
-    qCDebug(lc_delivery).noquote() << QStringLiteral("Archiviert: %1").arg(target);
+    throw FileDeliveryError(QStringLiteral("Kein freier Name im Archiv „%1“ für „%2“.")
+                                .arg(shown(archive_dir_), written.fileName())
+                                .toStdString());
 }
 
 }  // namespace tabulon

@@ -1,30 +1,37 @@
 #pragma once
 
+#include "delivery/file_delivery_error.h"
+#include "delivery/file_name_rules.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
 namespace tabulon {
 
-// A file or folder that could not be written; the text is German and names the path.
-class FileDeliveryError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // File-name variables in the caller's order: name -> value as text (amounts as their plain
 // decimal text). A later entry with a name already present replaces that entry's value.
 using FilenameVariables = std::vector<std::pair<QString, QString>>;
 
+// What one delivery stored.
+struct DeliveredFiles {
+    // The name the files carry, without extension: the pattern's name, or with "_2", "_3", ...
+    // when another file already has that name. The e-mail's attachments are named so too.
+    QString base_name;
+    // The PDF's path first, then the XML's; a file that was there with the same content counts.
+    QStringList paths;
+    // German notes for the user: a name that was taken, a file that was already saved.
+    QStringList notes;
+};
+
 // Stores the finished files of an invoice in the output folder and puts a write-once copy of
-// each into the archive folder. Holds no state beyond its three settings.
+// each into the archive folder. Nothing is ever replaced or written through a link, and nothing
+// lands outside the two folders. Holds no state beyond its three settings.
 class FileDelivery
 {
 public:
@@ -33,36 +40,35 @@ public:
     // here; throws FileDeliveryError when one cannot be created.
     FileDelivery(const QString& output_dir, const QString& archive_dir, const QString& pattern);
 
-    // Writes the PDF, then the XML (each only when given and not empty), each whole, and
-    // archives each. Returns the written paths, the PDF's first. Throws FileDeliveryError.
-    QStringList deliver(const QString& invoice_number, const std::optional<QDate>& invoice_date,
-                        const std::optional<QByteArray>& pdf_bytes,
-                        const std::optional<QByteArray>& xml_bytes,
-                        const FilenameVariables& filename_vars = {}) const;
+    // Stores the PDF, then the XML (each only when given and not empty) under one base name,
+    // and archives each. When a file of that name with other content is in the output folder,
+    // both files get the next free name ending in "_2", "_3", ...; a file with the same content
+    // is left as it is. Throws FileDeliveryError; a file that could not be stored leaves
+    // nothing behind.
+    DeliveredFiles deliver(const QString& invoice_number, const std::optional<QDate>& invoice_date,
+                           const std::optional<QByteArray>& pdf_bytes,
+                           const std::optional<QByteArray>& xml_bytes,
+                           const FilenameVariables& filename_vars = {}) const;
 
-    // The base name (without extension) that deliver uses for the same arguments.
+    // The base name (without extension) that deliver starts from for the same arguments,
+    // already made safe (see safe_base_name).
     QString _make_filename(const FilenameVariables& filename_vars,
                            const QString& invoice_number = QString(),
                            const std::optional<QDate>& invoice_date = std::nullopt) const;
 
-    // Copies a file just written into the archive folder unless a file of that name is there.
-    void _archive(const QString& path) const;
+    // Copies a file just stored into the archive folder. A file of that name is never replaced:
+    // with the same content nothing is copied; with other content the copy gets the next free
+    // "_2"-style name, and the returned note says so (otherwise the note is empty).
+    QString _archive(const QString& path) const;
 
     const QString& output_dir() const { return output_dir_; }
     const QString& archive_dir() const { return archive_dir_; }
     const QString& pattern() const { return pattern_; }
 
 private:
-    QString _write(const QString& base_name, const QString& extension, const QByteArray& bytes,
-                   const char* log_text) const;
-
     QString output_dir_;
     QString archive_dir_;
     QString pattern_;
 };
-
-// Keeps Unicode letters and digits, "-" and "_"; every other character becomes "_"; leading
-// and trailing "_" are removed. Values cleaned so cannot name another folder.
-QString clean_filename_part(const QString& text);
 
 }  // namespace tabulon

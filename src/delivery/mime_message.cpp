@@ -159,6 +159,10 @@ QByteArray MimeMessage::to_bytes(const QByteArray& boundary) const
     out += "From: " + encode_address_header(from) + "\r\n";
     out += "To: " + encode_address_header(to) + "\r\n";
     out += "Subject: " + encode_header_text(subject) + "\r\n";
+    if (date.isValid())
+        out += "Date: " + date.toString(Qt::RFC2822Date).toLatin1() + "\r\n";
+    if (!message_id.isEmpty())
+        out += "Message-ID: " + message_id + "\r\n";
     out += "MIME-Version: 1.0\r\n";
     out += "Content-Type: multipart/mixed; boundary=\"" + mark + "\"\r\n\r\n";
 

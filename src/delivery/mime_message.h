@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,8 @@ public:
     QString from;
     QString to;                    // one or more addresses, separated by commas
     QString subject;
+    QDateTime date;                // "Date" header, with the offset it carries; none when invalid
+    QByteArray message_id;         // "Message-ID" header with its angle brackets; none when empty
     QString body;                  // plain text
     std::vector<Attachment> attachments;
 

@@ -59,6 +59,7 @@ Invoice ExcelReader::read(const QString& workbook_path, const std::optional<QStr
         case MappingMode::FixedCells: invoice = _read_fixed_cells(sheet, mapping_, seller_); break;
         }
         _apply_tax_category(invoice, mapping_.tax);
+        invoice.source_sheet = sheet.name();
         return invoice;
     } catch (const DecimalError& error) {
         throw ExcelReadError(

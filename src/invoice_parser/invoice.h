@@ -78,6 +78,8 @@ struct Invoice {
     QString vat_exemption_reason;
     QString vat_exemption_code;
     QStringList parse_warnings;
+    // The worksheet the reader chose; Excel's print shows this sheet and no other.
+    QString source_sheet;
 };
 
 }  // namespace tabulon

@@ -7,6 +7,7 @@
 #include "validator/structural_validator.h"
 #include "zugferd/facturx_attachment.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace tabulon {
@@ -39,11 +40,32 @@ void set_variable(FilenameVariables& variables, const QString& name, const QStri
     variables.emplace_back(name, value);
 }
 
+// A relative path in config.yaml means a place beside that file, whichever folder the program
+// was started from (a file manager, an Excel add-in). "~" and absolute paths stay as written.
+QString beside(const QDir& folder, const QString& path)
+{
+    if (path.isEmpty() || path.startsWith(QLatin1Char('~')) || !QFileInfo(path).isRelative())
+        return path;
+    return QDir::cleanPath(folder.absoluteFilePath(path));
+}
+
+CompanyConfig load_config(const QString& config_path)
+{
+    CompanyConfig config = CompanyConfig::load(config_path);
+    const QDir folder = QFileInfo(config_path).absoluteDir();
+    for (QString* path : {&config.output.directory, &config.output.archive_directory, &config.briefpapier_path,
+                          &config.validator.jar_path, &config.validator.scenario_file,
+                          &config.validator.report_directory}) {
+        *path = beside(folder, *path);
+    }
+    return config;
+}
+
 }  // namespace
 
 TabulonPipeline::TabulonPipeline(const QString& config_path, const QString& mapping_path,
                                  PipelineOptions options)
-    : config_(CompanyConfig::load(config_path))
+    : config_(load_config(config_path))
     , mapping_(ExcelMapping::load(mapping_path))
     , reader_(mapping_, config_.seller)
     , rule_check_(FieldSources(mapping_))
@@ -151,7 +173,6 @@ PipelineResult TabulonPipeline::process(const QString& workbook_path, const Prog
     std::optional<QString> caller_sheet;
     if (sheet_name && !sheet_name->isEmpty())
         caller_sheet = sheet_name;
-    const std::optional<QString> export_sheet = caller_sheet ? caller_sheet : mapping_.sheet;
 
     _report(progress, QStringLiteral("Excel-Datei lesen …"), 10);
     Invoice invoice;
@@ -195,7 +216,9 @@ PipelineResult TabulonPipeline::process(const QString& workbook_path, const Prog
     if (zugferd_enabled_) {
         _report(progress, QStringLiteral("ZUGFeRD-PDF erzeugen …"), 65);
         try {
-            pdf = zugferd_.generate(invoice, workbook_path, export_sheet);
+            // The sheet the values came from, never the whole workbook: another sheet may hold
+            // what the customer must not see (purchase prices, calculations).
+            pdf = zugferd_.generate(invoice, workbook_path, invoice.source_sheet);
             if (!has_facturx_attachment(*pdf)) {
                 result.warnings << QStringLiteral(
                     "Die Rechnungsdaten (XML) konnten nicht in das PDF eingebettet werden – das PDF ist keine "
@@ -212,11 +235,11 @@ PipelineResult TabulonPipeline::process(const QString& workbook_path, const Prog
         xml = ubl;
 
     _report(progress, QStringLiteral("Dateien speichern …"), 80);
-    const FilenameVariables variables = _invoice_filename_vars(invoice);
+    DeliveredFiles delivered;
     try {
-        const QStringList paths =
-            file_delivery_->deliver(invoice.invoice_number, invoice.invoice_date, pdf, xml, variables);
-        for (const QString& path : paths) {
+        delivered = file_delivery_->deliver(invoice.invoice_number, invoice.invoice_date, pdf, xml,
+                                            _invoice_filename_vars(invoice));
+        for (const QString& path : delivered.paths) {
             if (path.endsWith(QStringLiteral(".pdf")))
                 result.pdf_path = path;
             else if (path.endsWith(QStringLiteral(".xml")))
@@ -227,6 +250,7 @@ PipelineResult TabulonPipeline::process(const QString& workbook_path, const Prog
         result.error = QStringLiteral("Fehler beim Speichern:\n") + QString::fromUtf8(error.what());
         return result;
     }
+    result.warnings << delivered.notes;
 
     if (config_.email.enabled && email_) {
         _report(progress, QStringLiteral("E-Mail senden …"), 92);
@@ -237,10 +261,11 @@ PipelineResult TabulonPipeline::process(const QString& workbook_path, const Prog
             email_->set_recipient(recipient);
             const QString date_text =
                 invoice.invoice_date ? invoice.invoice_date->toString(QStringLiteral("dd.MM.yyyy")) : QString();
-            const QString base_name =
-                file_delivery_->_make_filename(variables, invoice.invoice_number, invoice.invoice_date);
-            if (!email_->deliver(invoice.invoice_number, date_text, pdf, xml, base_name))
-                result.warnings << QStringLiteral("E-Mail-Versand fehlgeschlagen – Rechnung wurde lokal gespeichert.");
+            // The attachments carry the names the files were saved under, "_2" included.
+            if (!email_->deliver(invoice.invoice_number, date_text, pdf, xml, delivered.base_name))
+                result.warnings << QStringLiteral("E-Mail-Versand fehlgeschlagen – Rechnung wurde lokal gespeichert. "
+                                                  "Grund: %1")
+                                       .arg(email_->failure());
         }
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+
 #include <chrono>
 
 namespace tabulon {
@@ -12,6 +14,9 @@ public:
     virtual ~Clock() = default;
     virtual std::chrono::steady_clock::time_point now() const = 0;
     virtual void sleep_for(std::chrono::milliseconds duration) = 0;
+    // The local date and time that people read (the Date of a mail); stand-ins for tests give
+    // their own.
+    virtual QDateTime local_now() const { return QDateTime::currentDateTime(); }
 };
 
 }  // namespace tabulon

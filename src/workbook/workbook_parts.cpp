@@ -196,6 +196,8 @@ std::vector<QString> read_shared_strings(const ZipPackage& package, const std::s
     class Reader : public XmlSaxReader::Handler
     {
     public:
+        explicit Reader(const ZipPackage& package) : package_(package) {}
+
         std::vector<QString> strings;
 
         void start_element(std::string_view name, const XmlSaxReader::Attributes& attributes) override
@@ -217,6 +219,7 @@ std::vector<QString> read_shared_strings(const ZipPackage& package, const std::s
         void end_element(std::string_view) override
         {
             if (item_.active() && item_.end(depth_)) {
+                package_.count_item();
                 strings.push_back(decode_escaped_text(item_.collected()));
             }
             --depth_;
@@ -225,11 +228,12 @@ std::vector<QString> read_shared_strings(const ZipPackage& package, const std::s
         void text(std::string_view piece) override { item_.text(piece); }
 
     private:
+        const ZipPackage& package_;
         int depth_ = 0;
         StringItem item_;
     };
 
-    Reader reader;
+    Reader reader(package);
     XmlSaxReader::read(package, part, reader);
     return std::move(reader.strings);
 }
@@ -299,7 +303,7 @@ Worksheet read_worksheet(const ZipPackage& package, const std::string& part, con
     class Reader : public XmlSaxReader::Handler
     {
     public:
-        explicit Reader(const WorksheetContext& context) : context_(context) {}
+        Reader(const WorksheetContext& context, const ZipPackage& package) : context_(context), package_(package) {}
 
         std::vector<Worksheet::Cell> cells;
         std::vector<CellRange> merged;
@@ -349,6 +353,7 @@ Worksheet read_worksheet(const ZipPackage& package, const std::string& part, con
                 if (address_) {
                     CellValue value = _decode(raw_, context_);
                     if (!value.is_empty()) {
+                        package_.count_item();
                         cells.push_back(Worksheet::Cell{*address_, std::move(value)});
                     }
                 }
@@ -386,6 +391,7 @@ Worksheet read_worksheet(const ZipPackage& package, const std::string& part, con
         }
 
         const WorksheetContext& context_;
+        const ZipPackage& package_;
         int depth_ = 0;
         int cell_depth_ = 0;
         int value_depth_ = 0;
@@ -396,7 +402,7 @@ Worksheet read_worksheet(const ZipPackage& package, const std::string& part, con
         StringItem inline_;
     };
 
-    Reader reader(context);
+    Reader reader(context, package);
     XmlSaxReader::read(package, part, reader);
     std::vector<Worksheet::Cell> cells = std::move(reader.cells);
     std::vector<CellRange> merged = std::move(reader.merged);

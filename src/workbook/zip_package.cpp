@@ -81,12 +81,30 @@ ZipPackage::ZipPackage(const QString& path) : file_name_(QFileInfo(path).fileNam
     if (file.size() == 0) {
         _raise_for_unopenable(path, ZIP_ER_NOZIP);
     }
+    if (static_cast<std::uint64_t>(file.size()) > MAX_FILE_SIZE) {
+        throw WorkbookError(QStringLiteral("Die Arbeitsmappe „%1“ wird nicht gelesen: die Datei ist größer als %2 MB.")
+                                .arg(file_name_)
+                                .arg(MAX_FILE_SIZE / (1024 * 1024)));
+    }
+    bytes_ = file.readAll();
+    if (bytes_.size() != file.size()) {
+        throw WorkbookError(QStringLiteral("Die Arbeitsmappe „%1“ kann nicht gelesen werden.").arg(path));
+    }
     file.close();
 
-    int error = 0;
-    archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes_.constData(), static_cast<zip_uint64_t>(bytes_.size()), 0, &error);
+    if (source) {
+        archive_ = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        if (!archive_) {
+            zip_source_free(source);
+        }
+    }
+    const int code = zip_error_code_zip(&error);
+    zip_error_fini(&error);
     if (!archive_) {
-        _raise_for_unopenable(path, error);
+        _raise_for_unopenable(path, code);
     }
 }
 
@@ -116,6 +134,16 @@ void ZipPackage::_raise_for_unopenable(const QString& path, int zip_error) const
         zip_error_fini(&details);
         throw damaged(text);
     }
+    }
+}
+
+void ZipPackage::count_item() const
+{
+    if (++items_ > MAX_ITEMS) {
+        throw WorkbookError(QStringLiteral("Die Arbeitsmappe „%1“ wird nicht gelesen: sie enthält mehr als %2 Millionen "
+                                           "Zellen und Texte.")
+                                .arg(file_name_)
+                                .arg(MAX_ITEMS / 1'000'000));
     }
 }
 
@@ -161,6 +189,13 @@ std::unique_ptr<ZipPackage::Entry> ZipPackage::open(const std::string& part) con
                                 .arg(file_name_, part_name)
                                 .arg(MAX_PART_SIZE / (1024 * 1024)));
     }
+    if (stat.size > MAX_TOTAL_SIZE - inflated_) {
+        throw WorkbookError(QStringLiteral("Die Arbeitsmappe „%1“ wird nicht gelesen: entpackt wäre sie größer als "
+                                           "%2 MB.")
+                                .arg(file_name_)
+                                .arg(MAX_TOTAL_SIZE / (1024 * 1024)));
+    }
+    inflated_ += stat.size;
     zip_file_t* file = zip_fopen_index(archive_, zip_index, 0);
     if (!file) {
         throw damaged(QStringLiteral("Teil „%1“: %2").arg(part_name, QString::fromUtf8(zip_strerror(archive_))));

@@ -14,13 +14,21 @@ struct zip_file;
 
 namespace tabulon {
 
-// The zip container of a workbook, opened read-only. Every part is size-checked before it is
-// inflated and inflated piece by piece, so a crafted file cannot make us allocate more than it
-// declares or more than MAX_PART_SIZE. Failures are WorkbookErrors with a German text.
+// The zip container of a workbook, opened read-only. The file is read into memory through Qt,
+// which takes every path on every platform (libzip's Windows build would take a char path in
+// the wrong code page and call a workbook under "C:\\Users\\Jürgen" damaged). Every part is
+// size-checked before it is inflated and inflated piece by piece, so a crafted file cannot make
+// us allocate more than it declares, more than MAX_PART_SIZE for one part or more than
+// MAX_TOTAL_SIZE for all parts together. Failures are WorkbookErrors with a German text.
 class ZipPackage
 {
 public:
+    static constexpr std::uint64_t MAX_FILE_SIZE = 256ULL * 1024 * 1024;
     static constexpr std::uint64_t MAX_PART_SIZE = 256ULL * 1024 * 1024;
+    static constexpr std::uint64_t MAX_TOTAL_SIZE = 256ULL * 1024 * 1024;
+    // Cells and shared strings kept in memory for the whole workbook: millions of tiny cells
+    // compress well, so the size budget alone would let a small file take the machine's memory.
+    static constexpr std::uint64_t MAX_ITEMS = 2'000'000;
 
     // One part being inflated.
     class Entry
@@ -53,8 +61,12 @@ public:
     // Part names without a leading slash ("xl/workbook.xml"); matched exactly, else ignoring
     // case, because part names are case-insensitive in the package format.
     bool contains(const std::string& part) const;
-    // Throws WorkbookError when the part is missing, encrypted or too large.
+    // Throws WorkbookError when the part is missing, encrypted or too large, alone or together
+    // with the parts opened before.
     std::unique_ptr<Entry> open(const std::string& part) const;
+    // Counts one more cell or shared string kept from this workbook; throws WorkbookError beyond
+    // MAX_ITEMS.
+    void count_item() const;
 
     // The workbook's file name, for messages.
     const QString& file_name() const { return file_name_; }
@@ -66,7 +78,10 @@ private:
     [[noreturn]] void _raise_for_unopenable(const QString& path, int zip_error) const;
 
     QString file_name_;
+    QByteArray bytes_;  // what libzip reads; lives as long as the archive
     zip* archive_ = nullptr;
+    mutable std::uint64_t inflated_ = 0;
+    mutable std::uint64_t items_ = 0;
 };
 
 }  // namespace tabulon

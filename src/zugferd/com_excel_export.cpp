@@ -111,9 +111,12 @@ QByteArray ComExcelExport::export_pdf(const QString& workbook_path, const std::o
             qCInfo(lc_zugferd).noquote()
                 << QStringLiteral("PDF-Export auf Tabellenblatt '%1' beschränkt.").arg(*target_sheet);
         } else {
-            qCWarning(lc_zugferd).noquote()
-                << QStringLiteral("Tabellenblatt '%1' nicht gefunden – exportiere alle Blätter.").arg(*target_sheet);
-            target_sheet.reset();
+            // Printing every sheet instead could put a calculation sheet with purchase prices
+            // into the customer's PDF; the own layout is drawn instead.
+            throw ExcelExportError(QStringLiteral("Tabellenblatt '%1' nicht gefunden – kein Excel-Export, "
+                                                  "damit keine anderen Blätter in die Rechnung geraten.")
+                                       .arg(*target_sheet)
+                                       .toStdString());
         }
     }
     session.workbook->export_as_pdf(QDir::toNativeSeparators(session.temporary_path), target_sheet);

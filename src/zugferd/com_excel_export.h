@@ -18,8 +18,8 @@ class ComExcelExport
 public:
     explicit ComExcelExport(ExcelAutomation& automation);
 
-    // The PDF bytes of the workbook, or of the sheet `sheet_name` (the whole workbook, after a
-    // warning, when there is no such sheet). The bytes are Excel's, unchecked. Throws
+    // The PDF bytes of the workbook, or of the sheet `sheet_name` (an ExcelExportError when there
+    // is no such sheet, never the whole workbook). The bytes are Excel's, unchecked. Throws
     // ExcelAutomationError or ExcelExportError; the temporary file is removed in every case.
     QByteArray export_pdf(const QString& workbook_path, const std::optional<QString>& sheet_name);
 

@@ -5,6 +5,8 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QRegularExpression>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,27 @@ QByteArray all_byte_values()
 QByteArray part_bytes(const QJsonObject& part)
 {
     return QByteArray::fromBase64(part["payload_base64"].toString().toLatin1());
+}
+
+// Only the mail's Date is read from it.
+class FixedClock : public Clock
+{
+public:
+    explicit FixedClock(QDateTime time) : time_(std::move(time)) {}
+    std::chrono::steady_clock::time_point now() const override { return {}; }
+    void sleep_for(std::chrono::milliseconds) override {}
+    QDateTime local_now() const override { return time_; }
+
+private:
+    QDateTime time_;
+};
+
+SmtpOptions smtp_options(const QString& ca_file, int seconds)
+{
+    SmtpOptions options;
+    options.ca_file = ca_file;
+    options.timeout = std::chrono::seconds(seconds);
+    return options;
 }
 
 EmailDelivery make_delivery(const QString& host, int port, bool use_tls, SmtpOptions options,
@@ -106,7 +129,8 @@ TEST(EmailDeliverySmtp, StartTlsWithLoginDeliversParsableMimeMessage)
     SmtpPeer peer;
     START_PEER(peer, "starttls");
     QString reason;
-    SmtpOptions options{test::test_certificates(reason)->ca_file, std::chrono::seconds(10)};
+    SmtpOptions options = smtp_options(test::test_certificates(reason)->ca_file, 10);
+    options.clock = std::make_shared<FixedClock>(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 3), QTimeZone(3600)));
     EmailDelivery delivery("localhost", peer.port(), SmtpPeer::USER, QString::fromUtf8(SmtpPeer::PASSWORD),
                            "Müller & Söhne <rechnung@example.org>", "",
                            "Rechnung {invoice_number} vom {invoice_date} – Grüße",
@@ -126,7 +150,10 @@ TEST(EmailDeliverySmtp, StartTlsWithLoginDeliversParsableMimeMessage)
     EXPECT_EQ(mail["mail_from"].toString(), "rechnung@example.org");
     EXPECT_EQ(mail["rcpt_tos"].toArray(), (QJsonArray{"a@example.org", "b@example.org"}));
     EXPECT_EQ(mail["header_names"].toArray(),
-              (QJsonArray{"From", "To", "Subject", "MIME-Version", "Content-Type"}));
+              (QJsonArray{"From", "To", "Subject", "Date", "Message-ID", "MIME-Version", "Content-Type"}));
+    EXPECT_EQ(mail["date"].toString(), "Tue, 05 Mar 2024 09:07:03 +0100");
+    EXPECT_TRUE(QRegularExpression("^<[0-9a-f-]{36}@example\\.org>$").match(mail["message_id"].toString()).hasMatch())
+        << mail["message_id"].toString().toStdString();
     EXPECT_EQ(mail["subject"].toString(), "Rechnung RE-17 vom 05.03.2024 – Grüße");
     EXPECT_EQ(mail["from"].toString(), "Müller & Söhne <rechnung@example.org>");
     EXPECT_EQ(mail["to"].toString(), "a@example.org, Zweiter Empfänger <b@example.org>");
@@ -157,8 +184,8 @@ TEST(EmailDeliverySmtp, ImplicitTlsSendsOnlyTheGivenAttachments)
     SmtpPeer peer;
     START_PEER(peer, "implicit");
     QString reason;
-    const EmailDelivery delivery =
-        make_delivery("localhost", peer.port(), false, {test::test_certificates(reason)->ca_file, std::chrono::seconds(10)});
+    EmailDelivery delivery =
+        make_delivery("localhost", peer.port(), false, smtp_options(test::test_certificates(reason)->ca_file, 10));
     struct Case {
         std::optional<QByteArray> pdf;
         std::optional<QByteArray> xml;
@@ -190,17 +217,17 @@ TEST(EmailDeliverySmtp, HeaderValuesCannotAddHeadersOrRecipients)
     SmtpPeer peer;
     START_PEER(peer, "starttls");
     QString reason;
-    const EmailDelivery delivery =
-        make_delivery("localhost", peer.port(), true, {test::test_certificates(reason)->ca_file, std::chrono::seconds(10)});
+    EmailDelivery delivery =
+        make_delivery("localhost", peer.port(), true, smtp_options(test::test_certificates(reason)->ca_file, 10));
     ASSERT_TRUE(delivery.deliver("RE-1\r\nBcc: boese@example.org", "", std::nullopt, std::nullopt));
     const QList<QJsonObject> mails = peer.mails();
     ASSERT_EQ(mails.size(), 1);
     EXPECT_EQ(mails[0]["header_names"].toArray(),
-              (QJsonArray{"From", "To", "Subject", "MIME-Version", "Content-Type"}));
+              (QJsonArray{"From", "To", "Subject", "Date", "Message-ID", "MIME-Version", "Content-Type"}));
     EXPECT_EQ(mails[0]["rcpt_tos"].toArray(), QJsonArray{"kunde@example.org"});
 
     EmailDelivery injected = make_delivery("localhost", peer.port(), true,
-                                           {test::test_certificates(reason)->ca_file, std::chrono::seconds(10)});
+                                           smtp_options(test::test_certificates(reason)->ca_file, 10));
     injected.set_recipient("kunde@example.org\r\nRCPT TO:<boese@example.org>");
     EXPECT_FALSE(injected.deliver("RE-2", "", std::nullopt, std::nullopt));
     EXPECT_EQ(peer.mails().size(), 1);
@@ -227,24 +254,30 @@ TEST(EmailDeliverySmtp, FailuresReturnFalseWithErrorLineAndSendNothing)
         QString password;
         QString user;
         QString expected;         // part of the ERROR line
+        QString reason;           // start of the reason for the user
         int max_seconds;
     };
+    const QString closed = QString::number(closed_port);
     const Case cases[] = {
-        {"wrong password", "starttls", "localhost", true, ca, "falsch", SmtpPeer::USER, "535", 15},
+        {"wrong password", "starttls", "localhost", true, ca, "falsch", SmtpPeer::USER, "535",
+         "Der Mailserver hat die Anmeldung abgelehnt – Benutzername und Passwort prüfen. Antwort des Servers: 535",
+         15},
         {"server announces no AUTH", "starttls-noauth", "localhost", true, ca, password, SmtpPeer::USER,
-         "keine Anmeldung", 15},
+         "keine Anmeldung", "Der Mailserver bietet keine Anmeldung (SMTP AUTH) an", 15},
         {"server without STARTTLS", "plain", "localhost", true, ca, password, SmtpPeer::USER,
-         "E-Mail-Fehler: ", 15},
+         "E-Mail-Fehler: ", "Der Mailserver bietet keine verschlüsselte Verbindung (STARTTLS) an", 15},
         {"certificate for another host name", "starttls", "127.0.0.1", true, ca, password, SmtpPeer::USER,
-         "E-Mail-Fehler: ", 15},
+         "E-Mail-Fehler: ", "Das Zertifikat des Mailservers „127.0.0.1“ ist nicht vertrauenswürdig", 15},
         {"authority not trusted by the system", "implicit", "localhost", false, "", password,
-         SmtpPeer::USER, "E-Mail-Fehler: ", 15},
+         SmtpPeer::USER, "E-Mail-Fehler: ", "Das Zertifikat des Mailservers „localhost“", 15},
         {"implicit TLS server reached with STARTTLS", "implicit", "localhost", true, ca, password,
-         SmtpPeer::USER, "E-Mail-Fehler: ", 10},
-        {"nobody listening", "", "localhost", true, ca, password, SmtpPeer::USER, "E-Mail-Fehler: ", 10},
-        {"no user name", "starttls", "localhost", true, ca, password, "", "Kein SMTP-Benutzer", 5},
+         SmtpPeer::USER, "E-Mail-Fehler: ", "Zeitüberschreitung: Der Mailserver „localhost“ hat 2 Sekunden", 10},
+        {"nobody listening", "", "localhost", true, ca, password, SmtpPeer::USER, "E-Mail-Fehler: ",
+         "Der Mailserver „localhost“ ist auf Port " + closed + " nicht erreichbar.", 10},
+        {"no user name", "starttls", "localhost", true, ca, password, "", "Kein SMTP-Benutzer",
+         "Kein SMTP-Benutzer eingetragen", 5},
         {"server name that is no host name", "", "mail/%1.example", true, ca, password, SmtpPeer::USER,
-         "Ungültiger SMTP-Server oder Port: 'mail/%1.example:", 5},
+         "Ungültiger SMTP-Server oder Port: 'mail/%1.example:", "Ungültiger SMTP-Server", 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -254,8 +287,8 @@ TEST(EmailDeliverySmtp, FailuresReturnFalseWithErrorLineAndSendNothing)
             START_PEER(peer, c.mode);
             port = peer.port();
         }
-        const EmailDelivery delivery =
-            make_delivery(c.host, port, c.use_tls, {c.ca_file, std::chrono::seconds(2)}, c.password, c.user);
+        EmailDelivery delivery =
+            make_delivery(c.host, port, c.use_tls, smtp_options(c.ca_file, 2), c.password, c.user);
         LogCapture log;
         QElapsedTimer clock;
         clock.start();
@@ -264,6 +297,7 @@ TEST(EmailDeliverySmtp, FailuresReturnFalseWithErrorLineAndSendNothing)
         const QStringList errors = log.lines().filter("ERROR: E-Mail-Fehler: ");
         ASSERT_EQ(errors.size(), 1) << log.lines().join('\n').toStdString();
         EXPECT_TRUE(errors[0].contains(c.expected)) << errors[0].toStdString();
+        EXPECT_TRUE(delivery.failure().startsWith(c.reason)) << delivery.failure().toStdString();
         EXPECT_TRUE(peer.mails().isEmpty());
         EXPECT_FALSE(peer.commands().contains("MAIL")) << peer.commands().toStdString();
         expect_no_secret(log);
@@ -277,9 +311,9 @@ TEST(EmailDeliverySmtp, EmptySenderGivesEmptyFromAndNullEnvelopeSender)
     SmtpPeer peer;
     START_PEER(peer, "starttls");
     QString reason;
-    const EmailDelivery delivery("localhost", peer.port(), SmtpPeer::USER, QString::fromUtf8(SmtpPeer::PASSWORD),
+    EmailDelivery delivery("localhost", peer.port(), SmtpPeer::USER, QString::fromUtf8(SmtpPeer::PASSWORD),
                                  QString(), "kunde@example.org", "Rechnung {invoice_number}", "Text", true,
-                                 {test::test_certificates(reason)->ca_file, std::chrono::seconds(10)});
+                                 smtp_options(test::test_certificates(reason)->ca_file, 10));
     ASSERT_TRUE(delivery.deliver("RE-1", "", QByteArray("%PDF"), std::nullopt));
     const QList<QJsonObject> mails = peer.mails();
     ASSERT_EQ(mails.size(), 1);
@@ -287,4 +321,22 @@ TEST(EmailDeliverySmtp, EmptySenderGivesEmptyFromAndNullEnvelopeSender)
     EXPECT_EQ(mails[0]["from"].toString(), "");
     EXPECT_EQ(mails[0]["header_names"].toArray().first().toString(), "From");
     EXPECT_EQ(mails[0]["rcpt_tos"].toArray(), QJsonArray{"kunde@example.org"});
+}
+
+TEST(EmailDeliverySmtp, RefusedRecipientIsNamedAsSuch)
+{
+    SmtpPeer peer;
+    START_PEER(peer, "starttls");
+    QString reason;
+    EmailDelivery delivery = make_delivery("localhost", peer.port(), true,
+                                           smtp_options(test::test_certificates(reason)->ca_file, 10));
+    delivery.set_recipient("unbekannt@example.org");
+    EXPECT_FALSE(delivery.deliver("RE-1", "", QByteArray("%PDF"), std::nullopt));
+    EXPECT_EQ(delivery.failure(),
+              "Der Mailserver hat die Empfängeradresse abgelehnt. Antwort des Servers: 550 5.1.1 Mailbox unbekannt");
+    EXPECT_TRUE(peer.mails().isEmpty());
+
+    delivery.set_recipient("kunde@example.org");
+    EXPECT_TRUE(delivery.deliver("RE-1", "", QByteArray("%PDF"), std::nullopt));
+    EXPECT_TRUE(delivery.failure().isEmpty());
 }

@@ -214,8 +214,11 @@ TEST_F(ExcelReaderTest, SheetChoice)
     for (const Case& c : cases) {
         const ExcelReader reader(
             mapping("sheet: '" + std::string(c.mapping_sheet) + "'\nfields: {invoice_number: A1}"), seller());
-        EXPECT_EQ(reader.read(file, c.override_sheet).invoice_number, QLatin1String(c.expected))
+        const Invoice invoice = reader.read(file, c.override_sheet);
+        EXPECT_EQ(invoice.invoice_number, QLatin1String(c.expected))
             << c.mapping_sheet << " / " << c.override_sheet.value_or("(none)").toStdString();
+        // Excel's print is limited to the sheet the values came from.
+        EXPECT_EQ(QStringLiteral("aus ") + invoice.source_sheet, QLatin1String(c.expected));
     }
 
     // A sheet the caller names that the workbook lacks is an error, never another sheet.

@@ -33,8 +33,8 @@ TEST(Example, ConvertsWithoutNotes)
 {
     QTemporaryDir dir;
     QString config = QString::fromUtf8(read_all(EXAMPLES + QStringLiteral("/company/config.yaml")));
-    config.replace(QStringLiteral("archive_directory: out/Archiv"), QStringLiteral("archive_directory: '%1/Archiv'").arg(dir.path()));
-    config.replace(QStringLiteral("directory: out\n"), QStringLiteral("directory: '%1/out'\n").arg(dir.path()));
+    config.replace(QStringLiteral("archive_directory: ../../out/Archiv"), QStringLiteral("archive_directory: '%1/Archiv'").arg(dir.path()));
+    config.replace(QStringLiteral("directory: ../../out\n"), QStringLiteral("directory: '%1/out'\n").arg(dir.path()));
     QFile file(dir.filePath(QStringLiteral("config.yaml")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(config.toUtf8());

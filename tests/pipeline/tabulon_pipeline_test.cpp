@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTemporaryDir>
 
 #define POINTERHOLDER_TRANSITION 4
 #include <qpdf/QPDF.hh>
@@ -183,7 +184,7 @@ TEST(TabulonPipeline, UnreadableWorkbookFailsWithFirstLineAndWritesNothing)
 TEST(TabulonPipeline, SaveFailureKeepsWarningsAndLeavesNoFile)
 {
     CompanyFiles company;
-    company.write_config(QStringLiteral("fehlt/{invoice_number}"));
+    company.write_config(QStringLiteral("{invoice_number}"));
     company.write_mapping(test::fixed_cell_mapping());
     const QString workbook = workbook_in(company, QString());
 
@@ -191,14 +192,92 @@ TEST(TabulonPipeline, SaveFailureKeepsWarningsAndLeavesNoFile)
     const Invoice invoice = ExcelReader(mapping, CompanyConfig::load(company.config_path()).seller).read(workbook);
 
     TabulonPipeline pipeline(company.config_path(), company.mapping_path());
+    // The output folder goes away after the pipeline made it, and a file takes its name.
+    ASSERT_TRUE(QDir(company.output_dir()).removeRecursively());
+    QFile blocker(company.output_dir());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QStringList before = QDir(company.path(".")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
     const PipelineResult result = pipeline.process(workbook);
     EXPECT_FALSE(result.success);
     ASSERT_TRUE(result.error);
-    EXPECT_TRUE(result.error->startsWith(QStringLiteral("Fehler beim Speichern:\n"))) << result.error->toStdString();
+    EXPECT_TRUE(result.error->startsWith(QStringLiteral("Fehler beim Speichern:\n„") + company.output_dir()
+                                         + QStringLiteral("/RE-2025-0007.pdf“ konnte nicht gespeichert werden")))
+        << result.error->toStdString();
     EXPECT_FALSE(result.pdf_path);
     EXPECT_EQ(result.warnings.mid(0, invoice.parse_warnings.size()), invoice.parse_warnings);
-    EXPECT_TRUE(files_in(company.output_dir()).isEmpty());
-    EXPECT_TRUE(QDir(company.output_dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_EQ(QDir(company.path(".")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    EXPECT_TRUE(QDir(company.archive_dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
+// Relative folders in config.yaml lie beside that file, wherever the program was started; a
+// different invoice under a taken name is saved beside the first one, with a note, and the
+// mail's attachments carry the name the files were saved under.
+TEST(TabulonPipeline, RelativeFoldersLieBesideConfigAndTakenNamesAreNotReplaced)
+{
+    CompanyFiles company;
+    company.write_mapping(test::fixed_cell_mapping());
+    QFile config(company.config_path());
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("seller:\n  name: Holzwerkstatt\noutput:\n  directory: rechnungen\n"
+                 "  archive_directory: ablage/archiv\n  filename_pattern: RE_{invoice_number}\n"
+                 "  formats: [zugferd, xrechnung_xml]\n");
+    config.close();
+
+    QTemporaryDir elsewhere;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    const QString first_workbook = company.path(QStringLiteral("erste.xlsx"));
+    const QString second_workbook = company.path(QStringLiteral("zweite.xlsx"));
+    test::write_invoice_workbook(first_workbook, QStringLiteral("einkauf@kunde.example"));
+    test::write_invoice_workbook(second_workbook, QStringLiteral("andere@kunde.example"));
+    const PipelineResult first = TabulonPipeline(company.config_path(), company.mapping_path()).process(first_workbook);
+    const PipelineResult second = TabulonPipeline(company.config_path(), company.mapping_path()).process(second_workbook);
+    const PipelineResult again = TabulonPipeline(company.config_path(), company.mapping_path()).process(second_workbook);
+    ASSERT_TRUE(QDir::setCurrent(previous));
+
+    ASSERT_TRUE(first.success && second.success && again.success) << second.error_text().toStdString();
+    const QString output = company.path(QStringLiteral("rechnungen"));
+    EXPECT_EQ(first.pdf_path, output + QStringLiteral("/RE_RE-2025-0007.pdf"));
+    EXPECT_EQ(second.pdf_path, output + QStringLiteral("/RE_RE-2025-0007_2.pdf"));
+    EXPECT_EQ(second.xml_path, output + QStringLiteral("/RE_RE-2025-0007_2.xml"));
+    EXPECT_TRUE(second.warnings.contains(QStringLiteral("Im Ausgabeordner gibt es schon eine andere Datei "
+                                                        "„RE_RE-2025-0007.pdf“ – diese Rechnung wurde als "
+                                                        "„RE_RE-2025-0007_2.pdf“ gespeichert.")))
+        << second.warnings.join('\n').toStdString();
+    EXPECT_EQ(again.pdf_path, second.pdf_path);
+    EXPECT_TRUE(again.warnings.contains(QStringLiteral("„RE_RE-2025-0007_2.pdf“ ist bereits unverändert "
+                                                       "gespeichert – nichts neu geschrieben.")));
+    EXPECT_EQ(files_in(output).size(), 4);
+    EXPECT_EQ(files_in(company.path(QStringLiteral("ablage/archiv"))).size(), 4);
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+}
+
+// Workbook, output and archive folders with umlauts and ß: the workbook is opened by the same
+// calls on every platform, so what passes here passes on Windows too.
+TEST(TabulonPipeline, NonAsciiWorkbookPathAndFolders)
+{
+    CompanyFiles company;
+    company.write_mapping(test::fixed_cell_mapping());
+    QFile config(company.config_path());
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(QStringLiteral("output:\n  directory: Ausgabe Jürgen ß\n  archive_directory: Ablage Öl/Archiv\n"
+                                "  filename_pattern: Rechnung_{invoice_number}_Müller\n"
+                                "  formats: [zugferd, xrechnung_xml]\n")
+                     .toUtf8());
+    config.close();
+    ASSERT_TRUE(QDir().mkpath(company.path(QStringLiteral("Jürgen Müßig/Rechnungen äöü"))));
+    const QString workbook = company.path(QStringLiteral("Jürgen Müßig/Rechnungen äöü/Rechnung Ä 1.xlsx"));
+    test::write_invoice_workbook(workbook);
+
+    const PipelineResult result = TabulonPipeline(company.config_path(), company.mapping_path()).process(workbook);
+    ASSERT_TRUE(result.success) << result.error_text().toStdString();
+    EXPECT_EQ(result.pdf_path, company.path(QStringLiteral("Ausgabe Jürgen ß/Rechnung_RE-2025-0007_Müller.pdf")));
+    EXPECT_TRUE(read_all(*result.pdf_path).startsWith("%PDF-"));
+    EXPECT_EQ(files_in(company.path(QStringLiteral("Ablage Öl/Archiv"))),
+              (QStringList{QStringLiteral("Rechnung_RE-2025-0007_Müller.pdf"),
+                           QStringLiteral("Rechnung_RE-2025-0007_Müller.xml")}));
 }
 
 // The user's notes come in a fixed order: what the reader found, then what the validator
@@ -457,7 +536,8 @@ TEST(TabulonPipeline, EmailRecipientRuleAndFailureNotice)
         FAIL() << reason.toStdString();
     }
     PipelineOptions options;
-    options.smtp = SmtpOptions{test::test_certificates(reason)->ca_file, std::chrono::seconds(10)};
+    options.smtp.ca_file = test::test_certificates(reason)->ca_file;
+    options.smtp.timeout = std::chrono::seconds(10);
 
     struct Case {
         const char* name;
@@ -504,8 +584,10 @@ TEST(TabulonPipeline, EmailRecipientRuleAndFailureNotice)
         ASSERT_TRUE(result.success) << result.error_text().toStdString();
         EXPECT_EQ(progress.percents, c.percents);
         const QString notice = QStringLiteral("E-Mail-Versand fehlgeschlagen – Rechnung wurde lokal gespeichert.");
-        EXPECT_EQ(!result.warnings.isEmpty() && result.warnings.last() == notice, c.failure_notice);
-        EXPECT_EQ(result.warnings.contains(notice), c.failure_notice);
+        const QString reason_text = QStringLiteral(" Grund: Der Mailserver hat die Anmeldung abgelehnt");
+        EXPECT_EQ(!result.warnings.isEmpty() && result.warnings.last().startsWith(notice + reason_text),
+                  c.failure_notice);
+        EXPECT_EQ(result.warnings.filter(notice).size(), c.failure_notice ? 1 : 0);
         EXPECT_EQ(files_in(company.output_dir()).size(), 2);
         EXPECT_EQ(log.lines().contains(QStringLiteral("WARNING: Kein E-Mail-Empfänger – Versand übersprungen.")),
                   c.percents.contains(92) && c.recipients.isEmpty() && !c.failure_notice);

@@ -138,6 +138,33 @@ TEST(WorkbookErrors, EveryBadFileGivesAGermanMessage)
              write_bytes(file, bytes);
          },
          "größer als 256 MB"},
+        {"parts that together inflate beyond the budget",
+         [&] {
+             // Two parts of 150 MB each are fine alone, not together; refused before the second.
+             HandmadeWorkbook handmade = with_sheet("<sheetData/>");
+             handmade.shared_strings = "<si><t>x</t></si>";
+             handmade.write(file);
+             QByteArray bytes = read_bytes(file);
+             for (const QByteArray& name : {QByteArray("xl/worksheets/sheet1.xml"), QByteArray("xl/sharedStrings.xml")}) {
+                 for (const QByteArray& signature : {QByteArray("PK\x01\x02", 4), QByteArray("PK\x03\x04", 4)}) {
+                     for (qsizetype at = bytes.indexOf(signature); at >= 0; at = bytes.indexOf(signature, at + 4)) {
+                         const bool central = signature[2] == '\x01';
+                         if (bytes.mid(at + (central ? 46 : 30), name.size()) == name) {
+                             patch_u32(bytes, at + (central ? 24 : 22), 150'000'000U);
+                         }
+                     }
+                 }
+             }
+             write_bytes(file, bytes);
+         },
+         "entpackt wäre sie größer als 256 MB"},
+        {"more cells and texts than memory should hold",
+         [&] {
+             HandmadeWorkbook handmade = with_sheet(R"(<sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData>)");
+             handmade.shared_strings = QByteArray("<si/>").repeated(2'000'000).toStdString();
+             handmade.write(file);
+         },
+         "mehr als 2 Millionen Zellen und Texte"},
     };
     for (const auto& c : cases) {
         QFile::remove(file);

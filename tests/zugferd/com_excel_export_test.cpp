@@ -1,5 +1,6 @@
 #include "zugferd/com_excel_export.h"
 #include "zugferd/excel_export.h"
+#include "zugferd/excel_export_error.h"
 
 #include "log_capture.h"
 #include "temp_home.h"
@@ -165,14 +166,18 @@ TEST_F(ComExcelExportTest, StartsExcelOpensTheWorkbookAndUndoesBoth)
     auto on_disk = std::make_shared<FakeWorkbook>(journal_, workbook_path_, QStringList{u"Tabelle1"_qs});
     FakeAutomation automation(journal_, false, {}, on_disk);
 
-    LogCapture log;
-    const QByteArray pdf = ComExcelExport(automation).export_pdf(workbook_path_, QStringLiteral("Fehlt"));
-    EXPECT_EQ(pdf, QByteArray("%PDF-1.7 alle"));
+    // A sheet Excel does not know is no reason to print all the others.
+    try {
+        ComExcelExport(automation).export_pdf(workbook_path_, QStringLiteral("Fehlt"));
+        FAIL() << "no error";
+    } catch (const ExcelExportError& error) {
+        EXPECT_STREQ(error.what(), "Tabellenblatt 'Fehlt' nicht gefunden – kein Excel-Export, damit keine anderen "
+                                   "Blätter in die Rechnung geraten.");
+    }
     EXPECT_EQ(journal_.calls,
               (QStringList{u"attach"_qs, u"start"_qs, u"Visible 0"_qs, u"DisplayAlerts 0"_qs,
                            u"Open "_qs + QDir::toNativeSeparators(QFileInfo(workbook_path_).canonicalFilePath()),
-                           u"ExportAsFixedFormat *"_qs, u"Close "_qs + workbook_path_, u"Quit"_qs}));
-    EXPECT_EQ(log.lines(), QStringList{u"WARNING: Tabellenblatt 'Fehlt' nicht gefunden – exportiere alle Blätter."_qs});
+                           u"Close "_qs + workbook_path_, u"Quit"_qs}));
     expect_no_temporary_file_left();
 }
 

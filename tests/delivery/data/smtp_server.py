@@ -41,6 +41,13 @@ class Handler:
         envelope.mail_options.extend(options)
         return "250 OK"
 
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        # A mailbox the server does not know, for the refused-recipient case.
+        if address.startswith("unbekannt@"):
+            return "550 5.1.1 Mailbox unbekannt"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
     async def handle_DATA(self, server, session, envelope):
         message = email.message_from_bytes(envelope.original_content, policy=email.policy.default)
         parts = []
@@ -63,6 +70,8 @@ class Handler:
             "from": str(message["From"] or ""),
             "to": str(message["To"] or ""),
             "subject": str(message["Subject"] or ""),
+            "date": str(message["Date"] or ""),
+            "message_id": str(message["Message-ID"] or ""),
             "content_type": message.get_content_type(),
             "parts": parts,
             "defects": [type(d).__name__ for d in message.defects],

@@ -194,7 +194,7 @@ TEST_F(InstalledProgram, HeadlessConversionUsesTheActiveOrTheNamedCompany)
     QFile source(examples + "config.yaml");
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     QByteArray config = source.readAll();
-    config.replace("directory: out", "directory: " + home_.filePath("aus").toUtf8());
+    config.replace("directory: ../../out", "directory: " + home_.filePath("aus").toUtf8());
     QFile target(company + "/config.yaml");
     ASSERT_TRUE(target.open(QIODevice::WriteOnly));
     target.write(config);
