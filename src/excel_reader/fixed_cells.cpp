@@ -30,14 +30,13 @@ Invoice _read_fixed_cells(const Worksheet& sheet, const ExcelMapping& mapping, c
 {
     Invoice invoice;
     _fill_seller(invoice, seller);
-    fill_header_fields(invoice, [&sheet, &mapping](QStringView key) {
-        return merged_cell_value(sheet, mapping_value(mapping.fields, key));
-    });
+    const bool rate_read = fill_header_fields(
+        invoice, [&sheet, &mapping](QStringView key) { return merged_cell_value(sheet, mapping_value(mapping.fields, key)); },
+        [&mapping](QStringView key) { return QStringLiteral("Zelle %1").arg(mapping_value(mapping.fields, key)); });
     if (mapping.line_items) {
         _read_line_items(sheet, invoice, *mapping.line_items);
     }
-    _calculate_totals(invoice);
-    _validate(invoice);
+    _finish_totals(invoice, rate_read, mapping.tax);
     return invoice;
 }
 

@@ -1,5 +1,6 @@
 #include "excel_reader/invoice_totals.h"
 
+#include "invoice_parser/vat_category.h"
 #include "platform/logging.h"
 
 namespace tabulon {
@@ -17,20 +18,93 @@ QString list_text(const QStringList& texts)
     return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
+QString euro(const Decimal& amount)
+{
+    return amount.quantize(2, Rounding::HalfEven).to_string().replace(QLatin1Char('.'), QLatin1Char(',')) +
+           QStringLiteral(" €");
+}
+
+QString percent(const Decimal& rate)
+{
+    return rate.normalized().to_string().replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" %");
+}
+
+// More apart than a cent of rounding.
+bool differ(const Decimal& a, const Decimal& b)
+{
+    const Decimal difference = a.quantize(2, Rounding::HalfEven) - b.quantize(2, Rounding::HalfEven);
+    return (difference.is_negative() ? -difference : difference) > Decimal::from_string(u"0.01");
+}
+
+// The official rules allow the VAT to be off by less than one unit; the rule check names larger
+// differences with their rule.
+bool below_official_tolerance(const Decimal& a, const Decimal& b)
+{
+    const Decimal difference = a - b;
+    return (difference.is_negative() ? -difference : difference) < Decimal(1);
+}
+
+// Whether the category carries a rate of its own (unknown codes are taken as if they did).
+bool category_has_rate(const TaxMapping& tax)
+{
+    const VatCategory* category = find_vat_category(tax.category.trimmed().isEmpty() ? QStringLiteral("S")
+                                                                                      : tax.category.trimmed().toUpper());
+    return !category || category->rate == CategoryRate::Positive || category->rate == CategoryRate::NotNegative;
+}
+
 }  // namespace
 
-const ExemptionDefaults* EXEMPTION_DEFAULTS(const QString& category)
+void _finish_totals(Invoice& invoice, bool rate_read, const TaxMapping& tax)
 {
-    static const ExemptionDefaults reverse_charge{QStringLiteral("Steuerschuldnerschaft des Leistungsempfängers"),
-                                                  QStringLiteral("VATEX-EU-AE")};
-    static const ExemptionDefaults exempt{QStringLiteral("Steuerbefreit"), QString()};
-    if (category == u"AE") {
-        return &reverse_charge;
+    const ReadFigures read{!invoice.net_total.is_zero(), !invoice.vat_amount.is_zero(),
+                           !invoice.gross_total.is_zero(), rate_read};
+    _calculate_totals(invoice);
+    _validate(invoice);
+    _cross_check(invoice, read, tax);
+}
+
+void _cross_check(Invoice& invoice, const ReadFigures& read, const TaxMapping& tax)
+{
+    QStringList& notes = invoice.parse_warnings;
+    for (const LineItem& line : std::as_const(invoice.line_items)) {
+        if (line.unit_price.is_zero() || line.line_total.is_zero()) {
+            continue;
+        }
+        const Decimal product = line.quantity * line.unit_price;
+        if (differ(product, line.line_total)) {
+            notes << QStringLiteral("Position %1: Menge × Einzelpreis ergibt %2, in Excel stehen %3 – Menge, Preis "
+                                    "und Betrag der Position prüfen.")
+                         .arg(line.position)
+                         .arg(euro(product), euro(line.line_total));
+        }
     }
-    if (category == u"E") {
-        return &exempt;
+    const bool has_rate = category_has_rate(tax);
+    if (read.gross && !invoice.net_total.is_zero()) {
+        const Decimal sum = invoice.net_total + (has_rate ? invoice.vat_amount : Decimal());
+        if (differ(sum, invoice.gross_total)) {
+            notes << QStringLiteral("Bruttobetrag in Excel (%1) ist nicht Netto + USt (%2 + %3 = %4) – in der "
+                                    "eRechnung steht %4; Beträge in Excel prüfen.")
+                         .arg(euro(invoice.gross_total), euro(invoice.net_total),
+                              euro(has_rate ? invoice.vat_amount : Decimal()), euro(sum));
+        }
     }
-    return nullptr;
+    if (!has_rate || invoice.net_total.is_zero()) {
+        return;
+    }
+    const Decimal computed = (invoice.net_total * invoice.vat_rate / Decimal(100)).quantize(2, Rounding::HalfEven);
+    if (!read.rate) {
+        notes << QStringLiteral("USt-Satz nicht in Excel gefunden – %1 angenommen; im Mapping das Feld „vat_rate“ "
+                                "zuordnen, wenn ein anderer Satz gilt.")
+                     .arg(percent(invoice.vat_rate));
+    }
+    if (!read.vat) {
+        notes << QStringLiteral("USt-Betrag nicht in Excel gefunden – berechnet als %1 von %2 = %3.")
+                     .arg(percent(invoice.vat_rate), euro(invoice.net_total), euro(computed));
+    } else if (differ(invoice.vat_amount, computed) && below_official_tolerance(invoice.vat_amount, computed)) {
+        notes << QStringLiteral("USt-Betrag in Excel (%1) ist nicht %2 von %3 (%4) – Steuersatz und Beträge in "
+                                "Excel prüfen.")
+                     .arg(euro(invoice.vat_amount), percent(invoice.vat_rate), euro(invoice.net_total), euro(computed));
+    }
 }
 
 void _calculate_totals(Invoice& invoice)
@@ -65,7 +139,8 @@ void _validate(Invoice& invoice)
     if (invoice.gross_total.is_zero()) {
         warnings << QStringLiteral("Gesamtbetrag ist 0 – Zell-Mapping prüfen");
     }
-    invoice.parse_warnings = warnings;
+    // Notes made while reading (dates that could not be read) follow the missing essentials.
+    invoice.parse_warnings = warnings + invoice.parse_warnings;
     if (!warnings.isEmpty()) {
         qCWarning(lc_excel_reader).noquote() << QStringLiteral("Mapping-Warnungen: %1").arg(list_text(warnings));
     }
@@ -73,17 +148,24 @@ void _validate(Invoice& invoice)
 
 void _apply_tax_category(Invoice& invoice, const TaxMapping& tax)
 {
-    const QString category = tax.category.trimmed().isEmpty() ? QStringLiteral("S") : tax.category.trimmed().toUpper();
-    invoice.vat_category = category;
-
-    if (const ExemptionDefaults* defaults = EXEMPTION_DEFAULTS(category)) {
-        invoice.vat_exemption_reason = tax.exemption_reason.isEmpty() ? defaults->reason : tax.exemption_reason;
-        invoice.vat_exemption_code = tax.exemption_code.isEmpty() ? defaults->code : tax.exemption_code;
+    const QString code = tax.category.trimmed().isEmpty() ? QStringLiteral("S") : tax.category.trimmed().toUpper();
+    invoice.vat_category = code;
+    const VatCategory* category = find_vat_category(code);
+    // An unknown code is only stored; the rule check names it.
+    if (!category) {
+        return;
+    }
+    if (category->exemption == Exemption::Required) {
+        invoice.vat_exemption_reason =
+            tax.exemption_reason.isEmpty() ? category->default_exemption_reason : tax.exemption_reason;
+        invoice.vat_exemption_code = tax.exemption_code.isEmpty() ? category->default_exemption_code : tax.exemption_code;
+    }
+    if (category->rate == CategoryRate::Zero || category->rate == CategoryRate::Absent) {
         if (!invoice.vat_rate.is_zero() || !invoice.vat_amount.is_zero()) {
             invoice.parse_warnings << QStringLiteral(
                                           "Steuerkategorie %1: USt-Satz/-Betrag in Excel ist nicht 0 – für die "
                                           "eRechnung wird 0 % verwendet.")
-                                          .arg(category);
+                                          .arg(code);
         }
         invoice.vat_rate = Decimal();
         invoice.vat_amount = Decimal();
@@ -91,13 +173,12 @@ void _apply_tax_category(Invoice& invoice, const TaxMapping& tax)
         for (LineItem& line : invoice.line_items) {
             line.vat_rate = Decimal();
         }
-        if (category == u"AE" && invoice.buyer.tax_id.isEmpty() && invoice.buyer.company_id.isEmpty()) {
-            invoice.parse_warnings << QStringLiteral(
-                "Reverse Charge: USt-IdNr. des Kunden fehlt – in der eRechnung Pflicht (BR-AE-02).");
-        }
-        return;
     }
-    if (category == u"S" && invoice.vat_rate.is_zero()) {
+    if (code == u"AE" && invoice.buyer.tax_id.isEmpty() && invoice.buyer.company_id.isEmpty()) {
+        invoice.parse_warnings << QStringLiteral(
+            "Reverse Charge: USt-IdNr. des Kunden fehlt – in der eRechnung Pflicht (BR-AE-02).");
+    }
+    if (code == u"S" && invoice.vat_rate.is_zero()) {
         invoice.parse_warnings << QStringLiteral(
             "USt-Satz ist 0 %, Steuerkategorie aber „Normalsatz“ – bei Reverse Charge unter Einstellungen › "
             "Mapping › Steuerkategorie „AE“ wählen (sonst Fehler BR-S-05).");

@@ -89,7 +89,7 @@ int position_from(const Worksheet& sheet, const CellValue& value, int row, int c
 }  // namespace
 
 void read_line_rows(const Worksheet& sheet, Invoice& invoice, const MappingEntries& columns, int first_row,
-                    int last_row)
+                    int last_row, EmptyRow empty_row)
 {
     const LineColumns column = line_columns(columns);
     // Rows outside the grid hold nothing, so the stop rule ends there anyway.
@@ -99,7 +99,10 @@ void read_line_rows(const Worksheet& sheet, Invoice& invoice, const MappingEntri
         const CellValue& description = value_at(sheet, row, column.description);
         const CellValue& quantity = value_at(sheet, row, column.quantity);
         if (description.is_empty() && quantity.is_empty()) {
-            break;
+            if (empty_row == EmptyRow::EndsLines) {
+                break;
+            }
+            continue;
         }
         const QString description_text = _str(description);
         if (!is_set(description) || description_text.isEmpty()) {
@@ -133,8 +136,9 @@ void _read_line_items(const Worksheet& sheet, Invoice& invoice, const LineItemsM
             QStringLiteral("In excel_mapping.yaml ist line_items.start_row „%1“ keine gültige Zeilennummer (ab 1).")
                 .arg(line_items.start_row_text.trimmed()));
     }
-    const int last_row = line_items.end_row().value_or(sheet.max_row());
-    read_line_rows(sheet, invoice, line_items.columns, first_row, last_row);
+    const std::optional<int> end_row = line_items.end_row();
+    read_line_rows(sheet, invoice, line_items.columns, first_row, end_row.value_or(sheet.max_row()),
+                   end_row ? EmptyRow::Skipped : EmptyRow::EndsLines);
 }
 
 }  // namespace tabulon

@@ -39,16 +39,19 @@ void _read_table_items(const Workbook& workbook, Invoice& invoice, const QString
         return;
     }
     // A table saved without a header row starts with data; skipping its first row would lose a line.
+    // Its totals row ("Summe") sums the lines and is never one of them.
     const int first_row = table->ref.first.row + std::max(table->header_row_count, 0);
-    read_line_rows(*sheet, invoice, columns, first_row, table->ref.last.row);
+    const int last_row = table->ref.last.row - std::max(table->totals_row_count, 0);
+    read_line_rows(*sheet, invoice, columns, first_row, last_row, EmptyRow::Skipped);
 }
 
 Invoice _read_by_named_ranges(const Workbook& workbook, const ExcelMapping& mapping, const SellerConfig& seller)
 {
     Invoice invoice;
     _fill_seller(invoice, seller);
-    fill_header_fields(invoice,
-                       [&workbook, &mapping](QStringView key) { return get_named(workbook, mapping.named_ranges, key); });
+    const bool rate_read = fill_header_fields(
+        invoice, [&workbook, &mapping](QStringView key) { return get_named(workbook, mapping.named_ranges, key); },
+        [&mapping](QStringView key) { return QStringLiteral("Name „%1“").arg(mapping_value(mapping.named_ranges, key)); });
 
     if (mapping.line_items_table) {
         const MappingEntries no_columns;
@@ -58,8 +61,7 @@ Invoice _read_by_named_ranges(const Workbook& workbook, const ExcelMapping& mapp
         const Worksheet* named_sheet = mapping.sheet ? workbook.sheet_by_name(*mapping.sheet) : nullptr;
         _read_line_items(named_sheet ? *named_sheet : workbook.active_sheet(), invoice, *mapping.line_items);
     }
-    _calculate_totals(invoice);
-    _validate(invoice);
+    _finish_totals(invoice, rate_read, mapping.tax);
     return invoice;
 }
 

@@ -109,7 +109,7 @@ std::unique_ptr<TableBlock> item_table(const Invoice& invoice, const FontPair& f
                                           QStringLiteral("GP EUR")})};
     for (const LineItem& item : invoice.line_items) {
         rows << text_row({QString::number(item.position), or_dash(item.article_id), item.description,
-                          _fmtn(item.quantity), item.unit, _fmtn(item.unit_price), _fmtn(item.line_total)});
+                          _fmtq(item.quantity), item.unit, _fmtq(item.unit_price), _fmtn(item.line_total)});
     }
     auto table = std::make_unique<TableBlock>(
         QList<qreal>{1.0 * CM, 2.2 * CM, 6.5 * CM, 1.5 * CM, 1.5 * CM, 2.2 * CM, 2.3 * CM}, std::move(rows));
