@@ -3,15 +3,41 @@
 #include "zugferd/layout_error.h"
 #include "zugferd/qpdf_bytes.h"
 
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <QByteArrayView>
+#include <QCryptographicHash>
+
+#include <memory>
 #include <string>
 
 namespace tabulon {
 namespace {
+
+// Qt numbers its subsets in the order of a hash seeded per process, so its tags differ from run
+// to run. A tag taken from the embedded subset itself names the same subset alike every time.
+std::string content_tag(QPDFObjectHandle descriptor, const std::string& base_name)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArrayView(base_name.data(), static_cast<qsizetype>(base_name.size())));
+    for (const char* key : {"/FontFile", "/FontFile2", "/FontFile3"}) {
+        QPDFObjectHandle file = descriptor.getKey(key);
+        if (file.isStream()) {
+            const std::shared_ptr<Buffer> data = file.getRawStreamData();
+            hash.addData(QByteArrayView(reinterpret_cast<const char*>(data->getBuffer()),
+                                        static_cast<qsizetype>(data->getSize())));
+        }
+    }
+    const QByteArray digest = hash.result();
+    std::string tag;
+    for (qsizetype i = 0; i < 6; ++i)
+        tag += static_cast<char>('A' + static_cast<unsigned char>(digest[i]) % 26);
+    return tag;
+}
 
 void tag_font_names(QPDF& pdf)
 {
@@ -25,12 +51,21 @@ void tag_font_names(QPDF& pdf)
             continue;
         }
         QPDFObjectHandle cid_font = descendants.getArrayItem(0);
-        QPDFObjectHandle font_name = cid_font.getKey("/FontDescriptor").getKey("/FontName");
-        if (!font_name.isName() || font_name.getName().find('+') == std::string::npos) {
+        QPDFObjectHandle descriptor = cid_font.getKey("/FontDescriptor");
+        QPDFObjectHandle font_name = descriptor.getKey("/FontName");
+        if (!font_name.isName()) {
             continue;
         }
-        object.replaceKey("/BaseFont", font_name);
-        cid_font.replaceKey("/BaseFont", font_name);
+        const std::string qt_name = font_name.getName();
+        const std::string::size_type plus = qt_name.find('+');
+        if (plus == std::string::npos) {
+            continue;
+        }
+        const std::string base_name = qt_name.substr(plus + 1);
+        QPDFObjectHandle tagged = QPDFObjectHandle::newName("/" + content_tag(descriptor, base_name) + "+" + base_name);
+        descriptor.replaceKey("/FontName", tagged);
+        object.replaceKey("/BaseFont", tagged);
+        cid_font.replaceKey("/BaseFont", tagged);
     }
 }
 

@@ -9,8 +9,8 @@ namespace tabulon {
 // - every page gets the exact `page_size` (points) as its media box (Qt rounds to whole points);
 // - the document information dictionary (empty title and creator, Qt as producer, a creation
 //   date) is removed, since the PDF/A metadata carries none of these and would contradict it;
-// - the font and CIDFont dictionaries get the subset-tagged name that Qt writes only into the
-//   font descriptor, so that both name the embedded subset alike;
+// - the font, CIDFont and font descriptor dictionaries get one subset-tagged name whose tag is
+//   derived from the embedded subset, not from Qt's per-process numbering;
 // - the file gets a trailer identifier derived from its content (same page -> same bytes).
 // Throws LayoutError when the bytes cannot be read or written as a PDF.
 QByteArray _tidy_pdf(const QByteArray& pdf, QSizeF page_size);

@@ -118,6 +118,28 @@ qreal TableBlock::wrap(qreal width, TextMeasure& measure)
     return rows_->tops[static_cast<size_t>(end_)] - rows_->tops[static_cast<size_t>(first_)];
 }
 
+void TableBlock::fill_backgrounds(QPainter& painter, qsizetype row, qreal left, qreal top, qreal height) const
+{
+    // Neighbouring cells of one colour share one rectangle: a band costs the PDF one path instead
+    // of one per cell, and no seam can show between the cells.
+    const auto& cells = rows_->cells[row];
+    qreal x = left;
+    for (qsizetype c = 0; c < column_widths_.size();) {
+        const QColor& colour = cells[c].background;
+        qreal band = 0;
+        qsizetype next = c;
+        while (next < column_widths_.size() && cells[next].background == colour) {
+            band += column_widths_[next];
+            ++next;
+        }
+        if (colour.isValid()) {
+            painter.fillRect(QRectF(x, top, band, height), colour);
+        }
+        x += band;
+        c = next;
+    }
+}
+
 void TableBlock::draw(QPainter& painter, QPointF origin) const
 {
     const Rows& rows = *rows_;
@@ -130,14 +152,12 @@ void TableBlock::draw(QPainter& painter, QPointF origin) const
     for (qsizetype r = first_; r < end_; ++r) {
         const auto row_index = static_cast<size_t>(r);
         const qreal row_height = rows.heights[row_index];
+        fill_backgrounds(painter, r, left, top, row_height);
         qreal x = left;
         for (size_t c = 0; c < columns; ++c) {
             const TableCell& cell = rows.cells[r][static_cast<qsizetype>(c)];
             const qreal column_width = column_widths_[static_cast<qsizetype>(c)];
             const QRectF box(x, top, column_width, row_height);
-            if (cell.background.isValid()) {
-                painter.fillRect(box, cell.background);
-            }
             const qreal free_room = box.height() - cell.top_padding - cell.bottom_padding
                                     - rows.content_heights[row_index * columns + c];
             qreal content_top = box.top() + cell.top_padding;

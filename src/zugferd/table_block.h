@@ -70,6 +70,7 @@ private:
     qsizetype resolve_column(int index) const;
     qreal cell_inner_width(qsizetype column, const TableCell& cell) const;
     void measure_rows(TextMeasure& measure);
+    void fill_backgrounds(QPainter& painter, qsizetype row, qreal left, qreal top, qreal height) const;
     // Keeps the first `count` rows and returns the others as a new table (nullptr when none).
     std::unique_ptr<TableBlock> split_after(qsizetype count);
 

@@ -18,7 +18,6 @@ namespace tabulon {
 class TextLines
 {
 public:
-    TextLines() = default;
     TextLines(const QString& text, const QFont& font, qreal width, const QPaintDevice* device, qreal slack = 0);
 
     // At least one, so that an empty text still takes one line's room.

@@ -29,10 +29,17 @@ struct ConvertRun {
     QString err;
 };
 
-ConvertRun run_convert(const QStringList& arguments)
+// Qt 6 takes QT_HASH_SEED only as 0; without it every process draws a seed of its own.
+enum class HashSeed { Inherited, Zero, Random };
+
+ConvertRun run_convert(const QStringList& arguments, HashSeed hash_seed = HashSeed::Inherited)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (hash_seed == HashSeed::Zero)
+        environment.insert(QStringLiteral("QT_HASH_SEED"), QStringLiteral("0"));
+    else if (hash_seed == HashSeed::Random)
+        environment.remove(QStringLiteral("QT_HASH_SEED"));
     // No Secret Service here: the credential store cannot be reached and the file's password counts.
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/tabulon-bus"));
     process.setProcessEnvironment(environment);
@@ -90,6 +97,32 @@ TEST(TabulonConvert, JsonGivesOneObjectPerWorkbookAndExitOneWhenAnyFailed)
     EXPECT_TRUE(run.err.contains(QStringLiteral("INFO:pipeline:[ 10%] Excel-Datei lesen …\n")));
     EXPECT_TRUE(run.err.contains(QStringLiteral("INFO:pipeline:[100%] Fertig!\n")));
     EXPECT_TRUE(run.err.contains(QStringLiteral("ERROR:pipeline:Excel-Lesefehler")));
+}
+
+// Qt orders its fonts by a hash seeded per process; nothing of that order may reach the file. With
+// two fonts a random seed gives the other order in every second process, so three random runs
+// against the fixed one miss a dependence only once in eight.
+TEST(TabulonConvert, SameInvoiceGivesSamePdfBytesInEveryProcess)
+{
+    CompanyFiles company;
+    company.write_config(QStringLiteral("RE_{invoice_number}"), QStringLiteral("[zugferd]"));
+    company.write_mapping(tabulon::test::fixed_cell_mapping());
+    const QString workbook = company.path(QStringLiteral("rechnung.xlsx"));
+    tabulon::test::write_invoice_workbook(workbook);
+
+    QList<QByteArray> pdfs;
+    for (const HashSeed seed : {HashSeed::Zero, HashSeed::Random, HashSeed::Random, HashSeed::Random}) {
+        const ConvertRun run = run_convert({"--json", "--config", company.config_path(), "--mapping",
+                                            company.mapping_path(), workbook},
+                                           seed);
+        ASSERT_EQ(run.exit_code, 0) << run.out.toStdString() << run.err.toStdString();
+        const QString pdf_path = QJsonDocument::fromJson(run.out.toUtf8()).object()["pdf_path"].toString();
+        pdfs.append(read_all(pdf_path));
+        QFile::remove(pdf_path);
+    }
+    ASSERT_TRUE(pdfs[0].startsWith("%PDF-"));
+    for (qsizetype run = 1; run < pdfs.size(); ++run)
+        EXPECT_TRUE(pdfs[run] == pdfs[0]) << "run " << run;
 }
 
 TEST(TabulonConvert, UsageErrorsExitTwo)
