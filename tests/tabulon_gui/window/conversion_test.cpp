@@ -185,7 +185,8 @@ TEST_F(Conversion, MailGoesOutWithThePasswordLookedUpBeforeTheRun)
     write(config_path(), config);
     store_smtp_password(credentials, "localhost", SmtpPeer::USER, QString::fromUtf8(SmtpPeer::PASSWORD));
     AppOptions options;
-    options.pipeline.smtp = SmtpOptions{test_certificates(reason)->ca_file, std::chrono::seconds(10)};
+    options.pipeline.smtp.ca_file = test_certificates(reason)->ca_file;
+    options.pipeline.smtp.timeout = std::chrono::seconds(10);
     open_window(options);
     child<QLineEdit>("excel_field")->setText(EXAMPLES + "Rechnung_RE-2025-0042.xlsx");
     child<QCheckBox>("email_box")->setChecked(true);
