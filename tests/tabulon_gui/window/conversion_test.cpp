@@ -44,8 +44,8 @@ protected:
     Conversion()
     {
         QByteArray config = read(EXAMPLES + "company/config.yaml");
-        config.replace("archive_directory: out/Archiv", "archive_directory: " + out().toUtf8() + "/Archiv");
-        config.replace("directory: out", "directory: " + out().toUtf8());
+        config.replace("archive_directory: ../../out/Archiv", "archive_directory: " + out().toUtf8() + "/Archiv");
+        config.replace("directory: ../../out", "directory: " + out().toUtf8());
         add_company("holzwerkstatt", config, read(EXAMPLES + "company/excel_mapping.yaml"));
     }
 
