@@ -10,12 +10,12 @@ namespace tabulon {
 
 namespace {
 
-int row_number(const QString& text, const char* key)
+int row_number(const QString& text, const QString& section, const char* key)
 {
     const std::optional<qint64> row = parse_whole_number(text);
     if (!row || *row > std::numeric_limits<int>::max() || *row < std::numeric_limits<int>::min()) {
-        throw ConfigError(QStringLiteral("In excel_mapping.yaml ist line_items.%1 „%2“ keine ganze Zahl.")
-                              .arg(QString::fromLatin1(key), text));
+        throw ConfigError(QStringLiteral("In excel_mapping.yaml ist %1.%2 „%3“ keine ganze Zahl.")
+                              .arg(section, QString::fromLatin1(key), text));
     }
     return static_cast<int>(*row);
 }
@@ -53,6 +53,16 @@ std::optional<LineItemsMapping> read_line_items(const YAML::Node& section)
     return line_items;
 }
 
+std::optional<AllowanceChargeRowsMapping> read_allowances_charges(const YAML::Node& section)
+{
+    std::optional<LineItemsMapping> rows = read_line_items(section);
+    if (!rows) {
+        return std::nullopt;
+    }
+    rows->section = QStringLiteral("allowances_charges");
+    return AllowanceChargeRowsMapping{*rows, non_empty_text(section["table"])};
+}
+
 TaxMapping read_tax(const YAML::Node& section)
 {
     TaxMapping tax;
@@ -62,6 +72,14 @@ TaxMapping read_tax(const YAML::Node& section)
     }
     tax.exemption_reason = read_text(section["exemption_reason"]);
     tax.exemption_code = read_text(section["exemption_code"]);
+    const YAML::Node exemptions = read_section(section, "exemptions");
+    for (const auto& entry : exemptions) {
+        const QString code = read_text(entry.first).trimmed().toUpper();
+        const YAML::Node values = entry.second;
+        const bool is_map = values.IsDefined() && values.IsMap();
+        tax.exemptions.emplace_back(code, is_map ? VatExemption{read_text(values["reason"]), read_text(values["code"])}
+                                                 : VatExemption{});
+    }
     return tax;
 }
 
@@ -82,7 +100,7 @@ int LineItemsMapping::start_row() const
     if (start_row_text.trimmed().isEmpty()) {
         return 1;
     }
-    return row_number(start_row_text, "start_row");
+    return row_number(start_row_text, section, "start_row");
 }
 
 std::optional<int> LineItemsMapping::end_row() const
@@ -90,7 +108,7 @@ std::optional<int> LineItemsMapping::end_row() const
     if (end_row_text.trimmed().isEmpty() || end_row_text == u"auto") {
         return std::nullopt;
     }
-    return row_number(end_row_text, "end_row");
+    return row_number(end_row_text, section, "end_row");
 }
 
 ExcelMapping ExcelMapping::from_yaml(const YAML::Node& document)
@@ -107,7 +125,20 @@ ExcelMapping ExcelMapping::from_yaml(const YAML::Node& document)
     mapping.has_named_ranges_key = root["named_ranges"].IsDefined();
     mapping.line_items = read_line_items(read_section(root, "line_items"));
     mapping.line_items_table = non_empty_text(root["line_items_table"]);
+    mapping.allowances_charges = read_allowances_charges(read_section(root, "allowances_charges"));
     mapping.tax = read_tax(read_section(root, "tax"));
+    mapping.document_type = read_text(root["document_type"]);
+    const YAML::Node notes = root["notes"];
+    if (notes.IsDefined() && notes.IsSequence()) {
+        for (const YAML::Node& entry : notes) {
+            const bool is_map = entry.IsMap();
+            const DocumentNote note{is_map ? read_text(entry["text"]) : read_text(entry),
+                                    is_map ? read_text(entry["subject_code"]) : QString()};
+            if (!note.text.trimmed().isEmpty()) {
+                mapping.notes.append(note);
+            }
+        }
+    }
     return mapping;
 }
 

@@ -22,6 +22,10 @@ void _fill_seller(Invoice& invoice, const SellerConfig& seller);
 // value below 1 is a fraction) and the three totals.
 void fill_header_fields(Invoice& invoice, const FieldLookup& lookup);
 
+// A percentage from a cell: a value whose magnitude is below 1 is a fraction (a percent-formatted
+// 0.19 is 19 %), any other value the percentage itself.
+Decimal percent_from(const CellValue& value);
+
 // Python-style truth of a cell value: nothing, an empty text, 0 and false are not set.
 bool is_set(const CellValue& value);
 

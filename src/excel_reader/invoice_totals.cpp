@@ -1,6 +1,9 @@
 #include "excel_reader/invoice_totals.h"
 
+#include "invoice_parser/vat_breakdown.h"
 #include "platform/logging.h"
+
+#include <QHash>
 
 namespace tabulon {
 
@@ -17,20 +20,38 @@ QString list_text(const QStringList& texts)
     return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
+// The VAT of the invoice's lines and document allowances and charges: one rounding per category
+// and rate. With a single rate, the tax basis times that rate, as the invoice states it.
+Decimal computed_vat(const Invoice& invoice)
+{
+    const QList<VatGroup> groups = vat_groups(invoice);
+    if (groups.size() == 1) {
+        const Decimal& rate = groups.first().rate;
+        return rate.is_zero() ? Decimal()
+                              : (monetary_totals(invoice).tax_basis * rate / Decimal(100)).quantize(2, Rounding::HalfEven);
+    }
+    Decimal total;
+    for (const VatGroup& group : groups) {
+        total += group.tax;
+    }
+    return total;
+}
+
 }  // namespace
 
 const ExemptionDefaults* _EXEMPTION_DEFAULTS(const QString& category)
 {
-    static const ExemptionDefaults reverse_charge{QStringLiteral("Steuerschuldnerschaft des Leistungsempfängers"),
-                                                  QStringLiteral("VATEX-EU-AE")};
-    static const ExemptionDefaults exempt{QStringLiteral("Steuerbefreit"), QString()};
-    if (category == u"AE") {
-        return &reverse_charge;
-    }
-    if (category == u"E") {
-        return &exempt;
-    }
-    return nullptr;
+    static const QHash<QString, ExemptionDefaults> defaults{
+        {QStringLiteral("AE"),
+         {QStringLiteral("Steuerschuldnerschaft des Leistungsempfängers"), QStringLiteral("VATEX-EU-AE")}},
+        {QStringLiteral("E"), {QStringLiteral("Steuerbefreit"), QString()}},
+        {QStringLiteral("K"),
+         {QStringLiteral("Steuerfreie innergemeinschaftliche Lieferung"), QStringLiteral("VATEX-EU-IC")}},
+        {QStringLiteral("G"), {QStringLiteral("Steuerfreie Ausfuhrlieferung"), QStringLiteral("VATEX-EU-G")}},
+        {QStringLiteral("O"), {QStringLiteral("Nicht steuerbar"), QStringLiteral("VATEX-EU-O")}},
+    };
+    const auto found = defaults.constFind(category);
+    return found == defaults.constEnd() ? nullptr : &found.value();
 }
 
 void _calculate_totals(Invoice& invoice)
@@ -42,11 +63,13 @@ void _calculate_totals(Invoice& invoice)
         }
         invoice.net_total = lines_net;
     }
-    if (!invoice.net_total.is_zero() && !invoice.vat_rate.is_zero() && invoice.vat_amount.is_zero()) {
-        invoice.vat_amount = (invoice.net_total * invoice.vat_rate / Decimal(100)).quantize(2, Rounding::HalfEven);
+    const Decimal tax_basis = monetary_totals(invoice).tax_basis;
+    if (!tax_basis.is_zero() && invoice.vat_amount.is_zero()) {
+        invoice.vat_amount = computed_vat(invoice);
     }
-    if (!invoice.net_total.is_zero() && !invoice.vat_amount.is_zero() && invoice.gross_total.is_zero()) {
-        invoice.gross_total = invoice.net_total + invoice.vat_amount;
+    // Without VAT (rate 0) the gross is the net, not 0: a zero-rated invoice still has a total.
+    if (!tax_basis.is_zero() && invoice.gross_total.is_zero()) {
+        invoice.gross_total = tax_basis + invoice.vat_amount;
     }
 }
 
@@ -75,10 +98,13 @@ void _apply_tax_category(Invoice& invoice, const TaxMapping& tax)
 {
     const QString category = tax.category.trimmed().isEmpty() ? QStringLiteral("S") : tax.category.trimmed().toUpper();
     invoice.vat_category = category;
+    bool rates_changed = false;
 
-    if (const ExemptionDefaults* defaults = _EXEMPTION_DEFAULTS(category)) {
-        invoice.vat_exemption_reason = tax.exemption_reason.isEmpty() ? defaults->reason : tax.exemption_reason;
-        invoice.vat_exemption_code = tax.exemption_code.isEmpty() ? defaults->code : tax.exemption_code;
+    if (is_zero_rated_category(category)) {
+        if (const ExemptionDefaults* defaults = _EXEMPTION_DEFAULTS(category)) {
+            invoice.vat_exemption_reason = tax.exemption_reason.isEmpty() ? defaults->reason : tax.exemption_reason;
+            invoice.vat_exemption_code = tax.exemption_code.isEmpty() ? defaults->code : tax.exemption_code;
+        }
         if (!invoice.vat_rate.is_zero() || !invoice.vat_amount.is_zero()) {
             invoice.parse_warnings << QStringLiteral(
                                           "Steuerkategorie %1: USt-Satz/-Betrag in Excel ist nicht 0 – für die "
@@ -86,16 +112,63 @@ void _apply_tax_category(Invoice& invoice, const TaxMapping& tax)
                                           .arg(category);
         }
         invoice.vat_rate = Decimal();
-        invoice.vat_amount = Decimal();
-        invoice.gross_total = invoice.net_total;
-        for (LineItem& line : invoice.line_items) {
-            line.vat_rate = Decimal();
+        rates_changed = true;
+    }
+    for (LineItem& line : invoice.line_items) {
+        if (!is_zero_rated_category(category_of(invoice, line)) || line.vat_rate.is_zero()) {
+            continue;
         }
-        if (category == u"AE" && invoice.buyer.tax_id.isEmpty() && invoice.buyer.company_id.isEmpty()) {
+        if (!line.vat_category.isEmpty()) {
             invoice.parse_warnings << QStringLiteral(
-                "Reverse Charge: USt-IdNr. des Kunden fehlt – in der eRechnung Pflicht (BR-AE-02).");
+                                          "Position %1: Steuerkategorie %2 verlangt 0 % – der USt-Satz %3 % aus "
+                                          "Excel wird nicht verwendet.")
+                                          .arg(QString::number(line.position), line.vat_category,
+                                               line.vat_rate.normalized().to_string());
         }
-        return;
+        line.vat_rate = Decimal();
+        rates_changed = true;
+    }
+    for (AllowanceCharge& allowance_charge : invoice.allowances_charges) {
+        if (is_zero_rated_category(category_of(invoice, allowance_charge)) && !allowance_charge.vat_rate.is_zero()) {
+            allowance_charge.vat_rate = Decimal();
+            rates_changed = true;
+        }
+    }
+    if (rates_changed) {
+        const Decimal tax_basis = monetary_totals(invoice).tax_basis;
+        invoice.vat_amount = computed_vat(invoice);
+        invoice.gross_total = tax_basis + invoice.vat_amount;
+    }
+
+    QStringList present;
+    for (const VatGroup& group : vat_groups(invoice)) {
+        if (!present.contains(group.category)) {
+            present << group.category;
+        }
+    }
+    for (const QString& other : std::as_const(present)) {
+        const ExemptionDefaults* defaults = _EXEMPTION_DEFAULTS(other);
+        if (other == category || !defaults) {
+            continue;
+        }
+        VatExemption exemption{defaults->reason, defaults->code};
+        for (const auto& [code, given] : tax.exemptions) {
+            if (code == other) {
+                exemption.reason = given.reason.isEmpty() ? exemption.reason : given.reason;
+                exemption.code = given.code.isEmpty() ? exemption.code : given.code;
+            }
+        }
+        invoice.vat_exemptions.insert(other, exemption);
+    }
+
+    const bool buyer_unidentified = invoice.buyer.tax_id.isEmpty() && invoice.buyer.company_id.isEmpty();
+    if (present.contains(QStringLiteral("AE")) && buyer_unidentified) {
+        invoice.parse_warnings << QStringLiteral(
+            "Reverse Charge: USt-IdNr. des Kunden fehlt – in der eRechnung Pflicht (BR-AE-02).");
+    }
+    if (present.contains(QStringLiteral("K")) && invoice.buyer.tax_id.isEmpty()) {
+        invoice.parse_warnings << QStringLiteral(
+            "Innergemeinschaftliche Lieferung: USt-IdNr. des Kunden fehlt – in der eRechnung Pflicht (BR-IC-02).");
     }
     if (category == u"S" && invoice.vat_rate.is_zero()) {
         invoice.parse_warnings << QStringLiteral(

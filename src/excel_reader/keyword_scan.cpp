@@ -54,6 +54,8 @@ Invoice _read_by_keywords(const Worksheet& sheet, const SellerConfig& seller)
     invoice.net_total = _to_decimal(labels.find_value(NET_TOTAL_KEYWORDS));
     invoice.vat_amount = _to_decimal(labels.find_value(VAT_AMOUNT_KEYWORDS));
     invoice.gross_total = _to_decimal(labels.find_value(GROSS_TOTAL_KEYWORDS));
+    // No label gives the document type: the mapping's fixed type applies.
+    invoice.type_code.clear();
     _calculate_totals(invoice);
     _validate(invoice);
     return invoice;

@@ -6,6 +6,18 @@
 
 namespace tabulon {
 
+// The column number of the letters mapped to `key`; 0 when there are none or they are no column.
+int mapping_column(const MappingEntries& columns, QStringView key);
+
+struct RowRange {
+    int first;
+    int last;
+};
+// start_row..end_row of a row section ("auto" or missing: the sheet's last used row). Raises
+// ConfigError for a row number that is not a whole number and ExcelReadError for a start row
+// below 1, naming the section.
+RowRange mapped_rows(const Worksheet& sheet, const LineItemsMapping& rows);
+
 // Reads the invoice lines from the rows start_row..end_row ("auto" or missing: the sheet's last
 // used row) of `sheet`. Raises ConfigError for a row number that is not a whole number and
 // ExcelReadError for a start row below 1 or a position that is not a whole number.

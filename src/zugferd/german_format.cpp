@@ -30,6 +30,11 @@ QString _fmtd(const OptionalDate& date)
     return date->toString(QStringLiteral("dd.MM.yyyy"));
 }
 
+QString _fmt_percent(const Decimal& percentage)
+{
+    return percentage.normalized().to_string().replace(u'.', u',');
+}
+
 QString _fmt_rate(const Decimal& rate)
 {
     return rate.quantize(0, Rounding::HalfEven).to_string();

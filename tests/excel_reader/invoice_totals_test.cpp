@@ -59,7 +59,7 @@ TEST(InvoiceTotals, FillsOnlyWhatTheWorkbookLeftOut)
         {"VAT rounds half-even up", given(Invoice(), "100.10", "0", "0", "19"), "100.10", "19.02", "119.12"},
         {"tie to even 0.10", given(Invoice(), "0.50", "0", "0", "19"), "0.50", "0.10", "0.60"},
         {"tie to even 0.04", given(Invoice(), "0.30", "0", "0", "15"), "0.30", "0.04", "0.34"},
-        {"rate 0: no VAT, no gross", given(Invoice(), "100.00", "0", "0", "0"), "100.00", "0", "0"},
+        {"rate 0: no VAT, gross is the net", given(Invoice(), "100.00", "0", "0", "0"), "100.00", "0", "100.00"},
         {"nothing at all", Invoice(), "0", "0", "0"},
     };
     for (const Case& c : cases) {
@@ -108,7 +108,7 @@ TEST(InvoiceTotals, TaxCategory)
         const char* gross;
     };
     const auto tax = [](const char* category, const char* reason = "", const char* code = "") {
-        return TaxMapping{QString::fromUtf8(category), QString::fromUtf8(reason), QString::fromUtf8(code)};
+        return TaxMapping{QString::fromUtf8(category), QString::fromUtf8(reason), QString::fromUtf8(code), {}};
     };
     const Case cases[] = {
         {"standard", tax("S"), false, {}, "S", "", "", "19", "19.00", "119.00"},
@@ -123,7 +123,12 @@ TEST(InvoiceTotals, TaxCategory)
          "VATEX-EU-132", "0", "0", "100.00"},
         {"lower case with blanks", tax(" ae "), true, {category_warning("AE")}, "AE",
          "Steuerschuldnerschaft des Leistungsempfängers", "VATEX-EU-AE", "0", "0", "100.00"},
-        {"other code passes through", tax("Z"), false, {}, "Z", "", "", "19", "19.00", "119.00"},
+        {"zero rated", tax("Z"), false, {category_warning("Z")}, "Z", "", "", "0", "0", "100.00"},
+        {"not subject to VAT", tax("O"), false, {category_warning("O")}, "O", "Nicht steuerbar", "VATEX-EU-O", "0", "0",
+         "100.00"},
+        {"intra-community supply", tax("K"), true, {category_warning("K")}, "K",
+         "Steuerfreie innergemeinschaftliche Lieferung", "VATEX-EU-IC", "0", "0", "100.00"},
+        {"Canary Islands keep their rate", tax("L"), false, {}, "L", "", "", "19", "19.00", "119.00"},
     };
     for (const Case& c : cases) {
         Invoice invoice = with_lines({"60.00", "40.00"});
@@ -155,12 +160,49 @@ TEST(InvoiceTotals, ZeroRateWarnsOnlyForTheStandardCategory)
     Invoice exempt;
     exempt.vat_rate = Decimal();
     exempt.net_total = dec("100.00");
-    _apply_tax_category(exempt, TaxMapping{QStringLiteral("E"), {}, {}});
+    _apply_tax_category(exempt, TaxMapping{QStringLiteral("E"), {}, {}, {}});
     EXPECT_TRUE(exempt.parse_warnings.isEmpty());
 
     Invoice reverse_charge;
     reverse_charge.vat_rate = Decimal();
     reverse_charge.buyer.company_id = QStringLiteral("HRB 4711");
-    _apply_tax_category(reverse_charge, TaxMapping{QStringLiteral("AE"), {}, {}});
+    _apply_tax_category(reverse_charge, TaxMapping{QStringLiteral("AE"), {}, {}, {}});
     EXPECT_TRUE(reverse_charge.parse_warnings.isEmpty());
+}
+
+// Lines of their own rates and categories: VAT per group, zero-rated categories forced to 0 with a
+// note, and exemption reasons for every exempt category that appears.
+TEST(InvoiceTotals, LinesOfSeveralRatesAndCategories)
+{
+    Invoice invoice = with_lines({"100.00", "50.00", "30.00", "20.00"});
+    invoice.line_items[0].vat_rate = Decimal(7);
+    invoice.line_items[2].vat_category = QStringLiteral("K");
+    invoice.line_items[3].vat_category = QStringLiteral("E");
+    invoice.line_items[3].vat_rate = Decimal();
+    AllowanceCharge shipping;
+    shipping.is_charge = true;
+    shipping.amount = dec("10.00");
+    shipping.vat_rate = Decimal(19);
+    invoice.allowances_charges.append(shipping);
+
+    _calculate_totals(invoice);
+    // Before the categories: 100 at 7 %, 50 + 10 at 19 %, 30 at 19 % (K), 20 at 0 % (E).
+    EXPECT_EQ(invoice.net_total.to_string(), "200.00");
+    EXPECT_EQ(invoice.vat_amount.to_string(), "24.10");
+    EXPECT_EQ(invoice.gross_total.to_string(), "234.10");
+
+    TaxMapping tax;
+    tax.exemptions.emplace_back(QStringLiteral("E"), VatExemption{QStringLiteral("Steuerfrei nach § 4 Nr. 14 UStG"), {}});
+    _apply_tax_category(invoice, tax);
+    EXPECT_EQ(invoice.parse_warnings,
+              QStringList({QStringLiteral("Position 3: Steuerkategorie K verlangt 0 % – der USt-Satz 19 % aus Excel "
+                                          "wird nicht verwendet."),
+                           QStringLiteral("Innergemeinschaftliche Lieferung: USt-IdNr. des Kunden fehlt – in der "
+                                          "eRechnung Pflicht (BR-IC-02).")}));
+    EXPECT_EQ(invoice.line_items[2].vat_rate, Decimal());
+    EXPECT_EQ(invoice.vat_amount.to_string(), "18.40");
+    EXPECT_EQ(invoice.gross_total.to_string(), "228.40");
+    EXPECT_EQ(invoice.vat_exemptions.value(QStringLiteral("K")).code, "VATEX-EU-IC");
+    EXPECT_EQ(invoice.vat_exemptions.value(QStringLiteral("E")).reason, "Steuerfrei nach § 4 Nr. 14 UStG");
+    EXPECT_TRUE(invoice.vat_exemption_reason.isEmpty());
 }

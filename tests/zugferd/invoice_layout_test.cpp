@@ -232,7 +232,12 @@ TEST_F(InvoiceLayout, ContentVariants)
          {"Bitte geben Sie"},
          {"IBAN", "BIC"}},
         {"rate 7.5 rounds half-even in the label",
-         [](Invoice& i) { i.vat_rate = Decimal::from_string(u"7.5"); },
+         [](Invoice& i) {
+             i.vat_rate = Decimal::from_string(u"7.5");
+             for (LineItem& line : i.line_items) {
+                 line.vat_rate = i.vat_rate;
+             }
+         },
          {"MwSt. 8 %:"},
          {}},
         {"postcode without city",
