@@ -12,8 +12,8 @@
 #include "platform/config_error.h"
 #include "platform/keychain_credential_store.h"
 #include "platform/logging.h"
-#include "platform/workbook_error.h"
-#include "platform/workbook_inspection.h"
+#include "workbook/workbook_error.h"
+#include "workbook/workbook_inspection.h"
 #include "tabulon_gui/profiles/command_company.h"
 #include "tabulon_gui/profiles/company_store.h"
 #include "tabulon_gui/profiles/store_locations.h"
@@ -63,9 +63,9 @@ int _inspect(const QString& workbook)
 std::optional<tabulon::CompanyPaths> _company_paths(const std::optional<QString>& slug)
 {
     try {
-        tabulon::load_company_store(tabulon::locate_store(QGuiApplication::applicationDirPath()));
+        tabulon::CompanyStore store(tabulon::locate_store(QGuiApplication::applicationDirPath()));
         tabulon::KeychainCredentialStore credentials;
-        tabulon::CompanyPaths paths = tabulon::init_company_for_command(credentials, slug);
+        tabulon::CompanyPaths paths = tabulon::init_company_for_command(store, credentials, slug);
         if (!QFileInfo::exists(paths.mapping)) {
             _print(stderr, tabulon::NO_MAPPING_TEXT);
             return std::nullopt;

@@ -92,8 +92,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(PROGRAM_NAME);
 
+    std::optional<CompanyStore> store;
     try {
-        load_company_store(locate_store(QCoreApplication::applicationDirPath()));
+        store.emplace(locate_store(QCoreApplication::applicationDirPath()));
     } catch (const std::exception& error) {
         print(stderr, QStringLiteral("Tabulon kann nicht starten: %1\n").arg(QString::fromUtf8(error.what())));
         return 1;
@@ -112,14 +113,14 @@ int main(int argc, char** argv)
 
     QString active_slug;
     try {
-        active_slug = _init_companies();
+        active_slug = store->_init_companies();
     } catch (const std::exception& error) {
         qCritical().noquote() << QStringLiteral("Tabulon kann nicht starten: %1").arg(QString::fromUtf8(error.what()));
         return 1;
     }
 
     // Until the main window exists, a start ends by naming what it would show.
-    print(stdout, QStringLiteral("Aktive Firma: %1 (%2)\n").arg(_company_name(active_slug), active_slug));
+    print(stdout, QStringLiteral("Aktive Firma: %1 (%2)\n").arg(store->_company_name(active_slug), active_slug));
     const QString workbook = command_line.initial_workbook();
     if (!workbook.isEmpty())
         print(stdout, QStringLiteral("Excel-Datei: %1\n").arg(workbook));

@@ -1,7 +1,7 @@
 // Reads a 10,000-line invoice workbook the way the Excel input does: header fields through
 // defined names, the lines from a table. Prints the time per read and the peak memory.
 // BENCH_WORKBOOK_SAVE_AS keeps a copy of the workbook for timing other readers on it.
-#include "platform/workbook.h"
+#include "workbook/workbook.h"
 
 #include "invoice_workbook.h"
 

@@ -3,8 +3,8 @@
 //
 // Built with clang and TABULON_LIBFUZZER=ON it is a libFuzzer target; otherwise main() below
 // runs the files and folders given on the command line once, which is how CTest runs the seeds.
-#include "platform/workbook_error.h"
-#include "platform/workbook_inspection.h"
+#include "workbook/workbook_error.h"
+#include "workbook/workbook_inspection.h"
 
 #include <QDir>
 #include <QFile>

@@ -57,7 +57,7 @@ void add_date(XmlWriter& xml, xmlNodePtr parent, const char* name, const Optiona
 }
 
 // The line the document needs when the invoice has none: the whole net amount as one unit.
-LineItem _FakeLine(const Invoice& invoice)
+LineItem FakeLine(const Invoice& invoice)
 {
     return LineItem(1, Decimal(1), QStringLiteral("C62"), QString(),
                     QStringLiteral("Rechnung ") + invoice.invoice_number, invoice.net_total, invoice.net_total,
@@ -346,7 +346,7 @@ QByteArray generate_cii(const Invoice& invoice)
 
     xmlNodePtr transaction = xml.add(root, "rsm:SupplyChainTradeTransaction");
     if (invoice.line_items.isEmpty()) {
-        add_line(xml, transaction, invoice, _FakeLine(invoice));
+        add_line(xml, transaction, invoice, FakeLine(invoice));
     } else {
         for (const LineItem& line : invoice.line_items) {
             add_line(xml, transaction, invoice, line);

@@ -2,7 +2,7 @@
 
 #include "excel_reader/cell_conversion.h"
 #include "excel_reader/line_items.h"
-#include "platform/cell_address.h"
+#include "workbook/cell_address.h"
 
 #include <algorithm>
 

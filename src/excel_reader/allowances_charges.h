@@ -3,7 +3,7 @@
 #include "excel_reader/excel_mapping.h"
 #include "excel_reader/header_fields.h"
 #include "invoice_parser/invoice.h"
-#include "platform/worksheet.h"
+#include "workbook/worksheet.h"
 
 namespace tabulon {
 

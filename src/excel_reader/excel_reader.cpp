@@ -7,7 +7,7 @@
 #include "excel_reader/keyword_scan.h"
 #include "excel_reader/named_ranges.h"
 #include "platform/logging.h"
-#include "platform/workbook.h"
+#include "workbook/workbook.h"
 
 #include <QFile>
 #include <QFileInfo>

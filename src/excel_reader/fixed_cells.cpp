@@ -4,7 +4,7 @@
 #include "excel_reader/header_fields.h"
 #include "excel_reader/invoice_totals.h"
 #include "excel_reader/line_items.h"
-#include "platform/cell_address.h"
+#include "workbook/cell_address.h"
 
 namespace tabulon {
 

@@ -2,7 +2,7 @@
 
 #include "invoice_parser/company_config.h"
 #include "invoice_parser/invoice.h"
-#include "platform/cell_value.h"
+#include "workbook/cell_value.h"
 
 #include <QStringView>
 

@@ -39,7 +39,7 @@ Decimal computed_vat(const Invoice& invoice)
 
 }  // namespace
 
-const ExemptionDefaults* _EXEMPTION_DEFAULTS(const QString& category)
+const ExemptionDefaults* EXEMPTION_DEFAULTS(const QString& category)
 {
     static const QHash<QString, ExemptionDefaults> defaults{
         {QStringLiteral("AE"),
@@ -101,7 +101,7 @@ void _apply_tax_category(Invoice& invoice, const TaxMapping& tax)
     bool rates_changed = false;
 
     if (is_zero_rated_category(category)) {
-        if (const ExemptionDefaults* defaults = _EXEMPTION_DEFAULTS(category)) {
+        if (const ExemptionDefaults* defaults = EXEMPTION_DEFAULTS(category)) {
             invoice.vat_exemption_reason = tax.exemption_reason.isEmpty() ? defaults->reason : tax.exemption_reason;
             invoice.vat_exemption_code = tax.exemption_code.isEmpty() ? defaults->code : tax.exemption_code;
         }
@@ -147,7 +147,7 @@ void _apply_tax_category(Invoice& invoice, const TaxMapping& tax)
         }
     }
     for (const QString& other : std::as_const(present)) {
-        const ExemptionDefaults* defaults = _EXEMPTION_DEFAULTS(other);
+        const ExemptionDefaults* defaults = EXEMPTION_DEFAULTS(other);
         if (other == category || !defaults) {
             continue;
         }

@@ -17,7 +17,7 @@ struct ExemptionDefaults {
     QString code;
 };
 // For "AE", "E", "K", "G" and "O"; nothing for any other category.
-const ExemptionDefaults* _EXEMPTION_DEFAULTS(const QString& category);
+const ExemptionDefaults* EXEMPTION_DEFAULTS(const QString& category);
 
 // Net from the lines when the workbook gave none; VAT, when it gave none, from the tax basis (net
 // less document allowances plus charges) and the rate, or with several rates or categories as

@@ -2,7 +2,7 @@
 
 #include "invoice_parser/company_config.h"
 #include "invoice_parser/invoice.h"
-#include "platform/worksheet.h"
+#include "workbook/worksheet.h"
 
 namespace tabulon {
 

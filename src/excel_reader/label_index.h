@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/cell_address.h"
-#include "platform/worksheet.h"
+#include "workbook/cell_address.h"
+#include "workbook/worksheet.h"
 
 #include <QHash>
 #include <QString>

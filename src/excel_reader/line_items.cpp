@@ -3,7 +3,7 @@
 #include "excel_reader/cell_conversion.h"
 #include "excel_reader/excel_read_error.h"
 #include "excel_reader/header_fields.h"
-#include "platform/cell_address.h"
+#include "workbook/cell_address.h"
 #include "platform/yaml_values.h"
 
 #include <algorithm>

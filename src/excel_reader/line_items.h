@@ -2,7 +2,7 @@
 
 #include "excel_reader/excel_mapping.h"
 #include "invoice_parser/invoice.h"
-#include "platform/worksheet.h"
+#include "workbook/worksheet.h"
 
 namespace tabulon {
 

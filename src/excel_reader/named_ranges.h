@@ -3,7 +3,7 @@
 #include "excel_reader/excel_mapping.h"
 #include "invoice_parser/company_config.h"
 #include "invoice_parser/invoice.h"
-#include "platform/workbook.h"
+#include "workbook/workbook.h"
 
 #include <QString>
 #include <QStringView>

@@ -45,11 +45,9 @@ TabulonPipeline::TabulonPipeline(const QString& config_path, const QString& mapp
     : config_(CompanyConfig::load(config_path))
     , mapping_(ExcelMapping::load(mapping_path))
     , reader_(mapping_, config_.seller)
+    , zugferd_(config_.briefpapier_path)
     , validator_(_make_validator(config_.validator))
 {
-    // Process-wide, so it is set on every construction: a company without a letterhead must
-    // never print on the previous company's.
-    ZUGFeRDGenerator::BRIEFPAPIER_PATH = config_.briefpapier_path;
     file_delivery_.emplace(config_.output.directory, config_.output.archive_directory,
                            config_.output.filename_pattern);
     email_ = _make_email(config_.email, options);

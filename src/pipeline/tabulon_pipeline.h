@@ -69,7 +69,7 @@ private:
     XRechnungGenerator xrechnung_;
     ZUGFeRDGenerator zugferd_;
     std::unique_ptr<XmlValidator> validator_;
-    // Built after the letterhead is set, as the last stage that may fail.
+    // Built as the last stage that may fail.
     std::optional<FileDelivery> file_delivery_;
     std::unique_ptr<EmailDelivery> email_;
     bool zugferd_enabled_ = false;

@@ -6,6 +6,9 @@
 #include <atomic>
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace tabulon {
 
@@ -18,12 +21,26 @@ Q_LOGGING_CATEGORY(lc_delivery, "delivery")
 
 namespace {
 
+// One registered sink. `calling` is held while the sink runs, so that removing it can wait for
+// calls on other threads; it is recursive because a sink may remove itself.
+struct SinkEntry {
+    explicit SinkEntry(LogSink function) : sink(std::move(function)) {}
+
+    LogSink sink;
+    std::recursive_mutex calling;
+    bool removed = false;
+};
+
 struct SinkRegistry {
     QMutex mutex;
-    std::map<int, LogSink> sinks;
+    std::map<int, std::shared_ptr<SinkEntry>> sinks;
     int next_id = 1;
     std::atomic<bool> debug = false;
 };
+
+// Set while this thread runs the sinks: what they log goes to the console only, so a sink that
+// logs can neither recurse into itself nor wait for itself.
+thread_local bool in_sinks = false;
 
 SinkRegistry& registry()
 {
@@ -61,15 +78,28 @@ void handle_message(QtMsgType type, const QMessageLogContext& context, const QSt
     const QString category = QString::fromLatin1(context.category ? context.category : "default");
     LogRecord record{level_of(type),
                      category == QLatin1String("default") ? QStringLiteral("root") : category, message};
-    SinkRegistry& reg = registry();
-    QMutexLocker lock(&reg.mutex);
     const QByteArray line =
         (level_name(record.level) + u':' + record.logger + u':' + record.message + u'\n').toUtf8();
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
     std::fflush(stderr);
-    for (const auto& [id, sink] : reg.sinks) {
-        sink(record);
+    if (in_sinks)
+        return;
+
+    std::vector<std::shared_ptr<SinkEntry>> sinks;
+    {
+        SinkRegistry& reg = registry();
+        QMutexLocker lock(&reg.mutex);
+        sinks.reserve(reg.sinks.size());
+        for (const auto& [id, entry] : reg.sinks)
+            sinks.push_back(entry);
     }
+    in_sinks = true;
+    for (const std::shared_ptr<SinkEntry>& entry : sinks) {
+        std::lock_guard calling(entry->calling);
+        if (!entry->removed)
+            entry->sink(record);
+    }
+    in_sinks = false;
 }
 
 }  // namespace
@@ -107,15 +137,25 @@ int add_log_sink(LogSink sink)
     SinkRegistry& reg = registry();
     QMutexLocker lock(&reg.mutex);
     const int id = reg.next_id++;
-    reg.sinks.emplace(id, std::move(sink));
+    reg.sinks.emplace(id, std::make_shared<SinkEntry>(std::move(sink)));
     return id;
 }
 
 void remove_log_sink(int id)
 {
-    SinkRegistry& reg = registry();
-    QMutexLocker lock(&reg.mutex);
-    reg.sinks.erase(id);
+    std::shared_ptr<SinkEntry> entry;
+    {
+        SinkRegistry& reg = registry();
+        QMutexLocker lock(&reg.mutex);
+        const auto found = reg.sinks.find(id);
+        if (found == reg.sinks.end())
+            return;
+        entry = found->second;
+        reg.sinks.erase(found);
+    }
+    // A thread that took the entry before it left the registry may be about to call it.
+    std::lock_guard calling(entry->calling);
+    entry->removed = true;
 }
 
 QString format_for_view(const LogRecord& record)

@@ -38,10 +38,14 @@ void setup_logging();
 void set_debug_logging(bool enabled);
 
 // A further sink, for example the log view of the main window. The sink is called on the
-// thread that wrote the record, in the order that thread wrote them; it must hand the work
-// to its own thread itself. Returns an id for remove_log_sink.
+// thread that wrote the record, in the order that thread wrote them, outside every lock of the
+// hub; it must hand the work to its own thread itself and must not wait for the thread that
+// may remove it. What a sink logs itself goes to the console only. Returns an id for
+// remove_log_sink.
 using LogSink = std::function<void(const LogRecord&)>;
 int add_log_sink(LogSink sink);
+// After it returns, the sink is not running on any other thread and is never called again, so
+// whatever it refers to may go. A sink may remove itself.
 void remove_log_sink(int id);
 
 // "LEVEL: message", the form the log view shows.

@@ -4,7 +4,6 @@
 
 #include <libxml/xmlsave.h>
 
-#include <memory>
 
 namespace tabulon {
 
@@ -46,6 +45,13 @@ XmlWriter::XmlWriter(const QByteArray& root_name, const Namespaces& namespaces)
     if (doc_ == nullptr) {
         throw XmlError("XML-Dokument konnte nicht angelegt werden.");
     }
+    // Element and attribute names are kept once per document instead of once per node: a long
+    // invoice repeats the same few dozen names on every line.
+    doc_->dict = xmlDictCreate();
+    if (doc_->dict == nullptr) {
+        xmlFreeDoc(doc_);
+        throw XmlError("XML-Dokument konnte nicht angelegt werden.");
+    }
     root_ = xmlNewDocNode(doc_, nullptr, xml_chars(root_name.constData()), nullptr);
     if (root_ == nullptr) {
         xmlFreeDoc(doc_);
@@ -77,25 +83,28 @@ XmlWriter::~XmlWriter()
     xmlFreeDoc(doc_);
 }
 
-xmlNsPtr XmlWriter::_namespace_of(const std::string& prefix) const
+xmlNsPtr XmlWriter::_namespace_of(std::string_view prefix) const
 {
     const auto found = namespaces_.find(prefix);
     if (found == namespaces_.end()) {
-        throw XmlError("Unbekanntes XML-Präfix: " + prefix);
+        throw XmlError("Unbekanntes XML-Präfix: " + std::string(prefix));
     }
     return found->second;
 }
 
 xmlNodePtr XmlWriter::_new_child(xmlNodePtr parent, const char* name)
 {
-    const std::string qualified(name);
+    const std::string_view qualified(name);
     const auto colon = qualified.find(':');
-    const std::string prefix = colon == std::string::npos ? std::string() : qualified.substr(0, colon);
-    const std::string local = colon == std::string::npos ? qualified : qualified.substr(colon + 1);
-    xmlNodePtr node = xmlNewChild(parent, _namespace_of(prefix), xml_chars(local.c_str()), nullptr);
+    const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : qualified.substr(0, colon);
+    // The local name is the tail of `name`, so it ends where `name` does.
+    const char* local = colon == std::string_view::npos ? name : name + colon + 1;
+    xmlNodePtr node = xmlNewChild(parent, _namespace_of(prefix), xml_chars(local), nullptr);
     if (node == nullptr) {
-        throw XmlError("XML-Element konnte nicht angelegt werden: " + qualified);
+        throw XmlError("XML-Element konnte nicht angelegt werden: " + std::string(qualified));
     }
+    // Start and end tag, their indentation and line break.
+    expected_size_ += 2 * static_cast<qsizetype>(qualified.size()) + 32;
     return node;
 }
 
@@ -110,6 +119,7 @@ xmlNodePtr XmlWriter::add(xmlNodePtr parent, const char* name, const QString& te
     xmlNodePtr node = _new_child(parent, name);
     if (!text.isEmpty()) {
         const QByteArray utf8 = text.toUtf8();
+        expected_size_ += utf8.size();
         xmlNodePtr text_node = xmlNewDocTextLen(doc_, reinterpret_cast<const xmlChar*>(utf8.constData()),
                                                 static_cast<int>(utf8.size()));
         if (text_node == nullptr || xmlAddChild(node, text_node) == nullptr) {
@@ -126,6 +136,7 @@ void XmlWriter::set_attribute(xmlNodePtr node, const char* name, const QString& 
     const std::string qualified(name);
     const auto colon = qualified.find(':');
     const QByteArray utf8 = value.toUtf8();
+    expected_size_ += static_cast<qsizetype>(qualified.size()) + utf8.size() + 4;
     xmlAttrPtr attribute = nullptr;
     if (colon == std::string::npos) {
         attribute = xmlSetProp(node, xml_chars(name), reinterpret_cast<const xmlChar*>(utf8.constData()));
@@ -141,14 +152,18 @@ void XmlWriter::set_attribute(xmlNodePtr node, const char* name, const QString& 
 
 QByteArray XmlWriter::serialise() const
 {
-    std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), &xmlBufferFree);
-    if (!buffer) {
-        throw XmlError("XML-Puffer konnte nicht angelegt werden.");
-    }
+    // Written straight behind the declaration, which is written by hand for its single quotes,
+    // so that the document is not held twice.
+    QByteArray out("<?xml version='1.0' encoding='UTF-8' standalone='yes'?>\n");
+    out.reserve(out.size() + expected_size_);
+    const auto append = [](void* context, const char* data, int length) -> int {
+        static_cast<QByteArray*>(context)->append(data, length);
+        return length;
+    };
     // Elements never hold text and children together here, so libxml2's own indenting gives
-    // texts on their element's line; the declaration is written by hand for its single quotes.
-    xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer.get(), "UTF-8",
-                                          XML_SAVE_FORMAT | XML_SAVE_NO_DECL | XML_SAVE_NO_EMPTY);
+    // texts on their element's line.
+    xmlSaveCtxtPtr save =
+        xmlSaveToIO(append, nullptr, &out, "UTF-8", XML_SAVE_FORMAT | XML_SAVE_NO_DECL | XML_SAVE_NO_EMPTY);
     if (save == nullptr) {
         throw XmlError("XML konnte nicht geschrieben werden.");
     }
@@ -156,8 +171,6 @@ QByteArray XmlWriter::serialise() const
     if (xmlSaveClose(save) < 0 || written < 0) {
         throw XmlError("XML konnte nicht geschrieben werden.");
     }
-    QByteArray out("<?xml version='1.0' encoding='UTF-8' standalone='yes'?>\n");
-    out.append(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())), xmlBufferLength(buffer.get()));
     return out;
 }
 

@@ -6,8 +6,10 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace tabulon {
@@ -54,12 +56,15 @@ public:
     static void check_text(const QString& text);
 
 private:
-    xmlNsPtr _namespace_of(const std::string& prefix) const;
+    xmlNsPtr _namespace_of(std::string_view prefix) const;
     xmlNodePtr _new_child(xmlNodePtr parent, const char* name);
 
     xmlDocPtr doc_ = nullptr;
     xmlNodePtr root_ = nullptr;
-    std::map<std::string, xmlNsPtr> namespaces_;
+    std::map<std::string, xmlNsPtr, std::less<>> namespaces_;
+    // A generous guess of the serialised size, so that serialise() fills one allocation
+    // instead of growing it step by step.
+    qsizetype expected_size_ = 0;
 };
 
 }  // namespace tabulon

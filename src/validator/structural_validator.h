@@ -12,7 +12,7 @@ class StructuralValidator : public XmlValidator
 {
 public:
     struct RequiredField {
-        const char* path;     // XPath 1.0 with the prefixes cbc and cac
+        const char* path;     // descendant steps with the prefixes cbc and cac, read as XPath 1.0 reads them
         const char* message;  // error when it is missing
     };
 

@@ -8,9 +8,9 @@ namespace tabulon {
 // The XMP packet of every finished invoice PDF: PDF/A-3b identification, the Factur-X
 // properties and the extension schema that declares them. It carries no date, title or
 // producer, so it is the same for every invoice of one conformance level and never contradicts the
-// document. The level is "EN 16931" here; `_facturx_xmp` writes another.
+// document. The level is "EN 16931" here; `facturx_xmp` writes another.
 // The packet begins with the UTF-8 byte-order mark inside the xpacket instruction.
-inline constexpr char _FACTURX_XMP[] =
+inline constexpr char FACTURX_XMP[] =
     "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
     "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
     "  <rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
@@ -77,9 +77,9 @@ inline constexpr char _FACTURX_XMP[] =
 namespace tabulon {
 
 // The packet with `conformance_level` ("EN 16931", "XRECHNUNG") as the Factur-X conformance level.
-inline std::string _facturx_xmp(std::string_view conformance_level)
+inline std::string facturx_xmp(std::string_view conformance_level)
 {
-    std::string packet(_FACTURX_XMP);
+    std::string packet(FACTURX_XMP);
     static constexpr std::string_view standard_level = "<fx:ConformanceLevel>EN 16931</fx:ConformanceLevel>";
     packet.replace(packet.find(standard_level), standard_level.size(),
                    "<fx:ConformanceLevel>" + std::string(conformance_level) + "</fx:ConformanceLevel>");

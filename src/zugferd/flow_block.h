@@ -6,9 +6,10 @@
 #include <memory>
 
 class QPainter;
-class QPaintDevice;
 
 namespace tabulon {
+
+class TextMeasure;
 
 // One piece of the page flow (paragraph, spacer, rule, table), measured in points.
 //
@@ -19,9 +20,9 @@ class FlowBlock
 public:
     virtual ~FlowBlock() = default;
 
-    // Lays the block out for `width` on `device` (whose font metrics are used) and returns the
-    // height it takes, including any space before and after.
-    virtual qreal wrap(qreal width, const QPaintDevice* device) = 0;
+    // Lays the block out for `width` with the texts broken by `measure` and returns the height
+    // it takes, including any space before and after. `measure` must outlive the draw.
+    virtual qreal wrap(qreal width, TextMeasure& measure) = 0;
 
     // Draws the block as last wrapped, with its top left corner at `origin`.
     virtual void draw(QPainter& painter, QPointF origin) const = 0;

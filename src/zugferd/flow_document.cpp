@@ -2,6 +2,7 @@
 
 #include "zugferd/layout_error.h"
 #include "zugferd/pdf_tidy.h"
+#include "zugferd/text_measure.h"
 
 #include <QBuffer>
 #include <QPageLayout>
@@ -65,6 +66,7 @@ QByteArray FlowDocument::render()
             y = frame.top();
         };
 
+        TextMeasure measure(&writer);
         std::deque<std::unique_ptr<FlowBlock>> queue;
         for (auto& block : blocks_) {
             queue.push_back(std::move(block));
@@ -74,7 +76,7 @@ QByteArray FlowDocument::render()
         while (!queue.empty()) {
             std::unique_ptr<FlowBlock> block = std::move(queue.front());
             queue.pop_front();
-            const qreal height = block->wrap(frame.width(), &writer);
+            const qreal height = block->wrap(frame.width(), measure);
             if (y + height <= frame.bottom() + FIT_TOLERANCE) {
                 block->draw(painter, QPointF(frame.left(), y));
                 y += height;

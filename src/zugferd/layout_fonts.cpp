@@ -39,7 +39,7 @@ QString load_font_file(const QString& path)
 
 }  // namespace
 
-QStringList _ALL_FONT_DIRS()
+QStringList ALL_FONT_DIRS()
 {
     QStringList dirs{QStringLiteral("C:\\Windows\\Fonts")};
     const QString local_app_data = qEnvironmentVariable("LOCALAPPDATA");
@@ -64,7 +64,7 @@ FontPair _register_fonts(const QStringList& dirs)
         if (!dir.exists()) {
             continue;
         }
-        for (const FontCandidate& candidate : _FONT_CANDIDATES) {
+        for (const FontCandidate& candidate : FONT_CANDIDATES) {
             const QString regular = dir.filePath(QString::fromLatin1(candidate.regular_file));
             const QString bold = dir.filePath(QString::fromLatin1(candidate.bold_file));
             if (!QFileInfo(regular).isFile() || !QFileInfo(bold).isFile()) {
@@ -92,7 +92,7 @@ FontPair _register_fonts(const QStringList& dirs)
 
 FontPair _register_fonts()
 {
-    static const FontPair chosen = _register_fonts(_ALL_FONT_DIRS());
+    static const FontPair chosen = _register_fonts(ALL_FONT_DIRS());
     return chosen;
 }
 

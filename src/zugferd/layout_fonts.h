@@ -19,7 +19,7 @@ struct FontCandidate {
     const char* family;
 };
 
-inline constexpr std::array<FontCandidate, 5> _FONT_CANDIDATES{{
+inline constexpr std::array<FontCandidate, 5> FONT_CANDIDATES{{
     {"arial.ttf", "arialbd.ttf", "Arial"},
     {"Arial.ttf", "Arial Bold.ttf", "Arial"},
     {"calibri.ttf", "calibrib.ttf", "Calibri"},
@@ -29,10 +29,10 @@ inline constexpr std::array<FontCandidate, 5> _FONT_CANDIDATES{{
 
 // The folders searched for the pairs, in order: Windows, macOS, then the Linux DejaVu folders.
 // Folders built from LOCALAPPDATA or HOME are left out when the variable is not set.
-QStringList _ALL_FONT_DIRS();
+QStringList ALL_FONT_DIRS();
 
 // The fonts of the invoice layout, chosen once per process on first call (thread-safe) from
-// _ALL_FONT_DIRS. Needs a QGuiApplication.
+// ALL_FONT_DIRS. Needs a QGuiApplication.
 FontPair _register_fonts();
 
 // The search itself over the given folders: folders outer, pairs inner; the first pair whose

@@ -27,7 +27,7 @@ QString resolved_path(const QString& path)
 
 }  // namespace
 
-QString _MAC_EXPORT_DIR()
+QString MAC_EXPORT_DIR()
 {
     return QDir(QDir::homePath()).filePath(QStringLiteral("Library/Application Support/Nordhalm/Tabulon/PDF-Export"));
 }
@@ -77,7 +77,7 @@ QByteArray MacExcelExport::export_pdf(const QString& workbook_path, const std::o
         opened_here = _ensure_open(absolute_path, file_name);
 
         const ProcessResult exported =
-            _osa(_MAC_EXPORT_SCRIPT, {pdf_path, sheet_name.value_or(QString()), file_name}, EXPORT_TIMEOUT);
+            _osa(MAC_EXPORT_SCRIPT, {pdf_path, sheet_name.value_or(QString()), file_name}, EXPORT_TIMEOUT);
         if (exported.exit_code != 0) {
             throw ExcelExportError(QStringLiteral("Excel-Export fehlgeschlagen: %1").arg(_osa_error(exported)).toStdString());
         }
@@ -129,7 +129,7 @@ void MacExcelExport::_remove_leftovers() const
 
 bool MacExcelExport::_ensure_open(const QString& absolute_path, const QString& file_name)
 {
-    const ProcessResult probe = _osa(_MAC_IS_OPEN_SCRIPT, {file_name});
+    const ProcessResult probe = _osa(MAC_IS_OPEN_SCRIPT, {file_name});
     if (probe.exit_code != 0) {
         throw ExcelExportError(QStringLiteral("Excel nicht erreichbar: %1").arg(_osa_error(probe)).toStdString());
     }
@@ -147,7 +147,7 @@ bool MacExcelExport::_ensure_open(const QString& absolute_path, const QString& f
     // From here on the workbook is ours to close, also when the wait below fails.
     const auto start = clock_.now();
     try {
-        while (_osa(_MAC_IS_OPEN_SCRIPT, {file_name}).standard_output.trimmed() != QStringLiteral("ja")) {
+        while (_osa(MAC_IS_OPEN_SCRIPT, {file_name}).standard_output.trimmed() != QStringLiteral("ja")) {
             if (clock_.now() - start >= OPEN_WAIT) {
                 throw ExcelExportError("Excel hat die Arbeitsmappe nicht innerhalb von 60 s geöffnet");
             }
@@ -185,7 +185,7 @@ void MacExcelExport::_wait_for_complete_file(const QString& path)
 void MacExcelExport::_close_workbook(const QString& file_name)
 {
     try {
-        const ProcessResult closed = _osa(_MAC_CLOSE_SCRIPT, {file_name});
+        const ProcessResult closed = _osa(MAC_CLOSE_SCRIPT, {file_name});
         if (closed.exit_code != 0) {
             qCDebug(lc_zugferd).noquote()
                 << QStringLiteral("Arbeitsmappe konnte nicht geschlossen werden: %1").arg(_osa_error(closed));

@@ -13,7 +13,7 @@
 namespace tabulon {
 
 // Prints "ja" when a workbook of the file name in argument 1 is open in Excel, else "nein".
-inline constexpr char _MAC_IS_OPEN_SCRIPT[] =
+inline constexpr char MAC_IS_OPEN_SCRIPT[] =
     "on run argv\n"
     "  tell application \"Microsoft Excel\"\n"
     "    repeat with i from 1 to (count of workbooks)\n"
@@ -26,7 +26,7 @@ inline constexpr char _MAC_IS_OPEN_SCRIPT[] =
 // Arguments: the PDF's POSIX path, the sheet name or "", the workbook's file name. The path is
 // turned into an HFS path outside the tell block (inside it Excel would get the conversion and
 // answer -50); workbooks are walked by index, since iterating the collection also gives -50.
-inline constexpr char _MAC_EXPORT_SCRIPT[] =
+inline constexpr char MAC_EXPORT_SCRIPT[] =
     "on run argv\n"
     "  set pdfHFS to (POSIX file (item 1 of argv)) as text\n"
     "  set sheetName to item 2 of argv\n"
@@ -53,7 +53,7 @@ inline constexpr char _MAC_EXPORT_SCRIPT[] =
     "end run\n";
 
 // Closes the first workbook of the file name in argument 1 without saving.
-inline constexpr char _MAC_CLOSE_SCRIPT[] =
+inline constexpr char MAC_CLOSE_SCRIPT[] =
     "on run argv\n"
     "  tell application \"Microsoft Excel\"\n"
     "    repeat with i from 1 to (count of workbooks)\n"
@@ -67,7 +67,7 @@ inline constexpr char _MAC_CLOSE_SCRIPT[] =
 
 // The folder Excel writes its PDF into: ~/Library/Application Support/Nordhalm/Tabulon/PDF-Export.
 // Excel's sandbox may ask the user once to grant access to it.
-QString _MAC_EXPORT_DIR();
+QString MAC_EXPORT_DIR();
 
 // Excel's PDF print of a workbook on macOS, driven by AppleScript through osascript. A workbook
 // that is not open yet is opened in the background and closed again without saving; the export
@@ -84,7 +84,7 @@ public:
     static constexpr std::chrono::milliseconds FILE_POLL{250};
     static constexpr std::chrono::seconds LEFTOVER_AGE{3600};
 
-    MacExcelExport(ProcessRunner& runner, Clock& clock, QString export_dir = _MAC_EXPORT_DIR(),
+    MacExcelExport(ProcessRunner& runner, Clock& clock, QString export_dir = MAC_EXPORT_DIR(),
                    QString excel_app = QStringLiteral("/Applications/Microsoft Excel.app"));
 
     // The PDF bytes of the workbook, or of the one sheet. Throws ExcelExportError (or

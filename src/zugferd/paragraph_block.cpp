@@ -1,5 +1,7 @@
 #include "zugferd/paragraph_block.h"
 
+#include "zugferd/text_measure.h"
+
 #include <QPainter>
 
 namespace tabulon {
@@ -10,18 +12,18 @@ ParagraphBlock::ParagraphBlock(QString text, ParagraphStyle style)
 {
 }
 
-qreal ParagraphBlock::wrap(qreal width, const QPaintDevice* device)
+qreal ParagraphBlock::wrap(qreal width, TextMeasure& measure)
 {
     width_ = width;
-    lines_ = TextLines(text_, style_.font, width - style_.left_indent, device);
-    return style_.space_before + static_cast<qreal>(lines_.count()) * style_.pitch + style_.space_after;
+    lines_ = &measure.lines(text_, style_.font, width - style_.left_indent);
+    return style_.space_before + static_cast<qreal>(lines_->count()) * style_.pitch + style_.space_after;
 }
 
 void ParagraphBlock::draw(QPainter& painter, QPointF origin) const
 {
     painter.setPen(style_.color);
-    lines_.draw(painter, origin.x() + style_.left_indent, origin.x() + width_, origin.y() + style_.space_before,
-                style_.pitch, Qt::AlignLeft);
+    lines_->draw(painter, origin.x() + style_.left_indent, origin.x() + width_, origin.y() + style_.space_before,
+                 style_.pitch, Qt::AlignLeft);
 }
 
 }  // namespace tabulon

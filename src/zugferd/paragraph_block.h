@@ -14,14 +14,14 @@ class ParagraphBlock : public FlowBlock
 public:
     ParagraphBlock(QString text, ParagraphStyle style);
 
-    qreal wrap(qreal width, const QPaintDevice* device) override;
+    qreal wrap(qreal width, TextMeasure& measure) override;
     void draw(QPainter& painter, QPointF origin) const override;
 
 private:
     QString text_;
     ParagraphStyle style_;
     qreal width_ = 0;
-    TextLines lines_;
+    const TextLines* lines_ = nullptr;  // owned by the measure of the last wrap
 };
 
 }  // namespace tabulon

@@ -1,11 +1,8 @@
 #include "zugferd/pdf_tidy.h"
 
 #include "zugferd/layout_error.h"
+#include "zugferd/qpdf_bytes.h"
 
-// qpdf 11: use std::shared_ptr throughout instead of its old PointerHolder.
-#define POINTERHOLDER_TRANSITION 4
-
-#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -55,11 +52,8 @@ QByteArray _tidy_pdf(const QByteArray& pdf, QSizeF page_size)
         tag_font_names(document);
 
         QPDFWriter writer(document);
-        writer.setOutputMemory();
         writer.setDeterministicID(true);
-        writer.write();
-        const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
-        return QByteArray(reinterpret_cast<const char*>(out->getBuffer()), static_cast<qsizetype>(out->getSize()));
+        return _write_pdf(writer);
     } catch (const std::exception& error) {
         throw LayoutError(std::string("Die gezeichnete PDF-Seite ist nicht lesbar: ") + error.what());
     }

@@ -11,9 +11,9 @@ RuleBlock::RuleBlock(qreal thickness, QColor color)
 {
 }
 
-qreal RuleBlock::wrap(qreal width, const QPaintDevice* device)
+qreal RuleBlock::wrap(qreal width, TextMeasure& measure)
 {
-    Q_UNUSED(device);
+    Q_UNUSED(measure);
     width_ = width;
     return SPACE + thickness_ + SPACE;
 }

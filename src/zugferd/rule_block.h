@@ -14,7 +14,7 @@ public:
 
     RuleBlock(qreal thickness, QColor color);
 
-    qreal wrap(qreal width, const QPaintDevice* device) override;
+    qreal wrap(qreal width, TextMeasure& measure) override;
     void draw(QPainter& painter, QPointF origin) const override;
 
 private:

@@ -4,10 +4,10 @@ namespace tabulon {
 
 SpacerBlock::SpacerBlock(qreal height) : height_(height) {}
 
-qreal SpacerBlock::wrap(qreal width, const QPaintDevice* device)
+qreal SpacerBlock::wrap(qreal width, TextMeasure& measure)
 {
     Q_UNUSED(width);
-    Q_UNUSED(device);
+    Q_UNUSED(measure);
     return height_;
 }
 

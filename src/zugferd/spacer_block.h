@@ -10,7 +10,7 @@ class SpacerBlock : public FlowBlock
 public:
     explicit SpacerBlock(qreal height);
 
-    qreal wrap(qreal width, const QPaintDevice* device) override;
+    qreal wrap(qreal width, TextMeasure& measure) override;
     void draw(QPainter& painter, QPointF origin) const override;
     bool is_space() const override { return true; }
 

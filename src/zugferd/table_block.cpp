@@ -1,6 +1,7 @@
 #include "zugferd/table_block.h"
 
 #include "zugferd/layout_error.h"
+#include "zugferd/text_measure.h"
 
 #include <QPainter>
 
@@ -10,14 +11,27 @@ namespace tabulon {
 
 TableBlock::TableBlock(QList<qreal> column_widths, QList<Row> rows)
     : column_widths_(std::move(column_widths))
-    , rows_(std::move(rows))
-    , lines_above_(rows_.size())
+    , rows_(std::make_shared<Rows>())
 {
-    for (const Row& row : rows_) {
+    for (const Row& row : rows) {
         if (row.size() != column_widths_.size()) {
             throw LayoutError("Tabellenzeile hat nicht so viele Zellen wie die Tabelle Spalten");
         }
     }
+    rows_->lines_above.resize(rows.size());
+    rows_->cells = std::move(rows);
+    end_ = rows_->cells.size();
+}
+
+TableBlock::TableBlock(const TableBlock& whole, qsizetype first, qsizetype end)
+    : FlowBlock(whole)
+    , column_widths_(whole.column_widths_)
+    , rows_(whole.rows_)
+    , first_(first)
+    , end_(end)
+    , grid_(whole.grid_)
+    , alignment_(whole.alignment_)
+{
 }
 
 qreal TableBlock::width() const
@@ -27,7 +41,7 @@ qreal TableBlock::width() const
 
 qsizetype TableBlock::resolve_row(int index) const
 {
-    return index < 0 ? rows_.size() + index : index;
+    return index < 0 ? end_ + index : first_ + index;
 }
 
 qsizetype TableBlock::resolve_column(int index) const
@@ -38,11 +52,11 @@ qsizetype TableBlock::resolve_column(int index) const
 void TableBlock::style(int first_column, int first_row, int last_column, int last_row,
                        const std::function<void(TableCell&)>& change)
 {
-    const qsizetype row_end = qMin(resolve_row(last_row), rows_.size() - 1);
+    const qsizetype row_end = qMin(resolve_row(last_row), end_ - 1);
     const qsizetype column_end = qMin(resolve_column(last_column), column_widths_.size() - 1);
-    for (qsizetype r = qMax<qsizetype>(resolve_row(first_row), 0); r <= row_end; ++r) {
+    for (qsizetype r = qMax(resolve_row(first_row), first_); r <= row_end; ++r) {
         for (qsizetype c = qMax<qsizetype>(resolve_column(first_column), 0); c <= column_end; ++c) {
-            change(rows_[r][c]);
+            change(rows_->cells[r][c]);
         }
     }
 }
@@ -50,8 +64,8 @@ void TableBlock::style(int first_column, int first_row, int last_column, int las
 void TableBlock::set_line_above(int row, const QPen& pen)
 {
     const qsizetype index = resolve_row(row);
-    if (index >= 0 && index < rows_.size()) {
-        lines_above_[index] = pen;
+    if (index >= first_ && index < end_) {
+        rows_->lines_above[index] = pen;
     }
 }
 
@@ -60,57 +74,72 @@ qreal TableBlock::cell_inner_width(qsizetype column, const TableCell& cell) cons
     return column_widths_[column] - cell.left_padding - cell.right_padding;
 }
 
-qreal TableBlock::wrap(qreal width, const QPaintDevice* device)
+void TableBlock::measure_rows(TextMeasure& measure)
 {
-    if (width == frame_width_ && device == wrapped_device_ && row_heights_.size() == rows_.size()) {
-        return std::accumulate(row_heights_.begin(), row_heights_.end(), qreal{0});
-    }
-    frame_width_ = width;
-    wrapped_device_ = device;
-    row_heights_.clear();
-    cell_lines_.clear();
-    content_heights_.clear();
-    for (Row& row : rows_) {
+    Rows& rows = *rows_;
+    const auto columns = static_cast<size_t>(column_widths_.size());
+    const auto count = static_cast<size_t>(rows.cells.size());
+    rows.heights.assign(count, 0);
+    rows.tops.assign(count + 1, 0);
+    rows.cell_lines.assign(count * columns, nullptr);
+    rows.content_heights.assign(count * columns, 0);
+    for (size_t r = 0; r < count; ++r) {
+        const Row& row = rows.cells[static_cast<qsizetype>(r)];
         qreal row_height = 0;
-        QList<TextLines> lines;
-        QList<qreal> contents;
-        for (qsizetype c = 0; c < row.size(); ++c) {
-            const TableCell& cell = row[c];
+        for (size_t c = 0; c < columns; ++c) {
+            const TableCell& cell = row[static_cast<qsizetype>(c)];
+            const qreal inner_width = cell_inner_width(static_cast<qsizetype>(c), cell);
             qreal content = 0;
             if (cell.block) {
-                lines << TextLines();
-                content = cell.block->wrap(cell_inner_width(c, cell), device);
+                content = cell.block->wrap(inner_width, measure);
             } else {
-                lines << TextLines(cell.text, cell.font, cell_inner_width(c, cell), device,
-                                   cell.left_padding + cell.right_padding);
-                content = static_cast<qreal>(lines.back().count()) * cell.font.pointSizeF() * cell.pitch_factor;
+                const TextLines& lines =
+                    measure.lines(cell.text, cell.font, inner_width, cell.left_padding + cell.right_padding);
+                rows.cell_lines[r * columns + c] = &lines;
+                content = static_cast<qreal>(lines.count()) * cell.font.pointSizeF() * cell.pitch_factor;
             }
-            contents << content;
+            rows.content_heights[r * columns + c] = content;
             row_height = qMax(row_height, cell.top_padding + content + cell.bottom_padding);
         }
-        row_heights_ << row_height;
-        cell_lines_ << lines;
-        content_heights_ << contents;
+        rows.heights[r] = row_height;
+        rows.tops[r + 1] = rows.tops[r] + row_height;
     }
-    return std::accumulate(row_heights_.begin(), row_heights_.end(), qreal{0});
+}
+
+qreal TableBlock::wrap(qreal width, TextMeasure& measure)
+{
+    // The pieces of a split table share one measurement; only a new frame width or a new
+    // measure lays the rows out again.
+    if (width != rows_->frame_width || &measure != rows_->measure) {
+        rows_->frame_width = width;
+        rows_->measure = &measure;
+        measure_rows(measure);
+    }
+    return rows_->tops[static_cast<size_t>(end_)] - rows_->tops[static_cast<size_t>(first_)];
 }
 
 void TableBlock::draw(QPainter& painter, QPointF origin) const
 {
+    const Rows& rows = *rows_;
+    const auto columns = static_cast<size_t>(column_widths_.size());
     const qreal table_width = width();
-    const qreal left = alignment_.testFlag(Qt::AlignRight) ? origin.x() + frame_width_ - table_width : origin.x();
+    const qreal left =
+        alignment_.testFlag(Qt::AlignRight) ? origin.x() + rows.frame_width - table_width : origin.x();
 
     qreal top = origin.y();
-    for (qsizetype r = 0; r < rows_.size(); ++r) {
+    for (qsizetype r = first_; r < end_; ++r) {
+        const auto row_index = static_cast<size_t>(r);
+        const qreal row_height = rows.heights[row_index];
         qreal x = left;
-        for (qsizetype c = 0; c < rows_[r].size(); ++c) {
-            const TableCell& cell = rows_[r][c];
-            const QRectF box(x, top, column_widths_[c], row_heights_[r]);
+        for (size_t c = 0; c < columns; ++c) {
+            const TableCell& cell = rows.cells[r][static_cast<qsizetype>(c)];
+            const qreal column_width = column_widths_[static_cast<qsizetype>(c)];
+            const QRectF box(x, top, column_width, row_height);
             if (cell.background.isValid()) {
                 painter.fillRect(box, cell.background);
             }
-            const qreal free_room =
-                box.height() - cell.top_padding - cell.bottom_padding - content_heights_[r][c];
+            const qreal free_room = box.height() - cell.top_padding - cell.bottom_padding
+                                    - rows.content_heights[row_index * columns + c];
             qreal content_top = box.top() + cell.top_padding;
             if (cell.vertical_alignment.testFlag(Qt::AlignBottom)) {
                 content_top += free_room;
@@ -121,12 +150,14 @@ void TableBlock::draw(QPainter& painter, QPointF origin) const
                 cell.block->draw(painter, QPointF(box.left() + cell.left_padding, content_top));
             } else {
                 painter.setPen(cell.text_color);
-                cell_lines_[r][c].draw(painter, box.left() + cell.left_padding, box.right() - cell.right_padding,
-                                       content_top, cell.font.pointSizeF() * cell.pitch_factor, cell.alignment);
+                rows.cell_lines[row_index * columns + c]->draw(painter, box.left() + cell.left_padding,
+                                                               box.right() - cell.right_padding, content_top,
+                                                               cell.font.pointSizeF() * cell.pitch_factor,
+                                                               cell.alignment);
             }
-            x += column_widths_[c];
+            x += column_width;
         }
-        top += row_heights_[r];
+        top += row_height;
     }
 
     if (grid_) {
@@ -134,8 +165,8 @@ void TableBlock::draw(QPainter& painter, QPointF origin) const
         const qreal bottom = top;
         qreal y = origin.y();
         painter.drawLine(QPointF(left, y), QPointF(left + table_width, y));
-        for (const qreal height : row_heights_) {
-            y += height;
+        for (qsizetype r = first_; r < end_; ++r) {
+            y += rows.heights[static_cast<size_t>(r)];
             painter.drawLine(QPointF(left, y), QPointF(left + table_width, y));
         }
         qreal x = left;
@@ -147,21 +178,22 @@ void TableBlock::draw(QPainter& painter, QPointF origin) const
     }
 
     qreal y = origin.y();
-    for (qsizetype r = 0; r < rows_.size(); ++r) {
-        if (lines_above_[r]) {
-            painter.setPen(*lines_above_[r]);
+    for (qsizetype r = first_; r < end_; ++r) {
+        if (rows.lines_above[r]) {
+            painter.setPen(*rows.lines_above[r]);
             painter.drawLine(QPointF(left, y), QPointF(left + table_width, y));
         }
-        y += row_heights_[r];
+        y += rows.heights[static_cast<size_t>(r)];
     }
 }
 
 std::unique_ptr<FlowBlock> TableBlock::split(qreal height)
 {
+    // Only the rows that fit and the first that does not are looked at, never the rest.
     qsizetype fitting = 0;
     qreal used = 0;
-    while (fitting < rows_.size() && used + row_heights_[fitting] <= height) {
-        used += row_heights_[fitting];
+    while (first_ + fitting < end_ && used + rows_->heights[static_cast<size_t>(first_ + fitting)] <= height) {
+        used += rows_->heights[static_cast<size_t>(first_ + fitting)];
         ++fitting;
     }
     if (fitting == 0) {
@@ -175,26 +207,14 @@ std::unique_ptr<FlowBlock> TableBlock::split_first()
     return split_after(1);
 }
 
-std::unique_ptr<TableBlock> TableBlock::split_after(qsizetype fitting)
+std::unique_ptr<TableBlock> TableBlock::split_after(qsizetype count)
 {
-    if (fitting >= rows_.size()) {
+    const qsizetype boundary = first_ + count;
+    if (boundary >= end_) {
         return nullptr;
     }
-    auto rest = std::make_unique<TableBlock>(column_widths_, rows_.mid(fitting));
-    rest->lines_above_ = lines_above_.mid(fitting);
-    rest->grid_ = grid_;
-    rest->alignment_ = alignment_;
-    rest->wrapped_device_ = wrapped_device_;
-    rest->frame_width_ = frame_width_;
-    rest->row_heights_ = row_heights_.mid(fitting);
-    rest->cell_lines_ = cell_lines_.mid(fitting);
-    rest->content_heights_ = content_heights_.mid(fitting);
-
-    rows_.resize(fitting);
-    lines_above_.resize(fitting);
-    row_heights_.resize(fitting);
-    cell_lines_.resize(fitting);
-    content_heights_.resize(fitting);
+    auto rest = std::unique_ptr<TableBlock>(new TableBlock(*this, boundary, end_));
+    end_ = boundary;
     return rest;
 }
 

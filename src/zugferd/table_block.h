@@ -8,13 +8,20 @@
 #include <QPen>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace tabulon {
 
 // A table with fixed column widths. Cells are plain texts that wrap inside their column, or
 // nested blocks. Rows are never split; the table splits between rows at a page break and the
 // remainder does not repeat any row.
+//
+// A split costs the same however long the table is: the rows and their measured heights live
+// in one store that the pieces share, and each piece only names its range of rows. So a table
+// of n rows over p pages is measured once, every row is looked at by one split and drawn once,
+// and its height is read off running sums: the whole layout grows with n, not n times p.
 class TableBlock : public FlowBlock
 {
 public:
@@ -23,7 +30,7 @@ public:
     // Every row must have one cell per column.
     TableBlock(QList<qreal> column_widths, QList<Row> rows);
 
-    qsizetype row_count() const { return rows_.size(); }
+    qsizetype row_count() const { return end_ - first_; }
     qsizetype column_count() const { return column_widths_.size(); }
     qreal width() const;
 
@@ -38,31 +45,40 @@ public:
     // Where the table sits in the frame: Qt::AlignLeft or Qt::AlignRight.
     void set_alignment(Qt::Alignment alignment) { alignment_ = alignment; }
 
-    qreal wrap(qreal width, const QPaintDevice* device) override;
+    qreal wrap(qreal width, TextMeasure& measure) override;
     void draw(QPainter& painter, QPointF origin) const override;
     std::unique_ptr<FlowBlock> split(qreal height) override;
     std::unique_ptr<FlowBlock> split_first() override;
 
 private:
+    // The rows of the whole table and what the last wrap measured for them, shared by the
+    // pieces a split leaves.
+    struct Rows {
+        QList<Row> cells;
+        QList<std::optional<QPen>> lines_above;
+        const TextMeasure* measure = nullptr;
+        qreal frame_width = -1;
+        std::vector<qreal> heights;
+        std::vector<qreal> tops;  // running sums of heights: tops[r] is where row r starts
+        std::vector<const TextLines*> cell_lines;  // row by row; nullptr for a nested block
+        std::vector<qreal> content_heights;        // row by row
+    };
+
+    TableBlock(const TableBlock& whole, qsizetype first, qsizetype end);
+
     qsizetype resolve_row(int index) const;
     qsizetype resolve_column(int index) const;
     qreal cell_inner_width(qsizetype column, const TableCell& cell) const;
+    void measure_rows(TextMeasure& measure);
     // Keeps the first `count` rows and returns the others as a new table (nullptr when none).
     std::unique_ptr<TableBlock> split_after(qsizetype count);
 
     QList<qreal> column_widths_;
-    QList<Row> rows_;
-    QList<std::optional<QPen>> lines_above_;
+    std::shared_ptr<Rows> rows_;
+    qsizetype first_ = 0;  // this piece's rows: [first_, end_) of rows_
+    qsizetype end_ = 0;
     std::optional<QPen> grid_;
     Qt::Alignment alignment_ = Qt::AlignLeft;
-
-    // Results of the last wrap; a split hands its share to the remainder, so that a long table
-    // is laid out once and not again for every page it continues on.
-    const QPaintDevice* wrapped_device_ = nullptr;
-    qreal frame_width_ = -1;
-    QList<qreal> row_heights_;
-    QList<QList<TextLines>> cell_lines_;
-    QList<QList<qreal>> content_heights_;
 };
 
 }  // namespace tabulon

@@ -9,17 +9,47 @@
 
 namespace tabulon {
 
+namespace {
+
+// Room kept free before the quick one-line answer is trusted: the line breaker compares in its
+// own fixed-point units, and a text this far inside the width fits there as well.
+constexpr qreal ONE_LINE_MARGIN = 1.0;
+
+// Characters that make the line breaker do more than place one run of text.
+bool needs_line_breaker(QChar ch)
+{
+    return ch.unicode() < 0x20 || ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator
+           || ch == QChar::SoftHyphen;
+}
+
+}  // namespace
+
 TextLines::TextLines(const QString& text, const QFont& font, qreal width, const QPaintDevice* device, qreal slack)
     : font_(font)
 {
+    const QFontMetricsF metrics(font, device);
+    ascent_ = metrics.ascent();
+    descent_ = metrics.descent();
+
+    // Most cells (numbers, units, short names) fit on one line; measuring the text once says so
+    // without laying it out.
+    if (std::none_of(text.cbegin(), text.cend(), needs_line_breaker)) {
+        QString line = text;
+        while (!line.isEmpty() && line.back().isSpace()) {
+            line.chop(1);
+        }
+        const qreal line_width = metrics.horizontalAdvance(line);
+        if (line_width <= qMax<qreal>(width, 1) - ONE_LINE_MARGIN) {
+            lines_ << line;
+            widths_ << line_width;
+            return;
+        }
+    }
+
     QString prepared = text;
     prepared.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     prepared.replace(u'\r', u'\n');
     prepared.replace(u'\n', QChar::LineSeparator);
-
-    const QFontMetricsF metrics(font, device);
-    ascent_ = metrics.ascent();
-    descent_ = metrics.descent();
 
     break_lines(prepared, width, device, QTextOption::WordWrap);
     const bool too_wide = std::any_of(widths_.cbegin(), widths_.cend(), [&](qreal w) { return w > width + slack; });

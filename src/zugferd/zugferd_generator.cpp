@@ -34,6 +34,15 @@ std::string to_std(const QByteArray& bytes)
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
+// A stream over bytes that the caller keeps alive and unchanged until the document is saved:
+// qpdf reads them from where they are instead of from a copy of the whole embedded file.
+QPDFObjectHandle stream_over(QPDF& document, const QByteArray& bytes)
+{
+    // qpdf only reads through the pointer; its Buffer type has no read-only form.
+    auto* data = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.constData()));
+    return QPDFObjectHandle::newStream(&document, std::make_shared<Buffer>(data, static_cast<size_t>(bytes.size())));
+}
+
 QString what_of(const std::exception& error)
 {
     return QString::fromUtf8(error.what());
@@ -41,7 +50,7 @@ QString what_of(const std::exception& error)
 
 QPDFObjectHandle embedded_file_stream(QPDF& document, const QByteArray& cii)
 {
-    QPDFObjectHandle stream = QPDFObjectHandle::newStream(&document, to_std(cii));
+    QPDFObjectHandle stream = stream_over(document, cii);
     QPDFObjectHandle params = QPDFObjectHandle::newDictionary();
     params.replaceKey("/Size", QPDFObjectHandle::newInteger(cii.size()));
     params.replaceKey("/CheckSum",
@@ -122,9 +131,13 @@ QPDFObjectHandle dictionary_entry(QPDFObjectHandle dict, const char* key)
 
 }  // namespace
 
-ZUGFeRDGenerator::ZUGFeRDGenerator() : ZUGFeRDGenerator(_excel_to_pdf) {}
+ZUGFeRDGenerator::ZUGFeRDGenerator(QString briefpapier_path)
+    : ZUGFeRDGenerator(std::move(briefpapier_path), _excel_to_pdf)
+{
+}
 
-ZUGFeRDGenerator::ZUGFeRDGenerator(ExcelPdfExport excel_to_pdf) : excel_to_pdf_(std::move(excel_to_pdf))
+ZUGFeRDGenerator::ZUGFeRDGenerator(QString briefpapier_path, ExcelPdfExport excel_to_pdf)
+    : briefpapier_path_(std::move(briefpapier_path)), excel_to_pdf_(std::move(excel_to_pdf))
 {
     _register_fonts();
 }
@@ -166,13 +179,13 @@ QByteArray ZUGFeRDGenerator::_excel_pages(const QString& workbook_path,
 QByteArray ZUGFeRDGenerator::_own_layout_pages(const Invoice& invoice) const
 {
     QByteArray pdf = _build_pdf(invoice);
-    const QString letterhead = BRIEFPAPIER_PATH;
+    const QString& letterhead = briefpapier_path_;
     if (letterhead.isEmpty() || !QFileInfo::exists(letterhead)) {
         qCDebug(lc_zugferd).noquote() << QStringLiteral("Kein Briefpapier konfiguriert – ohne Overlay.");
         return pdf;
     }
     try {
-        pdf = _overlay_briefpapier(pdf);
+        pdf = _overlay_briefpapier(pdf, letterhead);
         qCInfo(lc_zugferd).noquote() << QStringLiteral("Briefpapier-Overlay angewendet: %1").arg(letterhead);
     } catch (const std::exception& error) {
         qCWarning(lc_zugferd).noquote() << QStringLiteral("Briefpapier-Overlay fehlgeschlagen: %1").arg(what_of(error));
@@ -182,8 +195,8 @@ QByteArray ZUGFeRDGenerator::_own_layout_pages(const Invoice& invoice) const
 
 QByteArray ZUGFeRDGenerator::_build_pdf(const Invoice& invoice) const
 {
-    const QString letterhead = BRIEFPAPIER_PATH;
-    return _render_invoice(invoice, _register_fonts(), !letterhead.isEmpty() && QFileInfo::exists(letterhead));
+    return _render_invoice(invoice, _register_fonts(),
+                           !briefpapier_path_.isEmpty() && QFileInfo::exists(briefpapier_path_));
 }
 
 QByteArray ZUGFeRDGenerator::_embed_cii(const QByteArray& pdf, const QByteArray& cii, const char* conformance_level)
@@ -201,7 +214,7 @@ QByteArray ZUGFeRDGenerator::_embed_cii(const QByteArray& pdf, const QByteArray&
 
     root.replaceKey("/AF", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{filespec}));
 
-    QPDFObjectHandle metadata = QPDFObjectHandle::newStream(&document, _facturx_xmp(conformance_level));
+    QPDFObjectHandle metadata = QPDFObjectHandle::newStream(&document, facturx_xmp(conformance_level));
     metadata.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/Metadata"));
     metadata.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/XML"));
     root.replaceKey("/Metadata", metadata);
@@ -236,7 +249,7 @@ QByteArray ZUGFeRDGenerator::_add_output_intent(const QByteArray& pdf, const QSt
         intent.replaceKey("/Info", QPDFObjectHandle::newString("sRGB IEC61966-2.1"));
         intent.replaceKey("/RegistryName", QPDFObjectHandle::newString("http://www.color.org"));
         if (profile) {
-            QPDFObjectHandle icc = QPDFObjectHandle::newStream(&document, to_std(*profile));
+            QPDFObjectHandle icc = stream_over(document, *profile);
             icc.getDict().replaceKey("/N", QPDFObjectHandle::newInteger(3));
             intent.replaceKey("/DestOutputProfile", icc);
         }
@@ -273,9 +286,8 @@ QByteArray ZUGFeRDGenerator::_pdfa_clean_images(const QByteArray& pdf)
     return result;
 }
 
-QByteArray ZUGFeRDGenerator::_overlay_briefpapier(const QByteArray& pdf)
+QByteArray ZUGFeRDGenerator::_overlay_briefpapier(const QByteArray& pdf, const QString& path)
 {
-    const QString path = BRIEFPAPIER_PATH;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw std::runtime_error(

@@ -22,14 +22,8 @@ public:
     using ExcelPdfExport =
         std::function<QByteArray(const QString& workbook_path, const std::optional<QString>& sheet_name)>;
 
-    // The letterhead PDF whose first page lies behind every page of the own layout; empty means
-    // none. Process-wide: the pipeline sets it on every run, on the run's own thread, before
-    // `generate` (the active company's `briefpapier_path`, or empty), so that one company's
-    // letterhead never reaches another's invoices.
-    static inline QString BRIEFPAPIER_PATH;
-
     // The ICC profile files tried for the sRGB output intent, first existing one wins.
-    static inline const QStringList _ICC_PATHS{
+    static inline const QStringList ICC_PATHS{
         QStringLiteral("C:\\Windows\\System32\\spool\\drivers\\color\\sRGB Color Space Profile.icm"),
         QStringLiteral("C:\\Windows\\System32\\spool\\drivers\\color\\sRGB.icc"),
         QStringLiteral("/System/Library/ColorSync/Profiles/sRGB Profile.icc"),
@@ -38,10 +32,13 @@ public:
     };
 
     // Chooses the layout fonts on first use in the process (needs a QGuiApplication). Uses
-    // Excel through `_excel_to_pdf` as the preferred page source.
-    ZUGFeRDGenerator();
+    // Excel through `_excel_to_pdf` as the preferred page source. `briefpapier_path` is the
+    // letterhead PDF whose first page lies behind every page of the own layout; empty means
+    // none. It belongs to this generator alone, so two conversions for two companies on two
+    // threads never print on each other's letterhead.
+    explicit ZUGFeRDGenerator(QString briefpapier_path = {});
     // The same with another Excel page source (tests use a stand-in).
-    explicit ZUGFeRDGenerator(ExcelPdfExport excel_to_pdf);
+    ZUGFeRDGenerator(QString briefpapier_path, ExcelPdfExport excel_to_pdf);
 
     // The finished invoice PDF. With a workbook path, Excel's print of the workbook (or of the
     // one sheet) is tried first; when that fails, or without a path, the own layout is drawn
@@ -65,23 +62,24 @@ public:
 
     // Sets the sRGB output intent, with the first existing profile of `icc_paths` when there is
     // one. Never throws: on failure it logs a warning and returns `pdf` unchanged.
-    static QByteArray _add_output_intent(const QByteArray& pdf, const QStringList& icc_paths = _ICC_PATHS);
+    static QByteArray _add_output_intent(const QByteArray& pdf, const QStringList& icc_paths = ICC_PATHS);
 
     // Switches /Interpolate off on every image XObject and its soft mask (inline images stay as
     // they are). Returns `pdf` itself when nothing was interpolated. Throws when the PDF cannot
     // be read or written.
     static QByteArray _pdfa_clean_images(const QByteArray& pdf);
 
-    // Lays page 1 of the letterhead at `BRIEFPAPIER_PATH` behind every page of `pdf`, as one
-    // shared form XObject /Briefpapier. Throws on every failure (unreadable or page-less
-    // letterhead, unreadable invoice PDF).
-    static QByteArray _overlay_briefpapier(const QByteArray& pdf);
+    // Lays page 1 of the letterhead PDF at `path` behind every page of `pdf`, as one shared
+    // form XObject /Briefpapier. Throws on every failure (unreadable or page-less letterhead,
+    // unreadable invoice PDF).
+    static QByteArray _overlay_briefpapier(const QByteArray& pdf, const QString& path);
 
 private:
     // The page source: Excel's print, or an empty array when there is none.
     QByteArray _excel_pages(const QString& workbook_path, const std::optional<QString>& sheet_name) const;
     QByteArray _own_layout_pages(const Invoice& invoice) const;
 
+    QString briefpapier_path_;
     ExcelPdfExport excel_to_pdf_;
 };
 

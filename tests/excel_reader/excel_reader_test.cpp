@@ -2,7 +2,7 @@
 
 #include "excel_reader/excel_read_error.h"
 #include "platform/config_error.h"
-#include "platform/workbook_error.h"
+#include "workbook/workbook_error.h"
 
 #include "invoice_fixtures.h"
 #include "log_capture.h"

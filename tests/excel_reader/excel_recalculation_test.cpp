@@ -1,6 +1,6 @@
 #include "excel_reader/excel_reader.h"
 
-#include "platform/workbook_error.h"
+#include "workbook/workbook_error.h"
 
 #include "fake_excel.h"
 #include "log_capture.h"

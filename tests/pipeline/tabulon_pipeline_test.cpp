@@ -12,8 +12,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QPainter>
+#include <QPdfWriter>
+
+#define POINTERHOLDER_TRANSITION 4
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace tabulon;
 using tabulon::test::CompanyFiles;
@@ -43,6 +51,17 @@ QByteArray read_all(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// For every page, whether the letterhead's form lies behind it.
+std::vector<bool> pages_with_letterhead(const QByteArray& pdf)
+{
+    QPDF document;
+    document.processMemoryFile("rechnung.pdf", pdf.constData(), static_cast<size_t>(pdf.size()));
+    std::vector<bool> pages;
+    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(document).getAllPages())
+        pages.push_back(page.getObjectHandle().getKey("/Resources").getKey("/XObject").hasKey("/Briefpapier"));
+    return pages;
 }
 
 QString workbook_in(const CompanyFiles& company, const QString& buyer_email = QStringLiteral("einkauf@kunde.example"))
@@ -330,21 +349,45 @@ TEST(TabulonPipeline, KositValidatorOnlyWhenEnabledAndBothFilesExist)
     }
 }
 
-TEST(TabulonPipeline, EveryPipelineSetsItsOwnLetterhead)
+// The letterhead belongs to the pipeline that was built with it: two conversions for two
+// companies at the same time, one with a letterhead and one without, each get their own pages.
+TEST(TabulonPipeline, ConcurrentPipelinesKeepTheirOwnLetterhead)
 {
     CompanyFiles with_letterhead;
+    const QString letterhead = with_letterhead.path(QStringLiteral("briefkopf.pdf"));
+    {
+        QPdfWriter writer(letterhead);
+        QPainter painter(&writer);
+        painter.drawText(QPointF(100, 100), QStringLiteral("Briefkopf"));
+    }
     with_letterhead.write_config(QStringLiteral("RE_{invoice_number}"), QStringLiteral("[zugferd]"),
-                                 QStringLiteral("briefpapier_path: /srv/briefpapier.pdf\n"));
-    with_letterhead.write_mapping(QString());
+                                 QStringLiteral("briefpapier_path: '%1'\n").arg(letterhead));
+    with_letterhead.write_mapping(test::fixed_cell_mapping());
     CompanyFiles without;
-    without.write_config();
-    without.write_mapping(QString());
+    without.write_config(QStringLiteral("RE_{invoice_number}"), QStringLiteral("[zugferd]"));
+    without.write_mapping(test::fixed_cell_mapping());
+    const QString first_workbook = workbook_in(with_letterhead);
+    const QString second_workbook = workbook_in(without);
 
-    ZUGFeRDGenerator::BRIEFPAPIER_PATH = QStringLiteral("/alt.pdf");
-    TabulonPipeline first(with_letterhead.config_path(), with_letterhead.mapping_path());
-    EXPECT_EQ(ZUGFeRDGenerator::BRIEFPAPIER_PATH, QStringLiteral("/srv/briefpapier.pdf"));
-    TabulonPipeline second(without.config_path(), without.mapping_path());
-    EXPECT_EQ(ZUGFeRDGenerator::BRIEFPAPIER_PATH, QString());
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        PipelineResult first;
+        PipelineResult second;
+        std::thread first_run([&] {
+            first = TabulonPipeline(with_letterhead.config_path(), with_letterhead.mapping_path()).process(first_workbook);
+        });
+        std::thread second_run([&] {
+            second = TabulonPipeline(without.config_path(), without.mapping_path()).process(second_workbook);
+        });
+        first_run.join();
+        second_run.join();
+        ASSERT_TRUE(first.success) << first.error.value_or(QString()).toStdString();
+        ASSERT_TRUE(second.success) << second.error.value_or(QString()).toStdString();
+        EXPECT_EQ(pages_with_letterhead(read_all(*first.pdf_path)), (std::vector<bool>{true}));
+        EXPECT_EQ(pages_with_letterhead(read_all(*second.pdf_path)), (std::vector<bool>{false}));
+        QFile::remove(*first.pdf_path);
+        QFile::remove(*second.pdf_path);
+    }
 }
 
 TEST(TabulonPipeline, ConstructionLetsErrorsThrough)

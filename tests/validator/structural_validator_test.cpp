@@ -55,6 +55,14 @@ TEST(StructuralValidator, ElementsWithoutOwnTextAreMissing)
          "<cbc:PayableAmount/><cbc:InvoiceTypeCode/>", {"Zahlbetrag fehlt"}},
         {"wrong namespace", "<cbc:TaxAmount>0.00</cbc:TaxAmount>", "<TaxAmount>0.00</TaxAmount>",
          {"Steuergesamtbetrag fehlt"}},
+        {"a comment before the text hides it", "<cbc:ID>R-1</cbc:ID>", "<cbc:ID><!-- Nr. -->R-1</cbc:ID>",
+         {"Rechnungsnummer fehlt"}},
+        {"CDATA is text", "<cbc:ID>R-1</cbc:ID>", "<cbc:ID><![CDATA[R-1]]></cbc:ID>", {}},
+        {"a name before its party does not count",
+         "<cac:AccountingSupplierParty><cac:Party><cac:PartyName><cbc:Name>S</cbc:Name>",
+         "<cbc:Name>S</cbc:Name><cac:AccountingSupplierParty><cac:Party><cac:PartyName>", {"Verkäufername fehlt"}},
+        {"the first name below the party decides", "<cac:PartyName><cbc:Name>B</cbc:Name>",
+         "<cac:PartyName><cbc:Name></cbc:Name><cbc:Name>B</cbc:Name>", {"Käufername fehlt"}},
     };
     for (const Case& c : cases) {
         QByteArray body = COMPLETE;

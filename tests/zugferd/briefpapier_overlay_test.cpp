@@ -30,12 +30,14 @@ Invoice two_page_invoice()
 class BriefpapierOverlay : public ::testing::Test
 {
 protected:
-    void TearDown() override { ZUGFeRDGenerator::BRIEFPAPIER_PATH.clear(); }
-
-    static void use_letterhead(const std::vector<PaintedPage>& pages)
+    void use_letterhead(const std::vector<PaintedPage>& pages)
     {
-        ZUGFeRDGenerator::BRIEFPAPIER_PATH = test::write_temp_file(QStringLiteral("briefpapier.pdf"), test::painted_pdf(pages));
+        letterhead_ = test::write_temp_file(QStringLiteral("briefpapier.pdf"), test::painted_pdf(pages));
     }
+
+    QByteArray overlay(const QByteArray& pdf) const { return ZUGFeRDGenerator::_overlay_briefpapier(pdf, letterhead_); }
+
+    QString letterhead_;
 };
 
 TEST_F(BriefpapierOverlay, LaysOneSharedFormBehindEveryPage)
@@ -45,7 +47,7 @@ TEST_F(BriefpapierOverlay, LaysOneSharedFormBehindEveryPage)
     ReadBack before(layout);
     ASSERT_EQ(before.pages().size(), 2u);
 
-    const QByteArray overlaid = ZUGFeRDGenerator::_overlay_briefpapier(layout);
+    const QByteArray overlaid = overlay(layout);
     ReadBack after(overlaid);
     ASSERT_EQ(after.pages().size(), 2u);
     QPDFObjGen form_id;
@@ -79,7 +81,7 @@ TEST_F(BriefpapierOverlay, UsesOnlyTheFirstPageOfTheLetterheadUnscaled)
                     {QPageSize(QPageSize::A5), QStringLiteral("Zweite Seite")},
                     {QPageSize(QPageSize::A3), QStringLiteral("Dritte Seite")}});
     const QByteArray overlaid =
-        ZUGFeRDGenerator::_overlay_briefpapier(ZUGFeRDGenerator()._build_pdf(test::complete_invoice()));
+        overlay(ZUGFeRDGenerator()._build_pdf(test::complete_invoice()));
     ReadBack back(overlaid);
     ASSERT_EQ(back.pages().size(), 1u);
     QPDFObjectHandle form = back.pages().at(0).getKey("/Resources").getKey("/XObject").getKey("/Briefpapier");
@@ -101,7 +103,7 @@ TEST_F(BriefpapierOverlay, UsesOnlyTheFirstPageOfTheLetterheadUnscaled)
 TEST_F(BriefpapierOverlay, SmallerLetterheadIsDrawnUnscaledFromTheLowerLeftCorner)
 {
     use_letterhead({{QPageSize(QPageSize::A5), QStringLiteral("Quer")}});
-    ReadBack back(ZUGFeRDGenerator::_overlay_briefpapier(ZUGFeRDGenerator()._build_pdf(test::complete_invoice())));
+    ReadBack back(overlay(ZUGFeRDGenerator()._build_pdf(test::complete_invoice())));
     QPDFObjectHandle form = back.pages().at(0).getKey("/Resources").getKey("/XObject").getKey("/Briefpapier");
     const QPDFObjectHandle::Rectangle box = form.getDict().getKey("/BBox").getArrayAsRectangle();
     EXPECT_NEAR(box.llx, 0, 0.01);
@@ -113,7 +115,7 @@ TEST_F(BriefpapierOverlay, SmallerLetterheadIsDrawnUnscaledFromTheLowerLeftCorne
 TEST_F(BriefpapierOverlay, JoinsAContentArrayWithoutMergingTokens)
 {
     use_letterhead({{QPageSize(QPageSize::A4), QStringLiteral("Kopf")}});
-    ReadBack back(ZUGFeRDGenerator::_overlay_briefpapier(test::content_array_pdf({"q", "Q\n", "0 g"})));
+    ReadBack back(overlay(test::content_array_pdf({"q", "Q\n", "0 g"})));
     EXPECT_EQ(back.page_content(0), QByteArray(PREFIX) + "q\nQ\n0 g");
     // The page had no /XObject resources before; it has the form now.
     EXPECT_TRUE(back.pages().at(0).getKey("/Resources").getKey("/XObject").getKey("/Briefpapier").isStream());
@@ -126,8 +128,7 @@ TEST_F(BriefpapierOverlay, RaisesForUnusableLetterheads)
     const QString pageless = test::write_temp_file(QStringLiteral("leer.pdf"), test::pageless_pdf());
     for (const QString& path : {text_file, pageless, test::temp_home() + QStringLiteral("/fehlt.pdf")}) {
         SCOPED_TRACE(path.toStdString());
-        ZUGFeRDGenerator::BRIEFPAPIER_PATH = path;
-        EXPECT_ANY_THROW(ZUGFeRDGenerator::_overlay_briefpapier(layout));
+        EXPECT_ANY_THROW(ZUGFeRDGenerator::_overlay_briefpapier(layout, path));
     }
 }
 

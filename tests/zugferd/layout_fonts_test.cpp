@@ -139,7 +139,7 @@ TEST_F(LayoutFonts, ProcessChoiceIsMadeOnceAndFindsDejaVuHere)
 TEST(LayoutFontDirs, WindowsAndMacFoldersComeBeforeTheLinuxOnes)
 {
     qputenv("LOCALAPPDATA", "C:/Users/x/AppData/Local");
-    const QStringList dirs = _ALL_FONT_DIRS();
+    const QStringList dirs = ALL_FONT_DIRS();
     qunsetenv("LOCALAPPDATA");
     ASSERT_EQ(dirs.size(), 9);
     EXPECT_EQ(dirs[0], QStringLiteral("C:\\Windows\\Fonts"));
@@ -147,7 +147,7 @@ TEST(LayoutFontDirs, WindowsAndMacFoldersComeBeforeTheLinuxOnes)
     EXPECT_EQ(dirs[5], QDir::homePath() + QStringLiteral("/Library/Fonts"));
     EXPECT_EQ(dirs[6], QStringLiteral("/usr/share/fonts/truetype/dejavu"));
     EXPECT_EQ(dirs[8], QStringLiteral("/usr/share/fonts/truetype/ttf-dejavu"));
-    EXPECT_EQ(_ALL_FONT_DIRS().size(), 8);  // without LOCALAPPDATA
+    EXPECT_EQ(ALL_FONT_DIRS().size(), 8);  // without LOCALAPPDATA
 }
 
 }  // namespace

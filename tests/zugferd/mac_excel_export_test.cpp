@@ -47,13 +47,13 @@ private:
 QString script_of(const QStringList& arguments)
 {
     const QString text = arguments.value(1);
-    if (text == QString::fromUtf8(_MAC_IS_OPEN_SCRIPT)) {
+    if (text == QString::fromUtf8(MAC_IS_OPEN_SCRIPT)) {
         return QStringLiteral("is-open");
     }
-    if (text == QString::fromUtf8(_MAC_EXPORT_SCRIPT)) {
+    if (text == QString::fromUtf8(MAC_EXPORT_SCRIPT)) {
         return QStringLiteral("export");
     }
-    if (text == QString::fromUtf8(_MAC_CLOSE_SCRIPT)) {
+    if (text == QString::fromUtf8(MAC_CLOSE_SCRIPT)) {
         return QStringLiteral("close");
     }
     return QStringLiteral("?");

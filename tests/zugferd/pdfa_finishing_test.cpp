@@ -33,7 +33,7 @@ QByteArray own_layout(const Invoice& invoice = test::complete_invoice())
 
 QByteArray xmp_bytes()
 {
-    return QByteArray(_FACTURX_XMP);
+    return QByteArray(FACTURX_XMP);
 }
 
 // The attachments of the catalog's embedded-files name tree as (name, file specification).

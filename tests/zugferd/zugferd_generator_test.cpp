@@ -33,13 +33,7 @@ bool has_letterhead(ReadBack& back)
     return true;
 }
 
-class ZUGFeRDGeneratorTest : public ::testing::Test
-{
-protected:
-    void TearDown() override { ZUGFeRDGenerator::BRIEFPAPIER_PATH.clear(); }
-};
-
-TEST_F(ZUGFeRDGeneratorTest, OwnLayoutFollowsTheLetterheadSetting)
+TEST(ZUGFeRDGeneratorTest, OwnLayoutFollowsTheLetterheadSetting)
 {
     const QString letterhead = test::write_temp_file(
         QStringLiteral("kopf.pdf"), test::painted_pdf({{QPageSize(QPageSize::A4), QStringLiteral("Kopf")}}));
@@ -60,9 +54,8 @@ TEST_F(ZUGFeRDGeneratorTest, OwnLayoutFollowsTheLetterheadSetting)
     const Invoice invoice = test::complete_invoice();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ZUGFeRDGenerator::BRIEFPAPIER_PATH = c.path;
         LogCapture log;
-        const QByteArray pdf = ZUGFeRDGenerator().generate(invoice);
+        const QByteArray pdf = ZUGFeRDGenerator(c.path).generate(invoice);
         ReadBack back(pdf);
         EXPECT_EQ(has_letterhead(back), c.letterhead);
         EXPECT_EQ(attachment(back), generate_cii(invoice));
@@ -72,9 +65,9 @@ TEST_F(ZUGFeRDGeneratorTest, OwnLayoutFollowsTheLetterheadSetting)
     }
 }
 
-TEST_F(ZUGFeRDGeneratorTest, ExcelPrintIsPreferredAndNeverGetsTheLetterhead)
+TEST(ZUGFeRDGeneratorTest, ExcelPrintIsPreferredAndNeverGetsTheLetterhead)
 {
-    ZUGFeRDGenerator::BRIEFPAPIER_PATH = test::write_temp_file(
+    const QString letterhead = test::write_temp_file(
         QStringLiteral("kopf2.pdf"), test::painted_pdf({{QPageSize(QPageSize::A4), QStringLiteral("Kopf")}}));
     const QByteArray excel_print = test::image_pdf({{true, false, std::nullopt}});
     struct Call {
@@ -82,7 +75,7 @@ TEST_F(ZUGFeRDGeneratorTest, ExcelPrintIsPreferredAndNeverGetsTheLetterhead)
         std::optional<QString> sheet;
     };
     std::vector<Call> calls;
-    const ZUGFeRDGenerator generator([&](const QString& workbook, const std::optional<QString>& sheet) {
+    const ZUGFeRDGenerator generator(letterhead, [&](const QString& workbook, const std::optional<QString>& sheet) {
         calls.push_back({workbook, sheet});
         return excel_print;
     });
@@ -105,7 +98,7 @@ TEST_F(ZUGFeRDGeneratorTest, ExcelPrintIsPreferredAndNeverGetsTheLetterhead)
     EXPECT_EQ(calls.at(1).sheet, std::nullopt);
 }
 
-TEST_F(ZUGFeRDGeneratorTest, FailedExcelPrintFallsBackToTheOwnLayout)
+TEST(ZUGFeRDGeneratorTest, FailedExcelPrintFallsBackToTheOwnLayout)
 {
     struct Case {
         const char* name;
@@ -126,7 +119,7 @@ TEST_F(ZUGFeRDGeneratorTest, FailedExcelPrintFallsBackToTheOwnLayout)
     const Invoice invoice = test::complete_invoice();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ZUGFeRDGenerator generator = c.excel ? ZUGFeRDGenerator(c.excel) : ZUGFeRDGenerator();
+        const ZUGFeRDGenerator generator = c.excel ? ZUGFeRDGenerator(QString(), c.excel) : ZUGFeRDGenerator();
         LogCapture log;
         ReadBack back(generator.generate(invoice, QStringLiteral("rechnung.xlsx")));
         EXPECT_EQ(log.starting_with(c.warning).size(), 1) << log.lines().join(u'\n').toStdString();
@@ -138,7 +131,7 @@ TEST_F(ZUGFeRDGeneratorTest, FailedExcelPrintFallsBackToTheOwnLayout)
     }
 }
 
-TEST_F(ZUGFeRDGeneratorTest, FailedEmbeddingReturnsThePageSourceUnchanged)
+TEST(ZUGFeRDGeneratorTest, FailedEmbeddingReturnsThePageSourceUnchanged)
 {
     // A control character cannot be written into XML, but the page shows it as a gap.
     Invoice invoice = test::complete_invoice();

@@ -9,13 +9,14 @@
 
 namespace tabulon {
 
-CompanyPaths init_company_for_command(CredentialStore& credentials, const std::optional<QString>& slug)
+CompanyPaths init_company_for_command(CompanyStore& store, CredentialStore& credentials,
+                                      const std::optional<QString>& slug)
 {
-    const QString active = _init_companies(credentials);
+    const QString active = store._init_companies(credentials);
     if (!slug)
-        return {active, active_config_path(), active_mapping_path()};
+        return {active, store.active_config_path(), store.active_mapping_path()};
 
-    const std::vector<CompanyEntry> companies = _list_companies();
+    const std::vector<CompanyEntry> companies = store._list_companies();
     const bool listed = std::any_of(companies.begin(), companies.end(),
                                     [&](const CompanyEntry& company) { return company.slug == *slug; });
     if (!listed) {
@@ -25,7 +26,7 @@ CompanyPaths init_company_for_command(CredentialStore& credentials, const std::o
         throw ConfigError(QStringLiteral("Die Firma „%1“ gibt es nicht. Vorhandene Firmen: %2")
                               .arg(*slug, known.join(QStringLiteral(", "))));
     }
-    return {*slug, _company_config(*slug), _company_mapping(*slug)};
+    return {*slug, store._company_config(*slug), store._company_mapping(*slug)};
 }
 
 }  // namespace tabulon

@@ -2,7 +2,7 @@
 
 namespace tabulon {
 
-const QStringList _WINDOWS_RESERVED = [] {
+const QStringList WINDOWS_RESERVED = [] {
     QStringList names = {QStringLiteral("aux"), QStringLiteral("con"), QStringLiteral("nul"),
                          QStringLiteral("prn")};
     for (int digit = 1; digit <= 9; ++digit) {
@@ -47,7 +47,7 @@ QString _slugify(const QString& name)
             pending_hyphen = true;
         }
     }
-    if (_WINDOWS_RESERVED.contains(slug))
+    if (WINDOWS_RESERVED.contains(slug))
         slug += QStringLiteral("-firma");
     return slug.isEmpty() ? QStringLiteral("firma") : slug;
 }

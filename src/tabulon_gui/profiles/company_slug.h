@@ -6,7 +6,7 @@
 namespace tabulon {
 
 // Device names that Windows refuses as folder names, in lower case.
-extern const QStringList _WINDOWS_RESERVED;
+extern const QStringList WINDOWS_RESERVED;
 
 // The folder name for a company name: lower-case ASCII letters, digits and single hyphens, never
 // a hyphen at either end, never a reserved device name ("-firma" appended), never empty

@@ -27,19 +27,6 @@ const QString CONFIG_FILE = QStringLiteral("config.yaml");
 const QString MAPPING_FILE = QStringLiteral("excel_mapping.yaml");
 const QString DEFAULT_COMPANY_NAME = QStringLiteral("Meine Firma");
 
-struct StoreState {
-    StoreLocations locations;
-    QString active_config;
-    QString active_mapping;
-    int scrubbed = 0;
-};
-
-StoreState& state()
-{
-    static StoreState the_state;
-    return the_state;
-}
-
 QString absolute(const QString& path)
 {
     return path.isEmpty() ? path : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -93,63 +80,36 @@ void prepare_packaged_data_root(const StoreLocations& locations)
 
 }  // namespace
 
-void load_company_store(const StoreLocations& locations)
+CompanyStore::CompanyStore(const StoreLocations& locations)
+    : locations_{absolute(locations.data_root), absolute(locations.resource_folder), locations.packaged}
 {
-    StoreState fixed;
-    fixed.locations = {absolute(locations.data_root), absolute(locations.resource_folder), locations.packaged};
-    if (fixed.locations.packaged)
-        prepare_packaged_data_root(fixed.locations);
-    state() = fixed;
-    state().active_config = legacy_config_path();
-    state().active_mapping = legacy_mapping_path();
+    if (locations_.packaged)
+        prepare_packaged_data_root(locations_);
+    active_config_ = legacy_config_path();
+    active_mapping_ = legacy_mapping_path();
 }
 
-const StoreLocations& store_locations()
-{
-    return state().locations;
-}
-
-QString data_root()
-{
-    return state().locations.data_root;
-}
-
-QString companies_folder()
+QString CompanyStore::companies_folder() const
 {
     return data_root() + QStringLiteral("/firmen");
 }
 
-QString state_file_path()
+QString CompanyStore::state_file_path() const
 {
     return data_root() + QStringLiteral("/companies.json");
 }
 
-QString legacy_config_path()
+QString CompanyStore::legacy_config_path() const
 {
     return data_root() + QLatin1Char('/') + CONFIG_FILE;
 }
 
-QString legacy_mapping_path()
+QString CompanyStore::legacy_mapping_path() const
 {
     return data_root() + QLatin1Char('/') + MAPPING_FILE;
 }
 
-QString active_config_path()
-{
-    return state().active_config;
-}
-
-QString active_mapping_path()
-{
-    return state().active_mapping;
-}
-
-int scrubbed_count()
-{
-    return state().scrubbed;
-}
-
-QString _unique_slug(const QString& name)
+QString CompanyStore::_unique_slug(const QString& name) const
 {
     const QString base = _slugify(name);
     const QDir folder(companies_folder());
@@ -164,28 +124,28 @@ QString _unique_slug(const QString& name)
     return candidate;
 }
 
-QString _company_dir(const QString& slug)
+QString CompanyStore::_company_dir(const QString& slug) const
 {
     return companies_folder() + QLatin1Char('/') + slug;
 }
 
-QString _company_config(const QString& slug)
+QString CompanyStore::_company_config(const QString& slug) const
 {
     return _company_dir(slug) + QLatin1Char('/') + CONFIG_FILE;
 }
 
-QString _company_mapping(const QString& slug)
+QString CompanyStore::_company_mapping(const QString& slug) const
 {
     return _company_dir(slug) + QLatin1Char('/') + MAPPING_FILE;
 }
 
-QString _company_name(const QString& slug)
+QString CompanyStore::_company_name(const QString& slug) const
 {
     const QString name = seller_name_in(_company_config(slug));
     return name.isEmpty() ? slug : name;
 }
 
-std::vector<CompanyEntry> _list_companies()
+std::vector<CompanyEntry> CompanyStore::_list_companies() const
 {
     std::vector<CompanyEntry> companies;
     if (!QFileInfo(companies_folder()).isDir())
@@ -200,12 +160,12 @@ std::vector<CompanyEntry> _list_companies()
     return companies;
 }
 
-nlohmann::ordered_json _read_state()
+nlohmann::ordered_json CompanyStore::_read_state() const
 {
     return read_json_state(state_file_path());
 }
 
-void _write_state(const nlohmann::ordered_json& company_state)
+void CompanyStore::_write_state(const nlohmann::ordered_json& company_state) const
 {
     try {
         write_json_state(state_file_path(), company_state);
@@ -215,7 +175,7 @@ void _write_state(const nlohmann::ordered_json& company_state)
     }
 }
 
-YAML::Node _default_company_config()
+YAML::Node CompanyStore::_default_company_config()
 {
     YAML::Node document(YAML::NodeType::Map);
     YAML::Node seller = section_for_update(document, "seller");
@@ -243,7 +203,7 @@ YAML::Node _default_company_config()
     return document;
 }
 
-void _fill_company(const QString& slug, const QString& name, const std::optional<QString>& source_slug)
+void CompanyStore::_fill_company(const QString& slug, const QString& name, const std::optional<QString>& source_slug) const
 {
     const bool from_source = source_slug && QFileInfo::exists(_company_config(*source_slug));
     YAML::Node config = from_source ? read_yaml_file(_company_config(*source_slug)) : _default_company_config();
@@ -255,7 +215,7 @@ void _fill_company(const QString& slug, const QString& name, const std::optional
         copy_keeping_time(mapping, _company_mapping(slug));
 }
 
-QString _create_company(const QString& name, const std::optional<QString>& source_slug)
+QString CompanyStore::_create_company(const QString& name, const std::optional<QString>& source_slug) const
 {
     const QString slug = _unique_slug(name);
     const QString folder = _company_dir(slug);
@@ -271,7 +231,7 @@ QString _create_company(const QString& name, const std::optional<QString>& sourc
     return slug;
 }
 
-void _migrate_legacy_company()
+void CompanyStore::_migrate_legacy_company() const
 {
     if (!_list_companies().empty())
         return;
@@ -291,16 +251,16 @@ void _migrate_legacy_company()
     qInfo().noquote() << QStringLiteral("Bestehende Konfiguration als Firma „%1“ übernommen.").arg(name);
 }
 
-void _activate_company(const QString& slug)
+void CompanyStore::_activate_company(const QString& slug)
 {
-    state().active_config = _company_config(slug);
-    state().active_mapping = _company_mapping(slug);
+    active_config_ = _company_config(slug);
+    active_mapping_ = _company_mapping(slug);
     nlohmann::ordered_json company_state = _read_state();
     company_state["active"] = slug.toStdString();
     _write_state(company_state);
 }
 
-void _prune_empty_companies()
+void CompanyStore::_prune_empty_companies() const
 {
     if (!QFileInfo(companies_folder()).isDir())
         return;
@@ -320,10 +280,10 @@ void _prune_empty_companies()
     }
 }
 
-QString _init_companies(CredentialStore& credentials)
+QString CompanyStore::_init_companies(CredentialStore& credentials)
 {
     _prune_empty_companies();
-    state().scrubbed = _scrub_shipped_credentials(credentials);
+    scrubbed_ = _scrub_shipped_credentials(*this, credentials);
     _migrate_legacy_company();
 
     const std::vector<CompanyEntry> companies = _list_companies();
@@ -347,15 +307,15 @@ QString _init_companies(CredentialStore& credentials)
     return slug;
 }
 
-QString _init_companies()
+QString CompanyStore::_init_companies()
 {
     KeychainCredentialStore credentials;
     return _init_companies(credentials);
 }
 
-QString _asset_path(const QString& relative)
+QString CompanyStore::_asset_path(const QString& relative) const
 {
-    return QDir::cleanPath(QDir(state().locations.resource_folder).filePath(relative));
+    return QDir::cleanPath(QDir(locations_.resource_folder).filePath(relative));
 }
 
 }  // namespace tabulon

@@ -15,7 +15,7 @@
 namespace tabulon {
 
 // The example account of resources/config.yaml.
-const QStringList _SHIPPED_SMTP_USERS = {QStringLiteral("rechnung@example.com")};
+const QStringList SHIPPED_SMTP_USERS = {QStringLiteral("rechnung@example.com")};
 
 namespace {
 
@@ -24,13 +24,13 @@ struct ScrubTarget {
     bool is_company = false;
 };
 
-std::vector<ScrubTarget> scrub_targets()
+std::vector<ScrubTarget> scrub_targets(const CompanyStore& store)
 {
-    std::vector<ScrubTarget> targets = {{legacy_config_path(), false}};
+    std::vector<ScrubTarget> targets = {{store.legacy_config_path(), false}};
     QStringList company_configs;
-    for (const QString& slug : sorted_entries(companies_folder(), QDir::Dirs)) {
-        if (QFileInfo::exists(_company_config(slug)))
-            company_configs << _company_config(slug);
+    for (const QString& slug : sorted_entries(store.companies_folder(), QDir::Dirs)) {
+        if (QFileInfo::exists(store._company_config(slug)))
+            company_configs << store._company_config(slug);
     }
     // In order of the whole path, as a listing of firmen/*/config.yaml gives them.
     std::sort(company_configs.begin(), company_configs.end(), code_point_less);
@@ -44,7 +44,7 @@ bool scrub_file(const ScrubTarget& target, CredentialStore& credentials)
 {
     YAML::Node document = read_yaml_file(target.path);
     const YAML::Node shown_email = read_section(document, "email");
-    if (!_SHIPPED_SMTP_USERS.contains(read_text(shown_email["smtp_user"]).trimmed().toLower()))
+    if (!SHIPPED_SMTP_USERS.contains(read_text(shown_email["smtp_user"]).trimmed().toLower()))
         return false;
 
     YAML::Node email = section_for_update(document, "email");
@@ -64,10 +64,10 @@ bool scrub_file(const ScrubTarget& target, CredentialStore& credentials)
 
 }  // namespace
 
-int _scrub_shipped_credentials(CredentialStore& credentials)
+int _scrub_shipped_credentials(const CompanyStore& store, CredentialStore& credentials)
 {
     int cleaned = 0;
-    for (const ScrubTarget& target : scrub_targets()) {
+    for (const ScrubTarget& target : scrub_targets(store)) {
         if (!QFileInfo::exists(target.path))
             continue;
         try {

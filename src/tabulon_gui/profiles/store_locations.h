@@ -5,7 +5,7 @@
 namespace tabulon {
 
 // Where the company profile store keeps its files and where the shipped resources lie. Fixed
-// once when the program loads (load_company_store).
+// once when the program loads (the CompanyStore it owns).
 struct StoreLocations {
     // Holds companies.json, the firmen folder and the legacy single-company files.
     QString data_root;

@@ -16,22 +16,22 @@ TEST_F(StoreTest, CommandTakesTheActiveOrANamedCompanyWithoutSwitching)
 {
     add_company("bau", "Bau");
     add_company("holz", "Holz");
-    write(state_file_path(), "{\"active\": \"holz\"}");
+    write(store().state_file_path(), "{\"active\": \"holz\"}");
     FakeCredentialStore credentials;
 
-    const CompanyPaths active = init_company_for_command(credentials);
+    const CompanyPaths active = init_company_for_command(store(), credentials);
     EXPECT_EQ(active.slug, "holz");
-    EXPECT_EQ(active.config, _company_config("holz"));
-    EXPECT_EQ(active.mapping, _company_mapping("holz"));
+    EXPECT_EQ(active.config, store()._company_config("holz"));
+    EXPECT_EQ(active.mapping, store()._company_mapping("holz"));
 
-    const CompanyPaths named = init_company_for_command(credentials, QString("bau"));
-    EXPECT_EQ(named.config, _company_config("bau"));
-    EXPECT_EQ(named.mapping, _company_mapping("bau"));
-    EXPECT_EQ(_read_state()["active"], "holz");
+    const CompanyPaths named = init_company_for_command(store(), credentials, QString("bau"));
+    EXPECT_EQ(named.config, store()._company_config("bau"));
+    EXPECT_EQ(named.mapping, store()._company_mapping("bau"));
+    EXPECT_EQ(store()._read_state()["active"], "holz");
 
     for (const QString unknown : {"fehlt", "../bau", ""}) {
         try {
-            init_company_for_command(credentials, unknown);
+            init_company_for_command(store(), credentials, unknown);
             ADD_FAILURE() << "angenommen: " << unknown.toStdString();
         } catch (const ConfigError& error) {
             EXPECT_THAT(error.what(), HasSubstr("gibt es nicht. Vorhandene Firmen: bau, holz"));

@@ -36,20 +36,20 @@ TEST(CompanySlug, FolderNamesFromCompanyNames)
 
 TEST(CompanySlug, ReservedNamesAreTheDeviceNamesOfWindows)
 {
-    EXPECT_EQ(_WINDOWS_RESERVED.size(), 22);  // aux, con, nul, prn, com1-com9, lpt1-lpt9
-    EXPECT_TRUE(_WINDOWS_RESERVED.contains("com9"));
-    EXPECT_FALSE(_WINDOWS_RESERVED.contains("lpt0"));
+    EXPECT_EQ(WINDOWS_RESERVED.size(), 22);  // aux, con, nul, prn, com1-com9, lpt1-lpt9
+    EXPECT_TRUE(WINDOWS_RESERVED.contains("com9"));
+    EXPECT_FALSE(WINDOWS_RESERVED.contains("lpt0"));
 }
 
 TEST_F(StoreTest, UniqueSlugCountsFilesAndFoldersAsTaken)
 {
-    EXPECT_EQ(_unique_slug("Müller"), "mueller");  // firmen/ does not exist yet
+    EXPECT_EQ(store()._unique_slug("Müller"), "mueller");  // firmen/ does not exist yet
 
-    QDir().mkpath(_company_dir("mueller"));
-    EXPECT_EQ(_unique_slug("Müller"), "mueller-2");
-    QDir().mkpath(_company_dir("mueller-2"));
-    EXPECT_EQ(_unique_slug("Müller"), "mueller-3");
+    QDir().mkpath(store()._company_dir("mueller"));
+    EXPECT_EQ(store()._unique_slug("Müller"), "mueller-2");
+    QDir().mkpath(store()._company_dir("mueller-2"));
+    EXPECT_EQ(store()._unique_slug("Müller"), "mueller-3");
 
-    write(_company_dir("bau"), "kein Ordner");
-    EXPECT_EQ(_unique_slug("Bau"), "bau-2");
+    write(store()._company_dir("bau"), "kein Ordner");
+    EXPECT_EQ(store()._unique_slug("Bau"), "bau-2");
 }

@@ -40,21 +40,21 @@ std::vector<QString> slugs(const std::vector<CompanyEntry>& companies)
 
 TEST_F(StoreTest, PathsOfTheDataRoot)
 {
-    EXPECT_EQ(data_root(), root());
-    EXPECT_EQ(_company_dir("a"), at_root("firmen/a"));
-    EXPECT_EQ(_company_config("a"), at_root("firmen/a/config.yaml"));
-    EXPECT_EQ(_company_mapping("a"), at_root("firmen/a/excel_mapping.yaml"));
-    EXPECT_EQ(state_file_path(), at_root("companies.json"));
+    EXPECT_EQ(store().data_root(), root());
+    EXPECT_EQ(store()._company_dir("a"), at_root("firmen/a"));
+    EXPECT_EQ(store()._company_config("a"), at_root("firmen/a/config.yaml"));
+    EXPECT_EQ(store()._company_mapping("a"), at_root("firmen/a/excel_mapping.yaml"));
+    EXPECT_EQ(store().state_file_path(), at_root("companies.json"));
     // Until the store is initialised, the active paths are the legacy files.
-    EXPECT_EQ(active_config_path(), at_root("config.yaml"));
-    EXPECT_EQ(active_mapping_path(), at_root("excel_mapping.yaml"));
-    EXPECT_EQ(scrubbed_count(), 0);
-    EXPECT_EQ(_asset_path("assets/logo.png"), temp("resources/assets/logo.png"));
+    EXPECT_EQ(store().active_config_path(), at_root("config.yaml"));
+    EXPECT_EQ(store().active_mapping_path(), at_root("excel_mapping.yaml"));
+    EXPECT_EQ(store().scrubbed_count(), 0);
+    EXPECT_EQ(store()._asset_path("assets/logo.png"), temp("resources/assets/logo.png"));
 }
 
 TEST_F(StoreTest, ListsCompaniesByLowerCasedNameInCharacterCodeOrder)
 {
-    EXPECT_TRUE(_list_companies().empty());  // no firmen/ at all
+    EXPECT_TRUE(store()._list_companies().empty());  // no firmen/ at all
 
     add_company("c", "beta");
     add_company("b", "Alpha");
@@ -62,11 +62,11 @@ TEST_F(StoreTest, ListsCompaniesByLowerCasedNameInCharacterCodeOrder)
     add_company("gleich-2", "Gleich");
     add_company("gleich", "gleich");
     add_company("leer", "   ");
-    write(_company_config("kaputt"), "seller: [name\n");
-    QDir().mkpath(_company_dir("ohne-config"));
+    write(store()._company_config("kaputt"), "seller: [name\n");
+    QDir().mkpath(store()._company_dir("ohne-config"));
     write(at_root("firmen/datei"), "x");
 
-    const std::vector<CompanyEntry> companies = _list_companies();
+    const std::vector<CompanyEntry> companies = store()._list_companies();
     EXPECT_THAT(companies, ElementsAre(CompanyEntry{"b", "Alpha"}, CompanyEntry{"c", "beta"},
                                        CompanyEntry{"gleich", "gleich"}, CompanyEntry{"gleich-2", "Gleich"},
                                        CompanyEntry{"kaputt", "kaputt"}, CompanyEntry{"leer", "leer"},
@@ -89,10 +89,10 @@ TEST_F(StoreTest, CompanyNameFallsBackToTheSlug)
         {"seller: {name: 'offen\n", "firma-x"},
     };
     for (const auto& c : cases) {
-        write(_company_config("firma-x"), c.content);
-        EXPECT_EQ(_company_name("firma-x"), QString::fromUtf8(c.name)) << c.content;
+        write(store()._company_config("firma-x"), c.content);
+        EXPECT_EQ(store()._company_name("firma-x"), QString::fromUtf8(c.name)) << c.content;
     }
-    EXPECT_EQ(_company_name("gibt-es-nicht"), "gibt-es-nicht");
+    EXPECT_EQ(store()._company_name("gibt-es-nicht"), "gibt-es-nicht");
 }
 
 TEST_F(StoreTest, FreshCompanyGetsTheDefaultConfigurationAndTheLegacyMapping)
@@ -100,10 +100,10 @@ TEST_F(StoreTest, FreshCompanyGetsTheDefaultConfigurationAndTheLegacyMapping)
     write(at_root("excel_mapping.yaml"), "mode: keyword_scan\n");
     backdate(at_root("excel_mapping.yaml"));
 
-    const QString slug = _create_company("Müller & Söhne GmbH");
+    const QString slug = store()._create_company("Müller & Söhne GmbH");
     EXPECT_EQ(slug, "mueller-soehne-gmbh");
 
-    const CompanyConfig config = CompanyConfig::load(_company_config(slug));
+    const CompanyConfig config = CompanyConfig::load(store()._company_config(slug));
     EXPECT_EQ(config.seller.name, "Müller & Söhne GmbH");
     EXPECT_EQ(config.seller.country_code, "DE");
     EXPECT_EQ(config.output.directory, QDir::homePath() + "/eRechnungen");
@@ -115,7 +115,7 @@ TEST_F(StoreTest, FreshCompanyGetsTheDefaultConfigurationAndTheLegacyMapping)
     EXPECT_TRUE(config.email.use_tls);
 
     // Sorted keys, block style, typed values unquoted.
-    const QByteArray text = read(_company_config(slug));
+    const QByteArray text = read(store()._company_config(slug));
     EXPECT_TRUE(text.startsWith("briefpapier_path: \"\"\nemail:\n  enabled: false\n  smtp_port: 587\n"
                                 "  use_tls: true\noutput:\n"))
         << text.toStdString();
@@ -123,49 +123,49 @@ TEST_F(StoreTest, FreshCompanyGetsTheDefaultConfigurationAndTheLegacyMapping)
     EXPECT_THAT(text.toStdString(), HasSubstr("seller:\n  bank_name: \"\"\n  bic: \"\"\n  city: \"\"\n"
                                               "  company_id: \"\"\n  contact_email: \"\"\n"));
 
-    EXPECT_EQ(read(_company_mapping(slug)), "mode: keyword_scan\n");
-    EXPECT_EQ(modification_time(_company_mapping(slug)), modification_time(at_root("excel_mapping.yaml")));
+    EXPECT_EQ(read(store()._company_mapping(slug)), "mode: keyword_scan\n");
+    EXPECT_EQ(modification_time(store()._company_mapping(slug)), modification_time(at_root("excel_mapping.yaml")));
 }
 
 TEST_F(StoreTest, CopiedCompanyTakesTheWholeSourceAndOnlyItsMapping)
 {
     write(at_root("excel_mapping.yaml"), "mode: keyword_scan\n");
-    write(_company_config("quelle"), "seller:\n  name: Quelle\n  iban: DE02\nemail:\n  enabled: true\n"
+    write(store()._company_config("quelle"), "seller:\n  name: Quelle\n  iban: DE02\nemail:\n  enabled: true\n"
                                      "  smtp_host: mail.quelle.de\nunbekannt: bleibt\n");
 
-    const QString without_mapping = _create_company("Quelle", QString("quelle"));
+    const QString without_mapping = store()._create_company("Quelle", QString("quelle"));
     EXPECT_EQ(without_mapping, "quelle-2");
-    EXPECT_EQ(read(_company_config(without_mapping)),
+    EXPECT_EQ(read(store()._company_config(without_mapping)),
               "email:\n  enabled: true\n  smtp_host: mail.quelle.de\nseller:\n  iban: DE02\n  name: Quelle\n"
               "unbekannt: bleibt\n");
-    EXPECT_FALSE(QFileInfo::exists(_company_mapping(without_mapping)));
+    EXPECT_FALSE(QFileInfo::exists(store()._company_mapping(without_mapping)));
 
-    write(_company_mapping("quelle"), "mode: named_ranges\n");
-    write(_company_config("ohne-verkaeufer"), "");
-    const QString copied = _create_company("Neu", QString("quelle"));
-    EXPECT_EQ(CompanyConfig::load(_company_config(copied)).seller.name, "Neu");
-    EXPECT_EQ(read(_company_mapping(copied)), "mode: named_ranges\n");
+    write(store()._company_mapping("quelle"), "mode: named_ranges\n");
+    write(store()._company_config("ohne-verkaeufer"), "");
+    const QString copied = store()._create_company("Neu", QString("quelle"));
+    EXPECT_EQ(CompanyConfig::load(store()._company_config(copied)).seller.name, "Neu");
+    EXPECT_EQ(read(store()._company_mapping(copied)), "mode: named_ranges\n");
 
-    const QString from_empty = _create_company("Leer", QString("ohne-verkaeufer"));
-    EXPECT_EQ(read(_company_config(from_empty)), "seller:\n  name: Leer\n");
+    const QString from_empty = store()._create_company("Leer", QString("ohne-verkaeufer"));
+    EXPECT_EQ(read(store()._company_config(from_empty)), "seller:\n  name: Leer\n");
 
     // A source that is gone gives a fresh company.
-    const QString fresh = _create_company("Frisch", QString("weg"));
-    EXPECT_EQ(read(_company_mapping(fresh)), "mode: keyword_scan\n");
-    EXPECT_EQ(CompanyConfig::load(_company_config(fresh)).output.formats, QStringList{"zugferd"});
+    const QString fresh = store()._create_company("Frisch", QString("weg"));
+    EXPECT_EQ(read(store()._company_mapping(fresh)), "mode: keyword_scan\n");
+    EXPECT_EQ(CompanyConfig::load(store()._company_config(fresh)).output.formats, QStringList{"zugferd"});
 }
 
 TEST_F(StoreTest, FailedCreationRemovesOnlyTheFolderItMade)
 {
-    write(_company_config("kaputt"), "seller: [offen\n");
-    EXPECT_THROW(_create_company("Kopie", QString("kaputt")), ConfigError);
-    EXPECT_FALSE(QFileInfo::exists(_company_dir("kopie")));
+    write(store()._company_config("kaputt"), "seller: [offen\n");
+    EXPECT_THROW(store()._create_company("Kopie", QString("kaputt")), ConfigError);
+    EXPECT_FALSE(QFileInfo::exists(store()._company_dir("kopie")));
     EXPECT_THAT(entries(at_root("firmen")), ElementsAre("kaputt"));
 
     // firmen/ is a file: the folder cannot even be made.
     write(temp("anderswo/firmen"), "x");
-    load_company_store({temp("anderswo"), QString(), false});
-    EXPECT_THROW(_create_company("Neu"), ConfigError);
+    load({temp("anderswo"), QString(), false});
+    EXPECT_THROW(store()._create_company("Neu"), ConfigError);
     EXPECT_EQ(read(temp("anderswo/firmen")), "x");
 }
 
@@ -175,17 +175,17 @@ TEST_F(StoreTest, LegacyFilesBecomeTheFirstCompany)
     write(at_root("excel_mapping.yaml"), "mode: fixed_cells\n");
     backdate(at_root("config.yaml"));
 
-    _migrate_legacy_company();
+    store()._migrate_legacy_company();
     const QString slug = "mueller-soehne-gmbh";
     EXPECT_THAT(entries(at_root("firmen")), ElementsAre(slug));
-    EXPECT_EQ(read(_company_config(slug)), read(at_root("config.yaml")));  // unchanged, comment included
-    EXPECT_EQ(modification_time(_company_config(slug)), modification_time(at_root("config.yaml")));
-    EXPECT_EQ(read(_company_mapping(slug)), "mode: fixed_cells\n");
+    EXPECT_EQ(read(store()._company_config(slug)), read(at_root("config.yaml")));  // unchanged, comment included
+    EXPECT_EQ(modification_time(store()._company_config(slug)), modification_time(at_root("config.yaml")));
+    EXPECT_EQ(read(store()._company_mapping(slug)), "mode: fixed_cells\n");
     EXPECT_THAT(log, ElementsAre("INFO: Bestehende Konfiguration als Firma „Müller & Söhne GmbH“ übernommen."));
 
     // Once there is a company, nothing happens again.
     write(at_root("config.yaml"), "seller:\n  name: Andere\n");
-    _migrate_legacy_company();
+    store()._migrate_legacy_company();
     EXPECT_THAT(entries(at_root("firmen")), ElementsAre(slug));
 }
 
@@ -201,57 +201,57 @@ TEST_F(StoreTest, LegacyConfigurationWithoutUsableNameIsMigratedAsMeineFirma)
     };
     for (const auto& c : cases) {
         QTemporaryDir other;
-        load_company_store({other.path(), QString(), false});
+        load({other.path(), QString(), false});
         if (c.content)
             write(other.filePath("config.yaml"), c.content);
-        _migrate_legacy_company();
-        const std::vector<CompanyEntry> companies = _list_companies();
+        store()._migrate_legacy_company();
+        const std::vector<CompanyEntry> companies = store()._list_companies();
         ASSERT_EQ(companies.size(), 1u);
         EXPECT_EQ(companies[0].slug, "meine-firma");
         EXPECT_EQ(companies[0].name, c.listed_as);
         if (c.content)
-            EXPECT_EQ(read(_company_config("meine-firma")), c.content);
+            EXPECT_EQ(read(store()._company_config("meine-firma")), c.content);
         else
-            EXPECT_EQ(CompanyConfig::load(_company_config("meine-firma")).seller.name, "");
-        EXPECT_FALSE(QFileInfo::exists(_company_mapping("meine-firma")));
+            EXPECT_EQ(CompanyConfig::load(store()._company_config("meine-firma")).seller.name, "");
+        EXPECT_FALSE(QFileInfo::exists(store()._company_mapping("meine-firma")));
     }
 }
 
 TEST_F(StoreTest, PruneRemovesEmptyFoldersAndReportsTheOthers)
 {
     add_company("echt", "Echt");
-    QDir().mkpath(_company_dir("leer"));
-    write(_company_dir("mac") + "/.DS_Store", "x");
-    write(_company_dir("rest") + "/notizen.txt", "x");
-    write(_company_dir("rest") + "/.versteckt", "x");
-    write(_company_dir("rest") + "/.DS_Store", "x");
+    QDir().mkpath(store()._company_dir("leer"));
+    write(store()._company_dir("mac") + "/.DS_Store", "x");
+    write(store()._company_dir("rest") + "/notizen.txt", "x");
+    write(store()._company_dir("rest") + "/.versteckt", "x");
+    write(store()._company_dir("rest") + "/.DS_Store", "x");
 
-    _prune_empty_companies();
+    store()._prune_empty_companies();
     EXPECT_THAT(entries(at_root("firmen")), ElementsAre("echt", "rest"));
-    EXPECT_THAT(entries(_company_dir("rest")), ElementsAre(".DS_Store", ".versteckt", "notizen.txt"));
+    EXPECT_THAT(entries(store()._company_dir("rest")), ElementsAre(".DS_Store", ".versteckt", "notizen.txt"));
     EXPECT_THAT(log, ElementsAre("INFO: Leerer Firmenordner entfernt: leer", "INFO: Leerer Firmenordner entfernt: mac",
                                  "WARNING: Firmenordner ohne config.yaml übersprungen: rest (.versteckt, notizen.txt)"));
-    EXPECT_THAT(slugs(_list_companies()), ElementsAre("echt"));
+    EXPECT_THAT(slugs(store()._list_companies()), ElementsAre("echt"));
 }
 
 TEST_F(StoreTest, ActivationKeepsForeignKeysOfTheStateFile)
 {
-    write(state_file_path(), "{\n  \"zoom\": 2,\n  \"active\": \"alt\",\n  \"name\": \"Bäcker\"\n}\n");
-    _activate_company("neu");
-    EXPECT_EQ(active_config_path(), _company_config("neu"));
-    EXPECT_EQ(active_mapping_path(), _company_mapping("neu"));
-    EXPECT_EQ(read(state_file_path()), "{\n  \"zoom\": 2,\n  \"active\": \"neu\",\n  \"name\": \"Bäcker\"\n}\n");
-    EXPECT_EQ(_read_state()["active"], "neu");
+    write(store().state_file_path(), "{\n  \"zoom\": 2,\n  \"active\": \"alt\",\n  \"name\": \"Bäcker\"\n}\n");
+    store()._activate_company("neu");
+    EXPECT_EQ(store().active_config_path(), store()._company_config("neu"));
+    EXPECT_EQ(store().active_mapping_path(), store()._company_mapping("neu"));
+    EXPECT_EQ(read(store().state_file_path()), "{\n  \"zoom\": 2,\n  \"active\": \"neu\",\n  \"name\": \"Bäcker\"\n}\n");
+    EXPECT_EQ(store()._read_state()["active"], "neu");
 }
 
 TEST_F(StoreTest, UnwritableStateFileOnlyWarns)
 {
-    QDir().mkpath(state_file_path());  // a folder where the file should be
-    _activate_company("neu");
-    EXPECT_EQ(active_config_path(), _company_config("neu"));
+    QDir().mkpath(store().state_file_path());  // a folder where the file should be
+    store()._activate_company("neu");
+    EXPECT_EQ(store().active_config_path(), store()._company_config("neu"));
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].startsWith("WARNING: Firmen-Status konnte nicht gespeichert werden: ")) << log[0].toStdString();
-    EXPECT_TRUE(_read_state().empty());
+    EXPECT_TRUE(store()._read_state().empty());
 }
 
 TEST_F(StoreTest, InitTakesTheRecordedCompanyWhileItIsListed)
@@ -271,10 +271,10 @@ TEST_F(StoreTest, InitTakesTheRecordedCompanyWhileItIsListed)
     };
     test::FakeCredentialStore credentials;
     for (const auto& c : cases) {
-        write(state_file_path(), c.state);
-        EXPECT_EQ(_init_companies(credentials), c.active) << c.state;
-        EXPECT_EQ(read(state_file_path()), QByteArray("{\n  \"active\": \"") + c.active + "\"\n}\n") << c.state;
-        EXPECT_EQ(active_config_path(), _company_config(c.active));
+        write(store().state_file_path(), c.state);
+        EXPECT_EQ(store()._init_companies(credentials), c.active) << c.state;
+        EXPECT_EQ(read(store().state_file_path()), QByteArray("{\n  \"active\": \"") + c.active + "\"\n}\n") << c.state;
+        EXPECT_EQ(store().active_config_path(), store()._company_config(c.active));
     }
     EXPECT_THAT(entries(at_root("firmen")), ElementsAre("bau", "zimmerei"));
 }
@@ -283,11 +283,11 @@ TEST_F(StoreTest, DevelopmentFirstStartCreatesMeineFirma)
 {
     QDir().mkpath(root());
     test::FakeCredentialStore credentials;
-    const QString slug = _init_companies(credentials);
+    const QString slug = store()._init_companies(credentials);
     EXPECT_EQ(slug, "meine-firma");
     EXPECT_THAT(entries(root()), ElementsAre("companies.json", "firmen"));
-    EXPECT_THAT(entries(_company_dir(slug)), ElementsAre("config.yaml"));
-    EXPECT_EQ(_company_name(slug), "meine-firma");
-    EXPECT_EQ(read(_company_config(slug)), render_yaml(_default_company_config()));
-    EXPECT_EQ(scrubbed_count(), 0);
+    EXPECT_THAT(entries(store()._company_dir(slug)), ElementsAre("config.yaml"));
+    EXPECT_EQ(store()._company_name(slug), "meine-firma");
+    EXPECT_EQ(read(store()._company_config(slug)), render_yaml(store()._default_company_config()));
+    EXPECT_EQ(store().scrubbed_count(), 0);
 }

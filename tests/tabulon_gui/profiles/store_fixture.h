@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 namespace tabulon::test {
 
@@ -32,9 +33,14 @@ protected:
     {
         setup_logging();
         sink_ = add_log_sink([this](const LogRecord& record) { log.append(format_for_view(record)); });
-        load_company_store({root(), dir_.filePath(QStringLiteral("resources")), false});
+        load({root(), dir_.filePath(QStringLiteral("resources")), false});
     }
     ~StoreTest() override { remove_log_sink(sink_); }
+
+    // Replaces the store with one on `locations`; when that raises, the earlier store stays.
+    void load(const StoreLocations& locations) { store_.emplace(CompanyStore(locations)); }
+    CompanyStore& store() { return *store_; }
+    const CompanyStore& store() const { return *store_; }
 
     QString root() const { return dir_.filePath(QStringLiteral("daten")); }
     QString temp(const QString& relative) const { return dir_.filePath(relative); }
@@ -59,7 +65,7 @@ protected:
     // A company folder with a config.yaml naming the seller.
     void add_company(const QString& slug, const QString& seller_name) const
     {
-        write(_company_config(slug), "seller:\n  name: '" + seller_name.toUtf8() + "'\n");
+        write(store()._company_config(slug), "seller:\n  name: '" + seller_name.toUtf8() + "'\n");
     }
 
     // The names in a folder, hidden ones included, sorted.
@@ -72,6 +78,7 @@ protected:
 
 private:
     QTemporaryDir dir_;
+    std::optional<CompanyStore> store_;
     int sink_ = 0;
 };
 

@@ -38,24 +38,24 @@ TEST(StoreLocations, ProgramInTheBuildTreeIsADevelopmentRun)
 
 TEST_F(StoreTest, DevelopmentLoadCreatesNothing)
 {
-    load_company_store({temp("neu/daten"), SHIPPED, false});
+    load({temp("neu/daten"), SHIPPED, false});
     EXPECT_FALSE(QFileInfo::exists(temp("neu")));
 }
 
 TEST_F(StoreTest, PackagedLoadCopiesTheTemplatesOnceWithTheirTime)
 {
     const QString data = temp("home/Nordhalm/Tabulon");
-    load_company_store({data, SHIPPED, true});
+    load({data, SHIPPED, true});
     EXPECT_THAT(entries(data), ElementsAre("config.yaml", "excel_mapping.yaml"));
     for (const QString name : {"config.yaml", "excel_mapping.yaml"}) {
         EXPECT_EQ(read(data + "/" + name), read(SHIPPED + "/" + name));
         EXPECT_EQ(modification_time(data + "/" + name), modification_time(SHIPPED + "/" + name));
     }
-    EXPECT_EQ(active_config_path(), data + "/config.yaml");
+    EXPECT_EQ(store().active_config_path(), data + "/config.yaml");
 
     write(data + "/config.yaml", "seller:\n  name: Eigen\n");
     QFile::remove(data + "/excel_mapping.yaml");
-    load_company_store({data, SHIPPED, true});
+    load({data, SHIPPED, true});
     EXPECT_EQ(read(data + "/config.yaml"), "seller:\n  name: Eigen\n");
     EXPECT_EQ(read(data + "/excel_mapping.yaml"), read(SHIPPED + "/excel_mapping.yaml"));
 }
@@ -63,31 +63,31 @@ TEST_F(StoreTest, PackagedLoadCopiesTheTemplatesOnceWithTheirTime)
 TEST_F(StoreTest, DataRootThatCannotBeCreatedStopsTheLoad)
 {
     write(temp("datei"), "x");
-    EXPECT_THROW(load_company_store({temp("datei/Nordhalm/Tabulon"), SHIPPED, true}), ConfigError);
-    EXPECT_EQ(data_root(), root());  // the earlier locations stay in force
+    EXPECT_THROW(load({temp("datei/Nordhalm/Tabulon"), SHIPPED, true}), ConfigError);
+    EXPECT_EQ(store().data_root(), root());  // the earlier locations stay in force
 }
 
 TEST_F(StoreTest, PackagedFirstStartMakesOneCompanyFromTheTemplates)
 {
     const QString data = temp("home/Nordhalm/Tabulon");
-    load_company_store({data, SHIPPED, true});
+    load({data, SHIPPED, true});
     FakeCredentialStore credentials;
 
-    EXPECT_EQ(_init_companies(credentials), "meine-firma");
-    EXPECT_EQ(scrubbed_count(), 1);  // the template's example account
+    EXPECT_EQ(store()._init_companies(credentials), "meine-firma");
+    EXPECT_EQ(store().scrubbed_count(), 1);  // the template's example account
     EXPECT_THAT(entries(data), ElementsAre("companies.json", "config.yaml", "excel_mapping.yaml", "firmen"));
     EXPECT_THAT(entries(data + "/firmen"), ElementsAre("meine-firma"));
-    EXPECT_THAT(entries(_company_dir("meine-firma")), ElementsAre("config.yaml", "excel_mapping.yaml"));
+    EXPECT_THAT(entries(store()._company_dir("meine-firma")), ElementsAre("config.yaml", "excel_mapping.yaml"));
     EXPECT_EQ(read(data + "/companies.json"), "{\n  \"active\": \"meine-firma\"\n}\n");
-    EXPECT_EQ(read(_company_config("meine-firma")), read(data + "/config.yaml"));
-    EXPECT_EQ(read(_company_mapping("meine-firma")), read(SHIPPED + "/excel_mapping.yaml"));
-    EXPECT_EQ(_list_companies(), std::vector<CompanyEntry>{CompanyEntry({"meine-firma", "meine-firma"})});
-    EXPECT_EQ(active_mapping_path(), _company_mapping("meine-firma"));
+    EXPECT_EQ(read(store()._company_config("meine-firma")), read(data + "/config.yaml"));
+    EXPECT_EQ(read(store()._company_mapping("meine-firma")), read(SHIPPED + "/excel_mapping.yaml"));
+    EXPECT_EQ(store()._list_companies(), std::vector<CompanyEntry>{CompanyEntry({"meine-firma", "meine-firma"})});
+    EXPECT_EQ(store().active_mapping_path(), store()._company_mapping("meine-firma"));
 
     // The next start finds everything in place.
-    load_company_store({data, SHIPPED, true});
-    EXPECT_EQ(_init_companies(credentials), "meine-firma");
-    EXPECT_EQ(scrubbed_count(), 0);
+    load({data, SHIPPED, true});
+    EXPECT_EQ(store()._init_companies(credentials), "meine-firma");
+    EXPECT_EQ(store().scrubbed_count(), 0);
     EXPECT_THAT(entries(data + "/firmen"), ElementsAre("meine-firma"));
     EXPECT_TRUE(credentials.removed.isEmpty());
 }
@@ -95,39 +95,39 @@ TEST_F(StoreTest, PackagedFirstStartMakesOneCompanyFromTheTemplates)
 TEST_F(StoreTest, PackagedRunWithoutTemplatesStartsWithTheDefaults)
 {
     const QString data = temp("home/Nordhalm/Tabulon");
-    load_company_store({data, temp("keine-vorlagen"), true});
+    load({data, temp("keine-vorlagen"), true});
     FakeCredentialStore credentials;
-    EXPECT_EQ(_init_companies(credentials), "meine-firma");
-    EXPECT_EQ(read(_company_config("meine-firma")), render_yaml(_default_company_config()));
-    EXPECT_FALSE(QFileInfo::exists(_company_mapping("meine-firma")));
+    EXPECT_EQ(store()._init_companies(credentials), "meine-firma");
+    EXPECT_EQ(read(store()._company_config("meine-firma")), render_yaml(store()._default_company_config()));
+    EXPECT_FALSE(QFileInfo::exists(store()._company_mapping("meine-firma")));
 }
 
 TEST_F(StoreTest, ADayOfSwitchingCompaniesLeavesOnlyTheCompaniesAndTheStateFile)
 {
     const QString data = temp("home/Nordhalm/Tabulon");
-    load_company_store({data, SHIPPED, true});
+    load({data, SHIPPED, true});
     FakeCredentialStore credentials;
-    EXPECT_EQ(_init_companies(credentials), "meine-firma");
+    EXPECT_EQ(store()._init_companies(credentials), "meine-firma");
 
-    const QString tischlerei = _create_company("Tischlerei Åberg");
-    const QString filiale = _create_company("Tischlerei Åberg", tischlerei);
+    const QString tischlerei = store()._create_company("Tischlerei Åberg");
+    const QString filiale = store()._create_company("Tischlerei Åberg", tischlerei);
     EXPECT_EQ(filiale, "tischlerei-aberg-2");
-    _activate_company(filiale);
-    _activate_company(tischlerei);
+    store()._activate_company(filiale);
+    store()._activate_company(tischlerei);
 
     // Next morning: the last choice is taken again.
-    load_company_store({data, SHIPPED, true});
-    EXPECT_EQ(_init_companies(credentials), tischlerei);
-    EXPECT_EQ(active_config_path(), _company_config(tischlerei));
+    load({data, SHIPPED, true});
+    EXPECT_EQ(store()._init_companies(credentials), tischlerei);
+    EXPECT_EQ(store().active_config_path(), store()._company_config(tischlerei));
 
     // The active company's folder is deleted by hand: the first by name takes over.
-    QDir(_company_dir(tischlerei)).removeRecursively();
-    load_company_store({data, SHIPPED, true});
-    EXPECT_EQ(_init_companies(credentials), "meine-firma");
+    QDir(store()._company_dir(tischlerei)).removeRecursively();
+    load({data, SHIPPED, true});
+    EXPECT_EQ(store()._init_companies(credentials), "meine-firma");
 
     EXPECT_THAT(entries(data), ElementsAre("companies.json", "config.yaml", "excel_mapping.yaml", "firmen"));
     EXPECT_THAT(entries(data + "/firmen"), ElementsAre("meine-firma", "tischlerei-aberg-2"));
-    EXPECT_THAT(entries(_company_dir(filiale)), ElementsAre("config.yaml", "excel_mapping.yaml"));
+    EXPECT_THAT(entries(store()._company_dir(filiale)), ElementsAre("config.yaml", "excel_mapping.yaml"));
     EXPECT_EQ(read(data + "/companies.json"), "{\n  \"active\": \"meine-firma\"\n}\n");
     EXPECT_TRUE(credentials.removed.isEmpty());
 }
