@@ -1,9 +1,9 @@
 #include "cii_xml/cii_generator.h"
 
 #include "invoice_parser/vat_breakdown.h"
+#include "invoice_parser/unit_code.h"
+#include "invoice_parser/vat_category.h"
 #include "platform/xml_writer.h"
-
-#include <QHash>
 
 #include <algorithm>
 
@@ -36,19 +36,6 @@ QString or_if_blank(const QString& text, const char* fallback)
     return _nonempty(text) ? text : QString::fromUtf8(fallback);
 }
 
-QString _map_unit(const QString& unit)
-{
-    static const QHash<QString, QString> UNITS = {
-        {QStringLiteral("stk"), QStringLiteral("C62")}, {QStringLiteral("st"), QStringLiteral("C62")},
-        {QStringLiteral("pcs"), QStringLiteral("C62")}, {QString(), QStringLiteral("C62")},
-        {QStringLiteral("h"), QStringLiteral("HUR")},   {QStringLiteral("std"), QStringLiteral("HUR")},
-        {QStringLiteral("kg"), QStringLiteral("KGM")},  {QStringLiteral("g"), QStringLiteral("GRM")},
-        {QStringLiteral("m"), QStringLiteral("MTR")},   {QStringLiteral("l"), QStringLiteral("LTR")},
-        {QStringLiteral("ltr"), QStringLiteral("LTR")},
-    };
-    return UNITS.value(unit.toLower(), QStringLiteral("C62"));
-}
-
 void add_date(XmlWriter& xml, xmlNodePtr parent, const char* name, const OptionalDate& date)
 {
     xmlNodePtr holder = xml.add(parent, name);
@@ -69,7 +56,7 @@ void add_category(XmlWriter& xml, xmlNodePtr tax, const QString& category, const
 {
     xml.add(tax, "ram:TypeCode", QStringLiteral("VAT"));
     xml.add(tax, "ram:CategoryCode", category);
-    if (category != u"O") {
+    if (!has_no_rate(category)) {
         xml.add(tax, "ram:RateApplicablePercent", _amt(rate));
     }
 }
@@ -111,11 +98,13 @@ void add_line(XmlWriter& xml, xmlNodePtr transaction, const Invoice& invoice, co
     xml.add(product, "ram:Name", or_if_empty(line.description, "Position"));
 
     xmlNodePtr agreement = xml.add(item, "ram:SpecifiedLineTradeAgreement");
-    xml.add(xml.add(agreement, "ram:NetPriceProductTradePrice"), "ram:ChargeAmount", _amt(line.unit_price));
+    // Prices and quantities keep their own places (0.045 €), unlike the amounts.
+    xml.add(xml.add(agreement, "ram:NetPriceProductTradePrice"), "ram:ChargeAmount",
+            line.unit_price.with_places(2, 6).to_string());
 
     xmlNodePtr delivery = xml.add(item, "ram:SpecifiedLineTradeDelivery");
-    xmlNodePtr quantity = xml.add(delivery, "ram:BilledQuantity", _amt(line.quantity));
-    xml.set_attribute(quantity, "unitCode", _map_unit(line.unit));
+    xmlNodePtr quantity = xml.add(delivery, "ram:BilledQuantity", line.quantity.with_places(2, 6).to_string());
+    xml.set_attribute(quantity, "unitCode", unit_code_or_fallback(line.unit));
 
     xmlNodePtr settlement = xml.add(item, "ram:SpecifiedLineTradeSettlement");
     add_category(xml, xml.add(settlement, "ram:ApplicableTradeTax"), category_of(invoice, line), line.vat_rate);

@@ -3,6 +3,9 @@
 #include "platform/config_error.h"
 #include "platform/yaml_file.h"
 #include "platform/yaml_values.h"
+#include "workbook/cell_address.h"
+
+#include <QRegularExpression>
 
 #include <limits>
 
@@ -83,6 +86,53 @@ TaxMapping read_tax(const YAML::Node& section)
     return tax;
 }
 
+[[noreturn]] void mapping_error(const QString& what)
+{
+    throw ConfigError(QStringLiteral("In excel_mapping.yaml %1").arg(what));
+}
+
+// A section written as a single value or a list is a typing error, not an empty section.
+void require_section(const YAML::Node& parent, const char* key, const QString& shown)
+{
+    const YAML::Node value = parent[key];
+    if (value.IsDefined() && !value.IsNull() && !value.IsMap()) {
+        mapping_error(QStringLiteral("ist „%1“ kein Abschnitt mit Schlüssel: Wert-Einträgen.").arg(shown));
+    }
+}
+
+// Mistakes that would otherwise make the reader look at other cells, or at none, without a word.
+void check_mapping(const YAML::Node& root)
+{
+    for (const char* key : {"fields", "named_ranges", "line_items", "allowances_charges", "tax"}) {
+        require_section(root, key, QString::fromLatin1(key));
+    }
+    const QString mode = read_text(root["mode"]);
+    static const QStringList modes{QStringLiteral("fixed_cells"), QStringLiteral("named_ranges"),
+                                   QStringLiteral("keyword_scan")};
+    if (!mode.isEmpty() && !modes.contains(mode)) {
+        mapping_error(QStringLiteral("ist mode „%1“ unbekannt – erlaubt sind %2.").arg(mode, modes.join(QStringLiteral(", "))));
+    }
+    if (mode.isEmpty() || mode == u"fixed_cells") {
+        for (const auto& [field, cell] : read_text_entries(read_section(root, "fields"))) {
+            if (!cell.isEmpty() && !CellAddress::parse(cell.trimmed())) {
+                mapping_error(QStringLiteral("ist fields.%1 „%2“ keine Zelladresse (z. B. B5).").arg(field, cell));
+            }
+        }
+    }
+    for (const char* section_key : {"line_items", "allowances_charges"}) {
+        const QString section_name = QString::fromLatin1(section_key);
+        const YAML::Node rows = read_section(root, section_key);
+        require_section(rows, "columns", section_name + QStringLiteral(".columns"));
+        for (const auto& [key, letters] : read_text_entries(read_section(rows, "columns"))) {
+            static const QRegularExpression column(QStringLiteral("\\A[A-Za-z]{1,3}\\z"));
+            if (!letters.isEmpty() && (!column.match(letters).hasMatch() ||
+                                       !CellAddress::parse(QString(letters + QLatin1Char('1'))))) {
+                mapping_error(QStringLiteral("ist %1.columns.%2 „%3“ keine Spalte (z. B. C).").arg(section_name, key, letters));
+            }
+        }
+    }
+}
+
 }  // namespace
 
 QString mapping_value(const MappingEntries& entries, QStringView key)
@@ -144,7 +194,9 @@ ExcelMapping ExcelMapping::from_yaml(const YAML::Node& document)
 
 ExcelMapping ExcelMapping::load(const QString& path)
 {
-    return from_yaml(read_yaml_file(path));
+    const YAML::Node document = read_yaml_file(path);
+    check_mapping(document);
+    return from_yaml(document);
 }
 
 ExcelMapping ExcelMapping::load_or_empty(const QString& path)

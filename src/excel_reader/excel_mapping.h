@@ -100,7 +100,9 @@ struct ExcelMapping {
     static ExcelMapping from_yaml(const YAML::Node& document);
 
     // For the pipeline: raises ConfigError when the file is missing, unreadable, not valid YAML
-    // or not a mapping at its top level.
+    // or not a mapping at its top level, and for a mistake that would read the wrong cells: an
+    // unknown mode, a section that is a single value or a list, a fixed-cell field that is no
+    // cell address, a line column that is no column.
     static ExcelMapping load(const QString& path);
 
     // For readers that only look (main window, settings dialog): any such problem gives the

@@ -40,6 +40,12 @@ Invoice ExcelReader::read(const QString& workbook_path, const std::optional<QStr
         }
     });
     const Workbook workbook(copy.value_or(workbook_path));
+    // A sheet the caller names must exist: reading another one would convert the wrong invoice.
+    if (sheet_override && !sheet_override->isEmpty() && !workbook.sheet_by_name(*sheet_override)) {
+        throw ExcelReadError(QStringLiteral("Die Arbeitsmappe „%1“ hat kein Blatt „%2“ (vorhanden: %3).")
+                                 .arg(QFileInfo(workbook_path).fileName(), *sheet_override,
+                                      workbook.sheet_names().join(QStringLiteral(", "))));
+    }
     const QString sheet_name = sheet_override.value_or(QString()).isEmpty() ? mapping_.sheet.value_or(QString())
                                                                                : *sheet_override;
     const Worksheet& sheet = choose_sheet(workbook, sheet_name);
@@ -50,7 +56,7 @@ Invoice ExcelReader::read(const QString& workbook_path, const std::optional<QStr
         Invoice invoice;
         switch (mapping_.mode) {
         case MappingMode::NamedRanges: invoice = _read_by_named_ranges(workbook, mapping_, seller_); break;
-        case MappingMode::KeywordScan: invoice = _read_by_keywords(sheet, seller_); break;
+        case MappingMode::KeywordScan: invoice = _read_by_keywords(sheet, seller_, mapping_.tax); break;
         case MappingMode::FixedCells: invoice = _read_fixed_cells(sheet, mapping_, seller_); break;
         }
         _apply_tax_category(invoice, mapping_.tax);

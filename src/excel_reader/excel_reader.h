@@ -23,13 +23,15 @@ public:
 
     // On Windows, first lets Excel recalculate the formulas into a temporary copy and reads that
     // (the copy is deleted before read returns or raises); elsewhere, or when that fails, reads
-    // the values stored in the file. Reads the sheet named `sheet_override`, else the mapping's sheet, else (also when the
-    // workbook has no sheet of that name) the active sheet, by the mapping's mode; completes the
+    // the values stored in the file. Reads the sheet named `sheet_override` (which must exist),
+    // else the mapping's sheet, else (also when the workbook has no sheet of the mapping's name)
+    // the active sheet, by the mapping's mode; completes the
     // totals, lists missing essentials and applies the VAT category.
     //
     // Raises WorkbookError when the workbook cannot be opened or read, ConfigError when
     // line_items.start_row or end_row is not a whole number, ExcelReadError when a position is
-    // not a whole number, the start row is below 1 or the amounts are too large to compute with.
+    // not a whole number, the start row is below 1, `sheet_override` names no sheet of the
+    // workbook or the amounts are too large to compute with.
     // Every description is German. No partial invoice is returned.
     Invoice read(const QString& workbook_path, const std::optional<QString>& sheet_override = std::nullopt) const;
 

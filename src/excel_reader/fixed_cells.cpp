@@ -34,7 +34,9 @@ Invoice _read_fixed_cells(const Worksheet& sheet, const ExcelMapping& mapping, c
     const FieldLookup lookup = [&sheet, &mapping](QStringView key) {
         return merged_cell_value(sheet, mapping_value(mapping.fields, key));
     };
-    fill_header_fields(invoice, lookup);
+    const bool rate_read = fill_header_fields(invoice, lookup, [&mapping](QStringView key) {
+        return QStringLiteral("Zelle %1").arg(mapping_value(mapping.fields, key));
+    });
     if (mapping.line_items) {
         _read_line_items(sheet, invoice, *mapping.line_items);
     }
@@ -43,8 +45,7 @@ Invoice _read_fixed_cells(const Worksheet& sheet, const ExcelMapping& mapping, c
         const RowRange rows = mapped_rows(sheet, mapping.allowances_charges->rows);
         read_allowance_charge_rows(sheet, invoice, mapping.allowances_charges->rows.columns, rows.first, rows.last);
     }
-    _calculate_totals(invoice);
-    _validate(invoice);
+    _finish_totals(invoice, rate_read, mapping.tax);
     return invoice;
 }
 

@@ -71,10 +71,29 @@ void _fill_seller(Invoice& invoice, const SellerConfig& seller)
     invoice.bank = seller.bank_name;
 }
 
-void fill_header_fields(Invoice& invoice, const FieldLookup& lookup)
+QString unreadable_date_note(QStringView field_key, const QString& location, const CellValue& value)
+{
+    QString instead = QStringLiteral("die eRechnung nennt dann keines");
+    if (field_key == u"invoice_date") {
+        instead = QStringLiteral("in der eRechnung stünde das heutige Datum");
+    } else if (field_key == u"delivery_date") {
+        instead = QStringLiteral("als Lieferdatum gilt das Rechnungsdatum");
+    }
+    return QStringLiteral("Datum in %1 (%2) ist nicht lesbar – %3; bitte ein Datum wie 15.01.2025 eintragen.")
+        .arg(location, printed_form(value), instead);
+}
+
+bool fill_header_fields(Invoice& invoice, const FieldLookup& lookup, const FieldLocation& location)
 {
     const auto text = [&lookup](QStringView key) { return _str(lookup(key)); };
-    const auto date = [&lookup](QStringView key) { return _to_date(lookup(key)); };
+    const auto date = [&](QStringView key) {
+        const CellValue value = lookup(key);
+        const OptionalDate parsed = _to_date(value);
+        if (!parsed && is_set(value)) {
+            invoice.parse_warnings << unreadable_date_note(key, location(key), value);
+        }
+        return parsed;
+    };
     const auto decimal = [&lookup](QStringView key) { return _to_decimal(lookup(key)); };
 
     invoice.invoice_number = text(u"invoice_number");
@@ -145,6 +164,7 @@ void fill_header_fields(Invoice& invoice, const FieldLookup& lookup)
     invoice.gross_total = decimal(u"gross_total");
     invoice.prepaid_amount = decimal(u"prepaid_amount");
     invoice.rounding_amount = decimal(u"rounding_amount");
+    return !rate.is_empty();
 }
 
 }  // namespace tabulon

@@ -14,13 +14,21 @@ namespace tabulon {
 // not mapped or its target holds nothing.
 using FieldLookup = std::function<CellValue(QStringView field_key)>;
 
+// Where a mapping field key points, for notes: "Zelle B7", "Name „Faellig“".
+using FieldLocation = std::function<QString(QStringView field_key)>;
+
+// The note for a date cell that holds something but no date, naming where it stands, what it
+// holds and what the invoice takes instead.
+QString unreadable_date_note(QStringView field_key, const QString& location, const CellValue& value);
+
 // Replaces the invoice's seller and bank details with the configured ones, exactly as written.
 void _fill_seller(Invoice& invoice, const SellerConfig& seller);
 
 // Fills the header fields in the order the fixed-cell and named-range modes share: number and
 // dates, references, buyer, postcode and city (one cell split, or two cells), the VAT rate (a
-// value below 1 is a fraction) and the three totals.
-void fill_header_fields(Invoice& invoice, const FieldLookup& lookup);
+// value below 1 is a fraction) and the three totals. A date cell that cannot be read gets a note.
+// True when the workbook gave a VAT rate.
+bool fill_header_fields(Invoice& invoice, const FieldLookup& lookup, const FieldLocation& location);
 
 // A percentage from a cell: a value whose magnitude is below 1 is a fraction (a percent-formatted
 // 0.19 is 19 %), any other value the percentage itself.

@@ -1,6 +1,7 @@
 #include "excel_reader/invoice_totals.h"
 
 #include "invoice_parser/vat_breakdown.h"
+#include "invoice_parser/vat_category.h"
 #include "platform/logging.h"
 
 #include <QHash>
@@ -37,21 +38,128 @@ Decimal computed_vat(const Invoice& invoice)
     return total;
 }
 
+QString euro(const Decimal& amount)
+{
+    return amount.quantize(2, Rounding::HalfEven).to_string().replace(QLatin1Char('.'), QLatin1Char(',')) +
+           QStringLiteral(" €");
+}
+
+QString percent(const Decimal& rate)
+{
+    return rate.normalized().to_string().replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" %");
+}
+
+// More apart than a cent of rounding.
+bool differ(const Decimal& a, const Decimal& b)
+{
+    const Decimal difference = a.quantize(2, Rounding::HalfEven) - b.quantize(2, Rounding::HalfEven);
+    return (difference.is_negative() ? -difference : difference) > Decimal::from_string(u"0.01");
+}
+
+// The official rules allow the VAT to be off by less than one unit; the rule check names larger
+// differences with their rule.
+bool below_official_tolerance(const Decimal& a, const Decimal& b)
+{
+    const Decimal difference = a - b;
+    return (difference.is_negative() ? -difference : difference) < Decimal(1);
+}
+
+// Whether the category carries a rate of its own (unknown codes are taken as if they did).
+bool category_has_rate(const TaxMapping& tax)
+{
+    const VatCategory* category = find_vat_category(tax.category.trimmed().isEmpty() ? QStringLiteral("S")
+                                                                                      : tax.category.trimmed().toUpper());
+    return !category || category->rate == CategoryRate::Positive || category->rate == CategoryRate::NotNegative;
+}
+
+// The line's own discounts (negative) and surcharges, which its amount already contains.
+Decimal line_adjustment(const LineItem& line)
+{
+    Decimal adjustment;
+    for (const AllowanceCharge& allowance_charge : line.allowances_charges) {
+        adjustment += allowance_charge.is_charge ? allowance_charge.amount : -allowance_charge.amount;
+    }
+    return adjustment;
+}
+
+// "19 % von 100,00 € = 19,00 €; 7 % von 50,00 € = 3,50 €"
+QString groups_text(const QList<VatGroup>& groups)
+{
+    QStringList parts;
+    for (const VatGroup& group : groups) {
+        parts << QStringLiteral("%1 von %2 = %3").arg(percent(group.rate), euro(group.basis), euro(group.tax));
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
 }  // namespace
 
-const ExemptionDefaults* EXEMPTION_DEFAULTS(const QString& category)
+void _finish_totals(Invoice& invoice, bool rate_read, const TaxMapping& tax)
 {
-    static const QHash<QString, ExemptionDefaults> defaults{
-        {QStringLiteral("AE"),
-         {QStringLiteral("Steuerschuldnerschaft des Leistungsempfängers"), QStringLiteral("VATEX-EU-AE")}},
-        {QStringLiteral("E"), {QStringLiteral("Steuerbefreit"), QString()}},
-        {QStringLiteral("K"),
-         {QStringLiteral("Steuerfreie innergemeinschaftliche Lieferung"), QStringLiteral("VATEX-EU-IC")}},
-        {QStringLiteral("G"), {QStringLiteral("Steuerfreie Ausfuhrlieferung"), QStringLiteral("VATEX-EU-G")}},
-        {QStringLiteral("O"), {QStringLiteral("Nicht steuerbar"), QStringLiteral("VATEX-EU-O")}},
-    };
-    const auto found = defaults.constFind(category);
-    return found == defaults.constEnd() ? nullptr : &found.value();
+    const ReadFigures read{!invoice.net_total.is_zero(), !invoice.vat_amount.is_zero(),
+                           !invoice.gross_total.is_zero(), rate_read};
+    _calculate_totals(invoice);
+    _validate(invoice);
+    _cross_check(invoice, read, tax);
+}
+
+void _cross_check(Invoice& invoice, const ReadFigures& read, const TaxMapping& tax)
+{
+    QStringList& notes = invoice.parse_warnings;
+    for (const LineItem& line : std::as_const(invoice.line_items)) {
+        if (line.unit_price.is_zero() || line.line_total.is_zero()) {
+            continue;
+        }
+        const Decimal product = line.quantity * line.unit_price + line_adjustment(line);
+        if (differ(product, line.line_total)) {
+            notes << QStringLiteral("Position %1: Menge × Einzelpreis ergibt %2, in Excel stehen %3 – Menge, Preis "
+                                    "und Betrag der Position prüfen.")
+                         .arg(line.position)
+                         .arg(euro(product), euro(line.line_total));
+        }
+    }
+    const bool has_rate = category_has_rate(tax);
+    const Decimal basis = monetary_totals(invoice).tax_basis;
+    if (read.gross && !basis.is_zero()) {
+        const Decimal sum = basis + (has_rate ? invoice.vat_amount : Decimal());
+        if (differ(sum, invoice.gross_total)) {
+            notes << QStringLiteral("Bruttobetrag in Excel (%1) ist nicht Netto + USt (%2 + %3 = %4) – in der "
+                                    "eRechnung steht %4; Beträge in Excel prüfen.")
+                         .arg(euro(invoice.gross_total), euro(basis),
+                              euro(has_rate ? invoice.vat_amount : Decimal()), euro(sum));
+        }
+    }
+    if (!has_rate || basis.is_zero()) {
+        return;
+    }
+    const QList<VatGroup> groups = vat_groups(invoice);
+    if (groups.size() > 1) {
+        // The lines carry their own rates, so no single rate was assumed; the VAT is checked per rate.
+        const Decimal computed = computed_vat(invoice);
+        if (!read.vat) {
+            notes << QStringLiteral("USt-Betrag nicht in Excel gefunden – berechnet je Steuersatz: %1; zusammen %2.")
+                         .arg(groups_text(groups), euro(computed));
+        } else if (differ(invoice.vat_amount, computed) && below_official_tolerance(invoice.vat_amount, computed)) {
+            notes << QStringLiteral("USt-Betrag in Excel (%1) ist nicht die Summe je Steuersatz (%2; zusammen %3) – "
+                                    "Steuersätze und Beträge in Excel prüfen.")
+                         .arg(euro(invoice.vat_amount), groups_text(groups), euro(computed));
+        }
+        return;
+    }
+    const Decimal computed = (basis * invoice.vat_rate / Decimal(100)).quantize(2, Rounding::HalfEven);
+    if (!read.rate) {
+        notes << QStringLiteral("USt-Satz nicht in Excel gefunden – %1 angenommen; im Mapping das Feld „vat_rate“ "
+                                "zuordnen, wenn ein anderer Satz gilt.")
+                     .arg(percent(invoice.vat_rate));
+    }
+    if (!read.vat) {
+        notes << QStringLiteral("USt-Betrag nicht in Excel gefunden – berechnet als %1 von %2 = %3.")
+                     .arg(percent(invoice.vat_rate), euro(basis), euro(computed));
+    } else if (differ(invoice.vat_amount, computed) && below_official_tolerance(invoice.vat_amount, computed)) {
+        notes << QStringLiteral("USt-Betrag in Excel (%1) ist nicht %2 von %3 (%4) – Steuersatz und Beträge in "
+                                "Excel prüfen.")
+                     .arg(euro(invoice.vat_amount), percent(invoice.vat_rate), euro(basis), euro(computed));
+    }
 }
 
 void _calculate_totals(Invoice& invoice)
@@ -88,7 +196,8 @@ void _validate(Invoice& invoice)
     if (invoice.gross_total.is_zero()) {
         warnings << QStringLiteral("Gesamtbetrag ist 0 – Zell-Mapping prüfen");
     }
-    invoice.parse_warnings = warnings;
+    // Notes made while reading (dates that could not be read) follow the missing essentials.
+    invoice.parse_warnings = warnings + invoice.parse_warnings;
     if (!warnings.isEmpty()) {
         qCWarning(lc_excel_reader).noquote() << QStringLiteral("Mapping-Warnungen: %1").arg(list_text(warnings));
     }
@@ -96,26 +205,30 @@ void _validate(Invoice& invoice)
 
 void _apply_tax_category(Invoice& invoice, const TaxMapping& tax)
 {
-    const QString category = tax.category.trimmed().isEmpty() ? QStringLiteral("S") : tax.category.trimmed().toUpper();
-    invoice.vat_category = category;
+    const QString code = tax.category.trimmed().isEmpty() ? QStringLiteral("S") : tax.category.trimmed().toUpper();
+    invoice.vat_category = code;
     bool rates_changed = false;
-
-    if (is_zero_rated_category(category)) {
-        if (const ExemptionDefaults* defaults = EXEMPTION_DEFAULTS(category)) {
-            invoice.vat_exemption_reason = tax.exemption_reason.isEmpty() ? defaults->reason : tax.exemption_reason;
-            invoice.vat_exemption_code = tax.exemption_code.isEmpty() ? defaults->code : tax.exemption_code;
+    // An unknown code is only stored; the rule check names it.
+    if (const VatCategory* category = find_vat_category(code)) {
+        if (category->exemption == Exemption::Required) {
+            invoice.vat_exemption_reason =
+                tax.exemption_reason.isEmpty() ? category->default_exemption_reason : tax.exemption_reason;
+            invoice.vat_exemption_code =
+                tax.exemption_code.isEmpty() ? category->default_exemption_code : tax.exemption_code;
         }
-        if (!invoice.vat_rate.is_zero() || !invoice.vat_amount.is_zero()) {
-            invoice.parse_warnings << QStringLiteral(
-                                          "Steuerkategorie %1: USt-Satz/-Betrag in Excel ist nicht 0 – für die "
-                                          "eRechnung wird 0 % verwendet.")
-                                          .arg(category);
+        if (is_zero_rated(code)) {
+            if (!invoice.vat_rate.is_zero() || !invoice.vat_amount.is_zero()) {
+                invoice.parse_warnings << QStringLiteral(
+                                              "Steuerkategorie %1: USt-Satz/-Betrag in Excel ist nicht 0 – für die "
+                                              "eRechnung wird 0 % verwendet.")
+                                              .arg(code);
+            }
+            invoice.vat_rate = Decimal();
+            rates_changed = true;
         }
-        invoice.vat_rate = Decimal();
-        rates_changed = true;
     }
     for (LineItem& line : invoice.line_items) {
-        if (!is_zero_rated_category(category_of(invoice, line)) || line.vat_rate.is_zero()) {
+        if (!is_zero_rated(category_of(invoice, line)) || line.vat_rate.is_zero()) {
             continue;
         }
         if (!line.vat_category.isEmpty()) {
@@ -129,15 +242,14 @@ void _apply_tax_category(Invoice& invoice, const TaxMapping& tax)
         rates_changed = true;
     }
     for (AllowanceCharge& allowance_charge : invoice.allowances_charges) {
-        if (is_zero_rated_category(category_of(invoice, allowance_charge)) && !allowance_charge.vat_rate.is_zero()) {
+        if (is_zero_rated(category_of(invoice, allowance_charge)) && !allowance_charge.vat_rate.is_zero()) {
             allowance_charge.vat_rate = Decimal();
             rates_changed = true;
         }
     }
     if (rates_changed) {
-        const Decimal tax_basis = monetary_totals(invoice).tax_basis;
         invoice.vat_amount = computed_vat(invoice);
-        invoice.gross_total = tax_basis + invoice.vat_amount;
+        invoice.gross_total = monetary_totals(invoice).tax_basis + invoice.vat_amount;
     }
 
     QStringList present;
@@ -147,13 +259,13 @@ void _apply_tax_category(Invoice& invoice, const TaxMapping& tax)
         }
     }
     for (const QString& other : std::as_const(present)) {
-        const ExemptionDefaults* defaults = EXEMPTION_DEFAULTS(other);
-        if (other == category || !defaults) {
+        const VatCategory* category = find_vat_category(other);
+        if (other == code || !category || category->exemption != Exemption::Required) {
             continue;
         }
-        VatExemption exemption{defaults->reason, defaults->code};
-        for (const auto& [code, given] : tax.exemptions) {
-            if (code == other) {
+        VatExemption exemption{category->default_exemption_reason, category->default_exemption_code};
+        for (const auto& [given_code, given] : tax.exemptions) {
+            if (given_code == other) {
                 exemption.reason = given.reason.isEmpty() ? exemption.reason : given.reason;
                 exemption.code = given.code.isEmpty() ? exemption.code : given.code;
             }
@@ -170,7 +282,7 @@ void _apply_tax_category(Invoice& invoice, const TaxMapping& tax)
         invoice.parse_warnings << QStringLiteral(
             "Innergemeinschaftliche Lieferung: USt-IdNr. des Kunden fehlt – in der eRechnung Pflicht (BR-IC-02).");
     }
-    if (category == u"S" && invoice.vat_rate.is_zero()) {
+    if (code == u"S" && invoice.vat_rate.is_zero()) {
         invoice.parse_warnings << QStringLiteral(
             "USt-Satz ist 0 %, Steuerkategorie aber „Normalsatz“ – bei Reverse Charge unter Einstellungen › "
             "Mapping › Steuerkategorie „AE“ wählen (sonst Fehler BR-S-05).");

@@ -11,13 +11,18 @@ namespace tabulon {
 // missing essentials, then apply the company's VAT category. Warnings end up in
 // `parse_warnings` in that order.
 
-// Exemption reason and code used when the mapping gives none.
-struct ExemptionDefaults {
-    QString reason;
-    QString code;
+// Which figures the workbook itself gave, taken before the totals are completed.
+struct ReadFigures {
+    bool net = false;
+    bool vat = false;
+    bool gross = false;
+    bool rate = false;
 };
-// For "AE", "E", "K", "G" and "O"; nothing for any other category.
-const ExemptionDefaults* EXEMPTION_DEFAULTS(const QString& category);
+
+// The finishing steps of every reading mode: completes the totals, lists the missing essentials,
+// then cross-checks the figures against each other. `rate_read` tells whether the workbook gave
+// the VAT rate; `tax` is the company's category, which decides whether a rate matters at all.
+void _finish_totals(Invoice& invoice, bool rate_read, const TaxMapping& tax);
 
 // Net from the lines when the workbook gave none; VAT, when it gave none, from the tax basis (net
 // less document allowances plus charges) and the rate, or with several rates or categories as
@@ -25,17 +30,23 @@ const ExemptionDefaults* EXEMPTION_DEFAULTS(const QString& category);
 // gave none, also without VAT. Given totals are kept as they are.
 void _calculate_totals(Invoice& invoice);
 
-// Replaces the warnings with the missing essentials (number, date, buyer name, gross total) and
-// logs them at WARNING when there are any.
+// Puts the missing essentials (number, date, buyer name, gross total) in front of the notes made
+// while reading and logs them at WARNING when there are any.
 void _validate(Invoice& invoice);
 
-// Stores the category as the invoice's. Every line and document allowance or charge of a zero-rated
-// category (its own or the invoice's: Z, E, AE, K, G, O) gets the rate 0, and the VAT and gross
-// are computed again; the invoice's category fills its exemption reason and code (the mapping's,
-// else the standard ones) and warns when Excel had a rate or VAT amount, a line's own category
-// warns about its rate. Other exempt categories that lines name get their reasons from
-// `tax.exemptions`, else the standard ones. Warns about a missing buyer VAT id for "AE" and "K"
-// and, for "S", about a rate of 0. Appends its warnings.
+// Appends a note with both figures where the workbook disagrees with itself: quantity x price
+// (with the line's own discounts and surcharges) against a line's amount, tax basis + VAT against
+// its gross total, its VAT against basis x rate, or with several rates against the sum of each
+// rate's VAT (each beyond rounding); and where the rate or the VAT was assumed rather than read.
+void _cross_check(Invoice& invoice, const ReadFigures& read, const TaxMapping& tax);
+
+// Stores the category as the invoice's. Every line and document allowance or charge of a category
+// without VAT (its own or the invoice's: Z, E, AE, K, G, O) gets the rate 0, and the VAT and gross
+// are computed again; the invoice's category, where it needs an exemption reason, gets the
+// mapping's reason and code, else its standard ones, and warns when Excel had a rate or VAT
+// amount; a line's own category warns about its rate. Other exempt categories that lines name get
+// their reasons from `tax.exemptions`, else the standard ones. Warns about a missing buyer VAT id
+// for "AE" and "K" and, for "S", about a rate of 0. Appends its warnings.
 void _apply_tax_category(Invoice& invoice, const TaxMapping& tax);
 
 }  // namespace tabulon

@@ -19,6 +19,11 @@ const QStringList INVOICE_DATE_KEYWORDS = {
     QStringLiteral("invoice date"),
     QStringLiteral("datum:"),
 };
+// Date labels that contain "datum:" but name another date.
+const QStringList OTHER_DATE_LABELS = {
+    QStringLiteral("lieferdatum"),  QStringLiteral("leistungsdatum"), QStringLiteral("fälligkeitsdatum"),
+    QStringLiteral("bestelldatum"), QStringLiteral("auftragsdatum"),  QStringLiteral("zahlungsdatum"),
+};
 const QStringList BUYER_NAME_KEYWORDS = {
     QStringLiteral("rechnungsempfänger"),
     QStringLiteral("empfänger:"),
@@ -41,23 +46,45 @@ const QStringList GROSS_TOTAL_KEYWORDS = {
     QStringLiteral("endbetrag"),    QStringLiteral("gesamtsumme"),
 };
 
+// "MwSt. 7 %", "USt. 19%", "Mehrwertsteuer 19 %", "zzgl. 19 % MwSt.": the rate stands in the
+// label, the VAT amount next to it.
+const QRegularExpression& vat_rate_label()
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "(?:\\b(?:mwst|ust|mehrwertsteuer|umsatzsteuer)\\.?\\s*([0-9]{1,2}(?:[.,][0-9]+)?)\\s*%)"
+        "|(?:([0-9]{1,2}(?:[.,][0-9]+)?)\\s*%\\s*\\b(?:mwst|ust|mehrwertsteuer|umsatzsteuer))"));
+    return pattern;
+}
+
 }  // namespace
 
-Invoice _read_by_keywords(const Worksheet& sheet, const SellerConfig& seller)
+Invoice _read_by_keywords(const Worksheet& sheet, const SellerConfig& seller, const TaxMapping& tax)
 {
     Invoice invoice;
     _fill_seller(invoice, seller);
     const LabelIndex labels(sheet);
     invoice.invoice_number = _str(labels.find_value(INVOICE_NUMBER_KEYWORDS));
-    invoice.invoice_date = _to_date(labels.find_value(INVOICE_DATE_KEYWORDS));
+    const CellValue date = labels.find_value(INVOICE_DATE_KEYWORDS, OTHER_DATE_LABELS);
+    invoice.invoice_date = _to_date(date);
+    if (!invoice.invoice_date && is_set(date)) {
+        invoice.parse_warnings << unreadable_date_note(u"invoice_date",
+                                                       QStringLiteral("der Zelle neben „Rechnungsdatum“"), date);
+    }
     invoice.buyer.name = _str(labels.find_value(BUYER_NAME_KEYWORDS));
     invoice.net_total = _to_decimal(labels.find_value(NET_TOTAL_KEYWORDS));
     invoice.vat_amount = _to_decimal(labels.find_value(VAT_AMOUNT_KEYWORDS));
+    const std::optional<LabelIndex::Match> rate = labels.find_match(vat_rate_label());
+    if (rate) {
+        const QString digits = rate->match.captured(1).isEmpty() ? rate->match.captured(2) : rate->match.captured(1);
+        invoice.vat_rate = Decimal::from_string(QString(digits).replace(QLatin1Char(','), QLatin1Char('.')));
+        if (invoice.vat_amount.is_zero()) {
+            invoice.vat_amount = _to_decimal(rate->value);
+        }
+    }
     invoice.gross_total = _to_decimal(labels.find_value(GROSS_TOTAL_KEYWORDS));
     // No label gives the document type: the mapping's fixed type applies.
     invoice.type_code.clear();
-    _calculate_totals(invoice);
-    _validate(invoice);
+    _finish_totals(invoice, rate.has_value(), tax);
     return invoice;
 }
 

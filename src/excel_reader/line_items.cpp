@@ -136,7 +136,7 @@ RowRange mapped_rows(const Worksheet& sheet, const LineItemsMapping& rows)
 }
 
 void read_line_rows(const Worksheet& sheet, Invoice& invoice, const MappingEntries& columns, int first_row,
-                    int last_row)
+                    int last_row, EmptyRow empty_row)
 {
     const LineColumns column = line_columns(columns);
     // Rows outside the grid hold nothing, so the stop rule ends there anyway.
@@ -146,7 +146,10 @@ void read_line_rows(const Worksheet& sheet, Invoice& invoice, const MappingEntri
         const CellValue& description = value_at(sheet, row, column.description);
         const CellValue& quantity = value_at(sheet, row, column.quantity);
         if (description.is_empty() && quantity.is_empty()) {
-            break;
+            if (empty_row == EmptyRow::EndsLines) {
+                break;
+            }
+            continue;
         }
         const QString description_text = _str(description);
         if (!is_set(description) || description_text.isEmpty()) {
@@ -195,7 +198,8 @@ void read_line_rows(const Worksheet& sheet, Invoice& invoice, const MappingEntri
 void _read_line_items(const Worksheet& sheet, Invoice& invoice, const LineItemsMapping& line_items)
 {
     const RowRange rows = mapped_rows(sheet, line_items);
-    read_line_rows(sheet, invoice, line_items.columns, rows.first, rows.last);
+    read_line_rows(sheet, invoice, line_items.columns, rows.first, rows.last,
+                   line_items.end_row() ? EmptyRow::Skipped : EmptyRow::EndsLines);
 }
 
 }  // namespace tabulon

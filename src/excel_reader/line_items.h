@@ -23,13 +23,19 @@ RowRange mapped_rows(const Worksheet& sheet, const LineItemsMapping& rows);
 // ExcelReadError for a start row below 1 or a position that is not a whole number.
 void _read_line_items(const Worksheet& sheet, Invoice& invoice, const LineItemsMapping& line_items);
 
-// The row rules shared by row ranges and tables, over first_row..last_row inclusive: stop at the
-// first row whose description and quantity cells both hold nothing, skip rows without a
-// description text, position from its column or a counter of the lines taken, quantity 1 when
-// the cell is empty, a missing line total from price x quantity (half-even to the cent), unit
+// How an empty row (description and quantity cells both hold nothing) is taken.
+enum class EmptyRow {
+    EndsLines,  // an open range ("auto" or no end row): the lines end there
+    Skipped,    // a table or an explicit end row: the lines go on after it
+};
+
+// The row rules shared by row ranges and tables, over first_row..last_row inclusive: an empty
+// row ends the lines or is skipped as `empty_row` says, rows without a description text are
+// skipped, position from its column or a counter of the lines taken, quantity 1 when the cell is
+// empty, a missing line total from price x quantity (half-even to the cent), unit
 // "Stk" when empty, and the invoice's VAT rate of this moment. `columns` maps column keys to
 // absolute column letters.
 void read_line_rows(const Worksheet& sheet, Invoice& invoice, const MappingEntries& columns, int first_row,
-                    int last_row);
+                    int last_row, EmptyRow empty_row);
 
 }  // namespace tabulon

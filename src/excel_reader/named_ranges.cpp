@@ -47,7 +47,10 @@ std::optional<TableRows> table_rows(const Workbook& workbook, const QString& tab
         return std::nullopt;
     }
     // A table saved without a header row starts with data; skipping its first row would lose a line.
-    return TableRows{sheet, {table->ref.first.row + std::max(table->header_row_count, 0), table->ref.last.row}};
+    // Its totals row ("Summe") sums the lines and is never one of them.
+    return TableRows{sheet,
+                     {table->ref.first.row + std::max(table->header_row_count, 0),
+                      table->ref.last.row - std::max(table->totals_row_count, 0)}};
 }
 
 const Worksheet& mapping_sheet(const Workbook& workbook, const ExcelMapping& mapping)
@@ -77,7 +80,7 @@ void _read_table_items(const Workbook& workbook, Invoice& invoice, const QString
                        const MappingEntries& columns)
 {
     if (const std::optional<TableRows> table = table_rows(workbook, table_name)) {
-        read_line_rows(*table->sheet, invoice, columns, table->rows.first, table->rows.last);
+        read_line_rows(*table->sheet, invoice, columns, table->rows.first, table->rows.last, EmptyRow::Skipped);
     }
 }
 
@@ -88,7 +91,9 @@ Invoice _read_by_named_ranges(const Workbook& workbook, const ExcelMapping& mapp
     const FieldLookup lookup = [&workbook, &mapping](QStringView key) {
         return get_named(workbook, mapping.named_ranges, key);
     };
-    fill_header_fields(invoice, lookup);
+    const bool rate_read = fill_header_fields(invoice, lookup, [&mapping](QStringView key) {
+        return QStringLiteral("Name „%1“").arg(mapping_value(mapping.named_ranges, key));
+    });
 
     if (mapping.line_items_table) {
         const MappingEntries no_columns;
@@ -101,8 +106,7 @@ Invoice _read_by_named_ranges(const Workbook& workbook, const ExcelMapping& mapp
     if (mapping.allowances_charges) {
         read_allowance_charge_section(workbook, invoice, mapping);
     }
-    _calculate_totals(invoice);
-    _validate(invoice);
+    _finish_totals(invoice, rate_read, mapping.tax);
     return invoice;
 }
 

@@ -94,6 +94,40 @@ QString default_archive_directory()
     return QDir(default_output_directory()).filePath(QStringLiteral("Archiv"));
 }
 
+namespace {
+
+// Mistakes that would otherwise drop a whole section or a format without a word.
+void check_config(const YAML::Node& root)
+{
+    for (const char* key : {"seller", "output", "email", "validator"}) {
+        const YAML::Node value = root[key];
+        if (value.IsDefined() && !value.IsNull() && !value.IsMap()) {
+            throw ConfigError(QStringLiteral("In config.yaml ist „%1“ kein Abschnitt mit Schlüssel: Wert-Einträgen.")
+                                  .arg(QString::fromLatin1(key)));
+        }
+    }
+    const YAML::Node formats = read_section(root, "output")["formats"];
+    if (is_unset(formats)) {
+        return;
+    }
+    if (formats.IsMap()) {
+        throw ConfigError(QStringLiteral("In config.yaml ist output.formats keine Liste von Formaten – erlaubt sind "
+                                         "zugferd und xrechnung_xml."));
+    }
+    const std::vector<YAML::Node> entries = formats.IsSequence() ? std::vector<YAML::Node>(formats.begin(), formats.end())
+                                                                  : std::vector<YAML::Node>{formats};
+    for (const YAML::Node& entry : entries) {
+        const QString format = entry.IsScalar() ? read_text(entry) : QStringLiteral("(kein einzelner Wert)");
+        if (format != u"zugferd" && format != u"xrechnung_xml") {
+            throw ConfigError(QStringLiteral("In config.yaml ist output.formats „%1“ kein bekanntes Format – erlaubt "
+                                             "sind zugferd und xrechnung_xml.")
+                                  .arg(format));
+        }
+    }
+}
+
+}  // namespace
+
 int EmailConfig::smtp_port() const
 {
     const std::optional<qint64> port = parse_whole_number(smtp_port_text);
@@ -122,7 +156,9 @@ CompanyConfig CompanyConfig::from_yaml(const YAML::Node& document)
 
 CompanyConfig CompanyConfig::load(const QString& path)
 {
-    return from_yaml(read_yaml_file(path));
+    const YAML::Node document = read_yaml_file(path);
+    check_config(document);
+    return from_yaml(document);
 }
 
 CompanyConfig CompanyConfig::load_or_empty(const QString& path)

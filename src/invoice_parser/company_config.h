@@ -94,7 +94,8 @@ struct CompanyConfig {
     static CompanyConfig from_yaml(const YAML::Node& document);
 
     // For the pipeline: raises ConfigError when the file is missing, unreadable, not valid YAML
-    // or not a mapping at its top level.
+    // or not a mapping at its top level, when a section is a single value or a list, and when
+    // output.formats names a format that does not exist.
     static CompanyConfig load(const QString& path);
 
     // For readers that only look (main window, company store): any such problem gives the

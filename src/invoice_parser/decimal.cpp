@@ -227,6 +227,11 @@ std::int64_t Decimal::to_int64() const
     return static_cast<std::int64_t>(whole);
 }
 
+Decimal Decimal::with_places(int fewest, int most) const
+{
+    return quantize(std::clamp(scale_, fewest, most), Rounding::HalfEven);
+}
+
 Decimal Decimal::normalized() const
 {
     Int c = coefficient_;

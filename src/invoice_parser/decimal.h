@@ -55,6 +55,9 @@ public:
     Decimal quantize(int places, Rounding mode = Rounding::HalfEven) const;
     // The whole-number part, cut toward zero; raises DecimalError beyond 64 bits.
     std::int64_t to_int64() const;
+    // The places it has, but at least `fewest` (padded) and at most `most` (rounded half-even):
+    // prices and quantities keep their own places without being cut to the cent.
+    Decimal with_places(int fewest, int most) const;
     // Same value with trailing zeros of the fraction removed (19.00 -> 19).
     Decimal normalized() const;
 

@@ -34,16 +34,6 @@ VatExemption exemption_of(const Invoice& invoice, const QString& category)
 
 }  // namespace
 
-bool is_zero_rated_category(const QString& category)
-{
-    return category == u"Z" || needs_exemption_reason(category);
-}
-
-bool needs_exemption_reason(const QString& category)
-{
-    return category == u"E" || category == u"AE" || category == u"K" || category == u"G" || category == u"O";
-}
-
 QString category_of(const Invoice& invoice, const LineItem& line)
 {
     return line.vat_category.isEmpty() ? or_s(invoice.vat_category) : line.vat_category;

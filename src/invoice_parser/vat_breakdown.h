@@ -7,12 +7,6 @@
 
 namespace tabulon {
 
-// VAT categories (UNCL 5305) whose rate is always 0: zero rated, exempt, reverse charge,
-// intra-community supply, export and not subject to VAT.
-bool is_zero_rated_category(const QString& category);
-// The categories whose breakdown must name an exemption reason (text or VATEX code).
-bool needs_exemption_reason(const QString& category);
-
 // The category a line or a document allowance or charge is taxed with: its own, else the
 // invoice's, else "S".
 QString category_of(const Invoice& invoice, const LineItem& line);

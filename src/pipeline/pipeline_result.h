@@ -15,7 +15,8 @@ struct PipelineResult {
     bool success = false;
     std::optional<QString> pdf_path;
     std::optional<QString> xml_path;
-    // Hints for the user: the reader's warnings, then the validator's errors, then an e-mail
+    // Hints for the user: the reader's warnings, then the rule check's notes, then the
+    // validator's errors (or that it could not run), a PDF without its XML, then an e-mail
     // failure notice.
     QStringList warnings;
     // Why the run failed: a fixed first line, a line break and the failing stage's description.

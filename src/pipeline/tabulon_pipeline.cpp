@@ -5,6 +5,7 @@
 #include "platform/smtp_credentials.h"
 #include "validator/kosit_validator.h"
 #include "validator/structural_validator.h"
+#include "zugferd/facturx_attachment.h"
 
 #include <QFileInfo>
 
@@ -45,6 +46,7 @@ TabulonPipeline::TabulonPipeline(const QString& config_path, const QString& mapp
     : config_(CompanyConfig::load(config_path))
     , mapping_(ExcelMapping::load(mapping_path))
     , reader_(mapping_, config_.seller)
+    , rule_check_(FieldSources(mapping_))
     , zugferd_(config_.briefpapier_path)
     , validator_(_make_validator(config_.validator))
 {
@@ -84,6 +86,14 @@ std::unique_ptr<EmailDelivery> TabulonPipeline::_make_email(const EmailConfig& s
     return std::make_unique<EmailDelivery>(settings.smtp_host, port, settings.smtp_user, password,
                                            settings.from_address, QString(), settings.subject_template,
                                            settings.body_template, settings.use_tls, options.smtp);
+}
+
+InvoiceSyntaxes TabulonPipeline::written_syntaxes() const
+{
+    InvoiceSyntaxes syntaxes;
+    syntaxes.setFlag(InvoiceSyntax::Cii, zugferd_enabled_);
+    syntaxes.setFlag(InvoiceSyntax::Ubl, xrechnung_enabled_);
+    return syntaxes;
 }
 
 void TabulonPipeline::_report(const ProgressCallback& progress, const QString& step, int percent) const
@@ -149,6 +159,7 @@ PipelineResult TabulonPipeline::process(const QString& workbook_path, const Prog
         return result;
     }
     result.warnings = invoice.parse_warnings;
+    result.warnings << rule_check_.notes(invoice, written_syntaxes());
 
     _report(progress, QStringLiteral("XRechnung XML erzeugen …"), 30);
     QByteArray ubl;
@@ -171,6 +182,9 @@ PipelineResult TabulonPipeline::process(const QString& workbook_path, const Prog
     } catch (const std::exception& error) {
         qCWarning(lc_pipeline).noquote()
             << QStringLiteral("Validator nicht verfügbar (nicht kritisch): %1").arg(QString::fromUtf8(error.what()));
+        result.warnings << QStringLiteral("Die XRechnung konnte nicht validiert werden (%1) – sie wurde trotzdem "
+                                          "erstellt; Validator unter Einstellungen prüfen.")
+                               .arg(QString::fromUtf8(error.what()));
     }
 
     std::optional<QByteArray> pdf;
@@ -178,6 +192,11 @@ PipelineResult TabulonPipeline::process(const QString& workbook_path, const Prog
         _report(progress, QStringLiteral("ZUGFeRD-PDF erzeugen …"), 65);
         try {
             pdf = zugferd_.generate(invoice, workbook_path, export_sheet);
+            if (!has_facturx_attachment(*pdf)) {
+                result.warnings << QStringLiteral(
+                    "Die Rechnungsdaten (XML) konnten nicht in das PDF eingebettet werden – das PDF ist keine "
+                    "ZUGFeRD-eRechnung; Einzelheiten stehen im Protokoll.");
+            }
         } catch (const std::exception& error) {
             log_exception(lc_pipeline(), QStringLiteral("ZUGFeRD-PDF-Generierung fehlgeschlagen"), error);
             result.error = QStringLiteral("PDF-Fehler:\n") + QString::fromUtf8(error.what());

@@ -7,6 +7,7 @@
 #include "invoice_parser/company_config.h"
 #include "pipeline/pipeline_result.h"
 #include "platform/credential_store.h"
+#include "rule_check/rule_check.h"
 #include "validator/xml_validator.h"
 #include "xrechnung/xrechnung_generator.h"
 #include "zugferd/zugferd_generator.h"
@@ -62,10 +63,13 @@ private:
     static std::unique_ptr<EmailDelivery> _make_email(const EmailConfig& settings,
                                                       const PipelineOptions& options);
     void _report(const ProgressCallback& progress, const QString& step, int percent) const;
+    // The syntaxes written by this run, the ones the rule check holds the invoice against.
+    InvoiceSyntaxes written_syntaxes() const;
 
     CompanyConfig config_;
     ExcelMapping mapping_;
     ExcelReader reader_;
+    RuleCheck rule_check_;
     XRechnungGenerator xrechnung_;
     ZUGFeRDGenerator zugferd_;
     std::unique_ptr<XmlValidator> validator_;

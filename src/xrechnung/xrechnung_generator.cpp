@@ -2,10 +2,10 @@
 
 #include "cii_xml/cii_generator.h"
 #include "invoice_parser/vat_breakdown.h"
+#include "invoice_parser/unit_code.h"
+#include "invoice_parser/vat_category.h"
 #include "platform/logging.h"
 #include "platform/xml_writer.h"
-
-#include <QHash>
 
 #include <algorithm>
 
@@ -33,21 +33,6 @@ QString or_if_empty(const QString& text, const char* fallback)
 QString currency_of(const Invoice& invoice)
 {
     return or_if_empty(invoice.currency, "EUR");
-}
-
-QString _map_unit(const QString& unit)
-{
-    static const QHash<QString, QString> UNITS = {
-        {QStringLiteral("stk"), QStringLiteral("C62")},   {QStringLiteral("st"), QStringLiteral("C62")},
-        {QStringLiteral("pcs"), QStringLiteral("C62")},   {QStringLiteral("stück"), QStringLiteral("C62")},
-        {QString(), QStringLiteral("C62")},               {QStringLiteral("h"), QStringLiteral("HUR")},
-        {QStringLiteral("std"), QStringLiteral("HUR")},   {QStringLiteral("stunden"), QStringLiteral("HUR")},
-        {QStringLiteral("kg"), QStringLiteral("KGM")},    {QStringLiteral("g"), QStringLiteral("GRM")},
-        {QStringLiteral("m"), QStringLiteral("MTR")},     {QStringLiteral("cm"), QStringLiteral("CMT")},
-        {QStringLiteral("mm"), QStringLiteral("MMT")},    {QStringLiteral("l"), QStringLiteral("LTR")},
-        {QStringLiteral("ltr"), QStringLiteral("LTR")},   {QStringLiteral("ml"), QStringLiteral("MLT")},
-    };
-    return UNITS.value(unit.toLower(), QStringLiteral("C62"));
 }
 
 // The first `count` code points, so that a character outside the BMP is never cut in half.
@@ -88,7 +73,7 @@ void add_tax_category(XmlWriter& xml, xmlNodePtr parent, const char* name, const
 {
     xmlNodePtr node = xml.add(parent, name);
     xml.add(node, "cbc:ID", category);
-    if (with_rate || category != u"O") {
+    if (with_rate || !has_no_rate(category)) {
         xml.add(node, "cbc:Percent", _fmt_amt(rate));
     }
     if (!exemption.code.isEmpty()) {
@@ -155,7 +140,9 @@ void add_line(XmlWriter& xml, xmlNodePtr root, const Invoice& invoice, const Lin
         xml.add(xml.add(item, "cac:SellersItemIdentification"), "cbc:ID", content.article_id);
     }
     add_tax_category(xml, item, "cac:ClassifiedTaxCategory", content.category, content.rate);
-    add_amount(xml, xml.add(line, "cac:Price"), "cbc:PriceAmount", content.price, currency);
+    // A unit price keeps its own places (0.045 €), unlike the amounts.
+    xmlNodePtr price = xml.add(xml.add(line, "cac:Price"), "cbc:PriceAmount", content.price.with_places(2, 6).to_string());
+    xml.set_attribute(price, "currencyID", currency);
 }
 
 }  // namespace
@@ -371,7 +358,8 @@ void XRechnungGenerator::_build_totals(XmlWriter& xml, Node root, const Invoice&
 void XRechnungGenerator::_build_line_item(XmlWriter& xml, Node root, const Invoice& invoice, const LineItem& line)
 {
     add_line(xml, root, invoice,
-             {QString::number(line.position), _fmt_amt(line.quantity, 3), _map_unit(line.unit), line.line_total,
+             {QString::number(line.position), line.quantity.with_places(3, 6).to_string(), unit_code_or_fallback(line.unit),
+              line.line_total,
               line.description, first_code_points(line.description, ITEM_NAME_LENGTH), line.article_id,
               category_of(invoice, line), line.vat_rate, line.unit_price, line.allowances_charges});
 }

@@ -2,13 +2,16 @@
 
 namespace tabulon {
 
-QString _fmtn(const Decimal& value)
+namespace {
+
+// The exact decimal in German notation, its places as they are.
+QString german(const Decimal& value)
 {
-    const QString plain = value.quantize(2, Rounding::HalfEven).to_string();
+    const QString plain = value.to_string();
     const bool negative = plain.startsWith(u'-');
     const QString unsigned_text = negative ? plain.mid(1) : plain;
     const qsizetype dot = unsigned_text.indexOf(u'.');
-    const QString whole = unsigned_text.left(dot);
+    const QString whole = dot < 0 ? unsigned_text : unsigned_text.left(dot);
     const QString fraction = unsigned_text.mid(dot + 1);
 
     QString grouped;
@@ -19,7 +22,19 @@ QString _fmtn(const Decimal& value)
         }
         grouped += whole.at(i);
     }
-    return (negative ? QStringLiteral("-") : QString()) + grouped + u',' + fraction;
+    return (negative ? QStringLiteral("-") : QString()) + grouped + (dot < 0 ? QString() : u',' + fraction);
+}
+
+}  // namespace
+
+QString _fmtn(const Decimal& value)
+{
+    return german(value.quantize(2, Rounding::HalfEven));
+}
+
+QString _fmtq(const Decimal& value)
+{
+    return german(value.with_places(2, 6));
 }
 
 QString _fmtd(const OptionalDate& date)
@@ -30,14 +45,9 @@ QString _fmtd(const OptionalDate& date)
     return date->toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-QString _fmt_percent(const Decimal& percentage)
-{
-    return percentage.normalized().to_string().replace(u'.', u',');
-}
-
 QString _fmt_rate(const Decimal& rate)
 {
-    return rate.quantize(0, Rounding::HalfEven).to_string();
+    return german(rate.normalized());
 }
 
 }  // namespace tabulon

@@ -14,10 +14,11 @@ QString _fmtn(const Decimal& value);
 // German date DD.MM.YYYY; a missing date is shown as an em dash.
 QString _fmtd(const OptionalDate& date);
 
-// A percentage as printed beside a discount: no trailing zeros, "," as decimal mark (2.50 -> "2,5").
-QString _fmt_percent(const Decimal& percentage);
+// A price or quantity in the same German form with its own places, at least two and at most
+// six: 0.045 -> "0,045", 3 -> "3,00".
+QString _fmtq(const Decimal& value);
 
-// The VAT rate as the whole number shown in the totals label (half-even: 7.5 -> "8").
+// A VAT rate or a discount percentage as it is, without trailing zeros: 19.00 -> "19", 7.8 -> "7,8".
 QString _fmt_rate(const Decimal& rate);
 
 }  // namespace tabulon

@@ -133,7 +133,7 @@ QString cash_discount_text(const Invoice& invoice)
     const CashDiscount& discount = *invoice.cash_discount;
     const Decimal base = discount.base_amount.value_or(monetary_totals(invoice).due_payable);
     return QStringLiteral("Skonto: %1 % bei Zahlung innerhalb von %2 Tagen (%3 EUR).")
-        .arg(_fmt_percent(discount.percentage))
+        .arg(_fmt_rate(discount.percentage))
         .arg(discount.days)
         .arg(_fmtn(base * discount.percentage / Decimal(100)));
 }
@@ -201,7 +201,7 @@ QString allowance_charge_label(const AllowanceCharge& allowance_charge)
                         ? (allowance_charge.is_charge ? QStringLiteral("Zuschlag") : QStringLiteral("Rabatt"))
                         : allowance_charge.reason;
     if (allowance_charge.percentage) {
-        label += QStringLiteral(" %1 %").arg(_fmt_percent(*allowance_charge.percentage));
+        label += QStringLiteral(" %1 %").arg(_fmt_rate(*allowance_charge.percentage));
     }
     return label + u':';
 }
@@ -224,7 +224,7 @@ std::unique_ptr<TableBlock> item_table(const Invoice& invoice, const FontPair& f
             description += u'\n' + allowance_charge_label(allowance_charge) + u' ' + signed_amount(allowance_charge);
         }
         rows << text_row({QString::number(item.position), or_dash(item.article_id), description,
-                          _fmtn(item.quantity), item.unit, _fmtn(item.unit_price), _fmtn(item.line_total)});
+                          _fmtq(item.quantity), item.unit, _fmtq(item.unit_price), _fmtn(item.line_total)});
     }
     auto table = std::make_unique<TableBlock>(
         QList<qreal>{1.0 * CM, 2.2 * CM, 6.5 * CM, 1.5 * CM, 1.5 * CM, 2.2 * CM, 2.3 * CM}, std::move(rows));

@@ -56,6 +56,7 @@ TEST(CiiGenerator, CompleteInvoiceCarriesEveryField)
     EXPECT_EQ(xml.text("//ram:BuyerReference"), "04011000-12345-67");
     EXPECT_EQ(xml.text("//ram:BuyerOrderReferencedDocument/ram:IssuerAssignedID"), "PO-7781");
     EXPECT_EQ(xml.text("//ram:SellerTradeParty/ram:Name"), "Müller Werkstätten GmbH");
+    EXPECT_EQ(xml.text("//ram:SellerTradeParty/ram:SpecifiedLegalOrganization/ram:ID"), "HRB 12345");
     EXPECT_EQ(xml.text("//ram:DefinedTradeContact/ram:PersonName"), "Erika Muster");
     EXPECT_EQ(xml.text("//ram:DefinedTradeContact//ram:CompleteNumber"), "+49 30 1234567");
     EXPECT_EQ(xml.text("//ram:SellerTradeParty/ram:PostalTradeAddress/ram:LineOne"), "Hauptstraße 5");
@@ -149,6 +150,8 @@ TEST(CiiGenerator, FallbacksAndOptionalElements)
          "PO-7781"},
         {"guideline without Leitweg-ID", [](Invoice& i) { i.leitweg_id.clear(); },
          "//ram:GuidelineSpecifiedDocumentContextParameter/ram:ID", "urn:cen.eu:en16931:2017"},
+        {"seller without registration number", [](Invoice& i) { i.seller.company_id = " "; },
+         "//ram:SellerTradeParty/ram:SpecifiedLegalOrganization", "<0 nodes>"},
         {"order reference of blanks has no document", [](Invoice& i) { i.order_reference = " "; },
          "//ram:BuyerOrderReferencedDocument", "<0 nodes>"},
         {"blank exemption reason", [](Invoice& i) { i.vat_exemption_reason = "  "; }, "//ram:ExemptionReason",
@@ -185,12 +188,14 @@ TEST(CiiGenerator, FallbacksAndOptionalElements)
     test::expect_field_cases(cases, generate_cii);
 }
 
-TEST(CiiGenerator, UnitsUseTheirOwnTable)
+// The same unit table as the UBL file: 8 "Stunden" are 8 hours in both; a valid UN/ECE code
+// passes through as typed; anything else is C62.
+TEST(CiiGenerator, UnitsShareOneTableWithTheUbl)
 {
     const std::pair<const char*, const char*> units[] = {
-        {"Stk", "C62"}, {"pcs", "C62"}, {"", "C62"},   {"Std", "HUR"}, {"H", "HUR"},     {"kg", "KGM"},
-        {"g", "GRM"},   {"m", "MTR"},   {"LTR", "LTR"}, {"cm", "C62"}, {"Stück", "C62"}, {"stunden", "C62"},
-        {"ml", "C62"},  {" h", "C62"},  {"Std.", "C62"},
+        {"Stk", "C62"}, {"pcs", "C62"}, {"", "C62"},    {"Std", "HUR"}, {"H", "HUR"},     {"kg", "KGM"},
+        {"g", "GRM"},   {"m", "MTR"},   {"LTR", "LTR"}, {"cm", "CMT"}, {"Stück", "C62"}, {"stunden", "HUR"},
+        {"ml", "MLT"},  {" h", "HUR"},  {"Std.", "HUR"}, {"MON", "MON"}, {"Palette", "C62"}, {"qm", "MTK"},
     };
     for (const auto& [unit, code] : units) {
         Invoice invoice = complete_invoice();
@@ -198,6 +203,17 @@ TEST(CiiGenerator, UnitsUseTheirOwnTable)
         const XmlQuery xml(generate_cii(invoice));
         EXPECT_EQ(xml.text("(//ram:BilledQuantity/@unitCode)[1]"), code) << unit;
     }
+}
+
+TEST(CiiGenerator, PricesAndQuantitiesKeepTheirOwnPlaces)
+{
+    Invoice invoice = complete_invoice();
+    invoice.line_items[0] = LineItem(1, Decimal(1000), QStringLiteral("Stk"), QString(), QStringLiteral("Schraube"),
+                                     dec("0.045"), dec("45.00"));
+    invoice.line_items[1].quantity = dec("2.125");
+    const XmlQuery xml(generate_cii(invoice));
+    EXPECT_EQ(xml.texts("//ram:ChargeAmount"), QStringList({"0.045", "65.00"}));
+    EXPECT_EQ(xml.texts("//ram:BilledQuantity"), QStringList({"1000.00", "2.125"}));
 }
 
 TEST(CiiGenerator, CharacterOutsideXmlFailsInsteadOfBeingDropped)

@@ -155,3 +155,49 @@ TEST(ExcelMapping, StrictLoadRaisesWhileReadOnlyLoadGivesDefaults)
     EXPECT_EQ(ExcelMapping::load(path).mode, MappingMode::NamedRanges);
     EXPECT_EQ(ExcelMapping::load_or_empty(path).sheet, QStringLiteral("Rechnung"));
 }
+
+// The lenient view above serves the windows; the pipeline's load refuses what would read the
+// wrong cells, naming the key and the value.
+TEST(ExcelMapping, StrictLoadRefusesMistakesThatWouldReadTheWrongCells)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("excel_mapping.yaml"));
+    struct Case {
+        const char* yaml;
+        const char* message;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"mode: fixed_cell\n", "ist mode „fixed_cell“ unbekannt – erlaubt sind fixed_cells, named_ranges, keyword_scan."},
+        {"mode: Named_Ranges\n", "mode „Named_Ranges“ unbekannt"},
+        {"fields: {invoice_number: B5, invoice_date: Rechnungsdatum}\n",
+         "ist fields.invoice_date „Rechnungsdatum“ keine Zelladresse (z. B. B5)."},
+        {"fields: {invoice_number: '5B'}\n", "fields.invoice_number „5B“ keine Zelladresse"},
+        {"line_items: {columns: {description: C, quantity: '4'}}\n",
+         "ist line_items.columns.quantity „4“ keine Spalte (z. B. C)."},
+        {"line_items: {columns: {description: C5}}\n", "line_items.columns.description „C5“ keine Spalte"},
+        {"fields: [B5, B6]\n", "ist „fields“ kein Abschnitt mit Schlüssel: Wert-Einträgen."},
+        {"tax: AE\n", "„tax“ kein Abschnitt"},
+        {"line_items: {columns: C}\n", "„line_items.columns“ kein Abschnitt"},
+        // Names, not addresses, in the other modes; empty values and sections stay allowed.
+        {"mode: named_ranges\nfields: {invoice_number: RechnungsNr}\n", ""},
+        {"mode: fixed_cells\nfields: {invoice_number: '', buyer_name: $B$7}\nline_items:\ntax:\n", ""},
+        {"line_items: {columns: {description: xfd}}\n", ""},
+    };
+    for (const Case& c : cases) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.yaml);
+        file.close();
+        if (*c.message == '\0') {
+            EXPECT_NO_THROW(ExcelMapping::load(path)) << c.yaml;
+            continue;
+        }
+        try {
+            ExcelMapping::load(path);
+            ADD_FAILURE() << "accepted: " << c.yaml;
+        } catch (const ConfigError& error) {
+            EXPECT_THAT(error.what(), HasSubstr(c.message)) << c.yaml;
+        }
+        EXPECT_NO_THROW(ExcelMapping::load_or_empty(path)) << c.yaml;
+    }
+}

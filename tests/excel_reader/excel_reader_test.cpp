@@ -184,7 +184,9 @@ TEST_F(ExcelReaderTest, FixedCellsReadEveryFieldAndTheLinesUpToTheFirstEmptyRow)
     EXPECT_EQ(invoice.vat_amount.to_string(), QStringLiteral("41.79"));
     EXPECT_EQ(invoice.gross_total.to_string(), QStringLiteral("261.76"));
     EXPECT_EQ(invoice.vat_category, QStringLiteral("S"));
-    EXPECT_TRUE(invoice.parse_warnings.isEmpty()) << invoice.parse_warnings.join('\n').toStdString();
+    // The workbook gives no VAT amount: the computed one is named, with its figures.
+    EXPECT_EQ(invoice.parse_warnings,
+              QStringList{QStringLiteral("USt-Betrag nicht in Excel gefunden – berechnet als 19 % von 219,97 € = 41,79 €.")});
     EXPECT_EQ(log.lines(), QStringList{QStringLiteral("INFO: Lese Excel: rechnung.xlsx  (Blatt: Rechnung)")});
 }
 
@@ -205,7 +207,6 @@ TEST_F(ExcelReaderTest, SheetChoice)
         {"Rechnung", std::nullopt, "aus Rechnung"},
         {"Rechnung", QString(), "aus Rechnung"},
         {"Rechnung", QStringLiteral("Entwurf"), "aus Entwurf"},
-        {"Rechnung", QStringLiteral("Fehlt"), "aus Aktiv"},  // not the mapping's sheet
         {"rechnung", std::nullopt, "aus Aktiv"},             // names match with case
         {"Fehlt", std::nullopt, "aus Aktiv"},
         {"", std::nullopt, "aus Aktiv"},
@@ -215,6 +216,17 @@ TEST_F(ExcelReaderTest, SheetChoice)
             mapping("sheet: '" + std::string(c.mapping_sheet) + "'\nfields: {invoice_number: A1}"), seller());
         EXPECT_EQ(reader.read(file, c.override_sheet).invoice_number, QLatin1String(c.expected))
             << c.mapping_sheet << " / " << c.override_sheet.value_or("(none)").toStdString();
+    }
+
+    // A sheet the caller names that the workbook lacks is an error, never another sheet.
+    const ExcelReader reader(mapping("sheet: Rechnung\nfields: {invoice_number: A1}"), seller());
+    try {
+        reader.read(file, QStringLiteral("Fehlt"));
+        ADD_FAILURE() << "a missing sheet was read";
+    } catch (const ExcelReadError& error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()),
+                  QStringLiteral("Die Arbeitsmappe „blaetter.xlsx“ hat kein Blatt „Fehlt“ (vorhanden: Rechnung, "
+                                 "Entwurf, Aktiv)."));
     }
 }
 
@@ -415,14 +427,13 @@ line_items:
     EXPECT_EQ(invoice.buyer.name, QStringLiteral("Kunde Süd"));
     EXPECT_EQ(invoice.vat_rate.to_string(), QStringLiteral("19"));  // a constant points at no cell
     EXPECT_EQ(invoice.buyer.street, QString());                    // a sheet-level name is not found
-    // The header row is never a line; the totals row is read like any other row.
+    // Neither the header row nor the totals row is a line, so the net is not counted twice.
     expect_lines(invoice, {
                               {1, "2.0", "Stk", "", "Beratung", "0", "50.0", "19"},
                               {3, "1", "Stk", "", "Fahrt", "0", "30.0", "19"},
                               {3, "1", "Stk", "", "Reserve", "0", "0", "19"},
-                              {4, "1", "Stk", "", "Summe", "0", "80.0", "19"},
                           });
-    EXPECT_EQ(invoice.net_total.to_string(), QStringLiteral("160.0"));
+    EXPECT_EQ(invoice.net_total.to_string(), QStringLiteral("80.0"));
     EXPECT_EQ(log.lines(), (QStringList{
                                "INFO: Lese Excel: namen.xlsx  (Blatt: Rechnung 2024)",
                                "WARNING: Benannter Bereich 'Lokal' nicht gefunden",
@@ -447,8 +458,12 @@ TEST_F(ExcelReaderTest, NamedRangesLinesFromRowsOrAMissingTable)
         {"mode: named_ranges\nsheet: Rechnung\nline_items: {start_row: 2, columns: {description: A}}",
          {"Aus Rechnung", "Zweite"}, {}},
         {"mode: named_ranges\nsheet: Fehlt\nline_items: {start_row: 2, columns: {description: A}}", {"Aus Anders"}, {}},
+        // An empty row inside a table is skipped; the lines after it still count.
         {"mode: named_ranges\nline_items_table: Kurz\nline_items: {columns: {description: A}}",
-         {"Aus Rechnung", "Zweite"}, {}},
+         {"Aus Rechnung", "Zweite", "Nach der Lücke"}, {}},
+        // So it is before an explicit end row; only an open range ends at the first empty row.
+        {"mode: named_ranges\nsheet: Rechnung\nline_items: {start_row: 2, end_row: 5, columns: {description: A}}",
+         {"Aus Rechnung", "Zweite", "Nach der Lücke"}, {}},
         {"mode: named_ranges\nline_items_table: kurz\nline_items: {columns: {description: A}}",
          {},
          {"WARNING: Excel-Tabelle 'kurz' nicht gefunden"}},
@@ -482,6 +497,7 @@ TEST_F(ExcelReaderTest, KeywordScan)
         const char* net;
         const char* vat;
         const char* gross;
+        const char* rate = "19";
     };
     const Case cases[] = {
         {"value right of the label",
@@ -490,9 +506,18 @@ TEST_F(ExcelReaderTest, KeywordScan)
         {"value below when the right cell is empty", {{"A3", "Rechnungsnummer:"}, {"A4", "R-2"}}, "R-2",
          std::nullopt, "", "0", "0", "0"},
         {"RE-Nr.", {{"C1", "RE-Nr."}, {"D1", "R-3"}}, "R-3", std::nullopt, "", "0", "0", "0"},
+        // Another date's label contains "datum:" but never counts as the invoice date.
         {"Lieferdatum comes first and contains datum:",
-         {{"A5", "Lieferdatum:"}, {"B5", "10.01.2024"}, {"A8", "Datum:"}, {"B8", "15.01.2024"}},
-         "", QDate(2024, 1, 10), "", "0", "0", "0"},
+         {{"A5", "Lieferdatum:"}, {"B5", "10.01.2024"}, {"A6", "Fälligkeitsdatum:"}, {"B6", "10.02.2024"},
+          {"A8", "Datum:"}, {"B8", "15.01.2024"}},
+         "", QDate(2024, 1, 15), "", "0", "0", "0"},
+        {"rate and VAT from the VAT label",
+         {{"A1", "Summe netto"}, {"B1", "100,00"}, {"A2", "MwSt. 7 %:"}, {"B2", "7,00"}},
+         "", std::nullopt, "", "100.00", "7.00", "107.00", "7"},
+        {"rate with decimals, VAT computed", {{"A1", "Summe netto"}, {"B1", "100,00"}, {"A2", "USt. 7,8%"}},
+         "", std::nullopt, "", "100.00", "7.80", "107.80", "7.8"},
+        {"rate after the number", {{"A1", "Summe netto"}, {"B1", "200,00"}, {"A2", "zzgl. 19 % MwSt."}},
+         "", std::nullopt, "", "200.00", "38.00", "238.00", "19"},
         {"an earlier keyword wins wherever it stands",
          {{"A2", "Datum:"}, {"B2", "01.01.2024"}, {"A20", "Rechnungsdatum"}, {"B20", "20.01.2024"}},
          "", QDate(2024, 1, 20), "", "0", "0", "0"},
@@ -525,10 +550,40 @@ TEST_F(ExcelReaderTest, KeywordScan)
         EXPECT_EQ(invoice.net_total.to_string(), QLatin1String(c.net)) << c.name;
         EXPECT_EQ(invoice.vat_amount.to_string(), QLatin1String(c.vat)) << c.name;
         EXPECT_EQ(invoice.gross_total.to_string(), QLatin1String(c.gross)) << c.name;
-        EXPECT_EQ(invoice.vat_rate.to_string(), QStringLiteral("19")) << c.name;
+        EXPECT_EQ(invoice.vat_rate.to_string(), QLatin1String(c.rate)) << c.name;
         EXPECT_TRUE(invoice.line_items.isEmpty()) << c.name;
         EXPECT_EQ(invoice.seller.name, QStringLiteral("Müller Werkstätten GmbH")) << c.name;
     }
+}
+
+TEST_F(ExcelReaderTest, UnreadableDatesAreNamedWithTheirCellAndContent)
+{
+    XlsxBuilder book(path("daten.xlsx"));
+    book.sheet("Rechnung")
+        .text("B1", "R-1").text("B2", "31.02.2025").text("B3", "Kunde").number("B4", 45000)
+        .text("B5", "bald").number("B6", 100);
+    const QString file = book.save();
+    const Invoice fixed = ExcelReader(mapping("fields: {invoice_number: B1, invoice_date: B2, buyer_name: B3, "
+                                              "delivery_date: B4, due_date: B5, gross_total: B6, vat_rate: B7}"),
+                                      seller())
+                              .read(file);
+    EXPECT_EQ(fixed.parse_warnings,
+              (QStringList{
+                  QStringLiteral("Rechnungsdatum fehlt – Zell-Mapping prüfen"),
+                  QStringLiteral("Datum in Zelle B2 ('31.02.2025') ist nicht lesbar – in der eRechnung stünde das "
+                                 "heutige Datum; bitte ein Datum wie 15.01.2025 eintragen."),
+                  QStringLiteral("Datum in Zelle B4 (45000) ist nicht lesbar – als Lieferdatum gilt das "
+                                 "Rechnungsdatum; bitte ein Datum wie 15.01.2025 eintragen."),
+                  QStringLiteral("Datum in Zelle B5 ('bald') ist nicht lesbar – die eRechnung nennt dann keines; "
+                                 "bitte ein Datum wie 15.01.2025 eintragen."),
+              }));
+
+    XlsxBuilder words(path("stichwort.xlsx"));
+    words.sheet("Rechnung").text("A1", "Rechnungsdatum:").text("B1", "Mitte März");
+    const Invoice keywords = ExcelReader(mapping("mode: keyword_scan"), seller()).read(words.save());
+    EXPECT_TRUE(keywords.parse_warnings.contains(
+        QStringLiteral("Datum in der Zelle neben „Rechnungsdatum“ ('Mitte März') ist nicht lesbar – in der eRechnung "
+                       "stünde das heutige Datum; bitte ein Datum wie 15.01.2025 eintragen.")));
 }
 
 TEST_F(ExcelReaderTest, EmptyTextNextToALabelEndsTheSearch)

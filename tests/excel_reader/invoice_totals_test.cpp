@@ -71,11 +71,12 @@ TEST(InvoiceTotals, FillsOnlyWhatTheWorkbookLeftOut)
     }
 }
 
-TEST(InvoiceTotals, ValidateReplacesWarningsInOrderAndLogsThem)
+TEST(InvoiceTotals, ValidatePutsTheMissingEssentialsBeforeTheReadingNotesAndLogsThem)
 {
     test::LogCapture log;
     Invoice invoice;
-    invoice.parse_warnings << QStringLiteral("alt");
+    // A note made while reading, such as a date that could not be read, is kept behind them.
+    invoice.parse_warnings << QStringLiteral("Datum in Zelle B2 ('gestern') ist nicht lesbar");
     _validate(invoice);
     const QStringList expected = {
         QStringLiteral("Rechnungsnummer fehlt – Zell-Mapping prüfen"),
@@ -83,7 +84,8 @@ TEST(InvoiceTotals, ValidateReplacesWarningsInOrderAndLogsThem)
         QStringLiteral("Kundenname fehlt – Zell-Mapping prüfen"),
         QStringLiteral("Gesamtbetrag ist 0 – Zell-Mapping prüfen"),
     };
-    EXPECT_EQ(invoice.parse_warnings, expected);
+    EXPECT_EQ(invoice.parse_warnings,
+              expected + QStringList{QStringLiteral("Datum in Zelle B2 ('gestern') ist nicht lesbar")});
     EXPECT_EQ(log.lines(), QStringList{QStringLiteral("WARNING: Mapping-Warnungen: ['%1']").arg(expected.join("', '"))});
 
     Invoice complete = test::complete_invoice();
@@ -123,11 +125,16 @@ TEST(InvoiceTotals, TaxCategory)
          "VATEX-EU-132", "0", "0", "100.00"},
         {"lower case with blanks", tax(" ae "), true, {category_warning("AE")}, "AE",
          "Steuerschuldnerschaft des Leistungsempfängers", "VATEX-EU-AE", "0", "0", "100.00"},
-        {"zero rated", tax("Z"), false, {category_warning("Z")}, "Z", "", "", "0", "0", "100.00"},
-        {"not subject to VAT", tax("O"), false, {category_warning("O")}, "O", "Nicht steuerbar", "VATEX-EU-O", "0", "0",
-         "100.00"},
+        // Zero-rated and not-taxable categories compute no VAT either; those that need a reason get one.
+        {"zero rated has no reason", tax("Z"), false, {category_warning("Z")}, "Z", "", "", "0", "0", "100.00"},
         {"intra-community supply", tax("K"), true, {category_warning("K")}, "K",
          "Steuerfreie innergemeinschaftliche Lieferung", "VATEX-EU-IC", "0", "0", "100.00"},
+        {"export", tax("g"), false, {category_warning("G")}, "G", "Steuerfreie Ausfuhrlieferung", "VATEX-EU-G", "0",
+         "0", "100.00"},
+        {"not subject to VAT", tax("O"), false, {category_warning("O")}, "O", "Nicht steuerbar", "VATEX-EU-O", "0",
+         "0", "100.00"},
+        // A code the rules do not know is only stored; the rule check names it.
+        {"unknown code passes through", tax("X"), false, {}, "X", "", "", "19", "19.00", "119.00"},
         {"Canary Islands keep their rate", tax("L"), false, {}, "L", "", "", "19", "19.00", "119.00"},
     };
     for (const Case& c : cases) {
@@ -205,4 +212,84 @@ TEST(InvoiceTotals, LinesOfSeveralRatesAndCategories)
     EXPECT_EQ(invoice.vat_exemptions.value(QStringLiteral("K")).code, "VATEX-EU-IC");
     EXPECT_EQ(invoice.vat_exemptions.value(QStringLiteral("E")).reason, "Steuerfrei nach § 4 Nr. 14 UStG");
     EXPECT_TRUE(invoice.vat_exemption_reason.isEmpty());
+}
+
+TEST(InvoiceTotals, CrossChecksNameBothFigures)
+{
+    const auto with_charge = [](Invoice invoice) {
+        AllowanceCharge shipping;
+        shipping.is_charge = true;
+        shipping.amount = dec("10.00");
+        shipping.vat_rate = Decimal(19);
+        invoice.allowances_charges.append(shipping);
+        return invoice;
+    };
+    struct Case {
+        const char* name;
+        Invoice invoice;
+        bool rate_read;
+        const char* category;
+        QStringList notes;
+    };
+    const auto given = [](Invoice invoice, const char* net, const char* vat, const char* gross) {
+        invoice.net_total = dec(net);
+        invoice.vat_amount = dec(vat);
+        invoice.gross_total = dec(gross);
+        return invoice;
+    };
+    Invoice odd_line = with_lines({"45.00"});
+    odd_line.line_items[0].quantity = dec("1000");
+    odd_line.line_items[0].unit_price = dec("0.045");
+    Invoice wrong_line = with_lines({"40.00"});
+    wrong_line.line_items[0].quantity = dec("3");
+    wrong_line.line_items[0].unit_price = dec("12.50");
+    Invoice two_rates = with_lines({"10.00", "10.00"});
+    two_rates.line_items[0].vat_rate = dec("19");
+    two_rates.line_items[1].vat_rate = dec("7");
+    Invoice discounted_line = with_lines({"36.00"});
+    discounted_line.line_items[0].quantity = dec("3");
+    discounted_line.line_items[0].unit_price = dec("12.50");
+    AllowanceCharge discount;
+    discount.amount = dec("1.50");
+    discounted_line.line_items[0].allowances_charges.append(discount);
+    const Case cases[] = {
+        {"everything read and agreeing", given(Invoice(), "100.00", "19.00", "119.00"), true, "S", {}},
+        {"price with three places makes the amount", given(odd_line, "45.00", "8.55", "53.55"), true, "S", {}},
+        {"quantity times price is not the amount", given(wrong_line, "40.00", "7.60", "47.60"), true, "S",
+         {"Position 1: Menge × Einzelpreis ergibt 37,50 €, in Excel stehen 40,00 € – Menge, Preis und Betrag der "
+          "Position prüfen."}},
+        {"gross is not net plus VAT", given(Invoice(), "100.00", "19.00", "120.00"), true, "S",
+         {"Bruttobetrag in Excel (120,00 €) ist nicht Netto + USt (100,00 € + 19,00 € = 119,00 €) – in der eRechnung "
+          "steht 119,00 €; Beträge in Excel prüfen."}},
+        {"VAT a few cents off", given(Invoice(), "100.00", "19.05", "119.05"), true, "S",
+         {"USt-Betrag in Excel (19,05 €) ist nicht 19 % von 100,00 € (19,00 €) – Steuersatz und Beträge in Excel "
+          "prüfen."}},
+        // Larger differences break an official rule; the rule check names them with it.
+        {"VAT a euro off", given(Invoice(), "100.00", "20.00", "120.00"), true, "S", {}},
+        {"rate and VAT assumed", given(Invoice(), "100.00", "0", "0"), false, "S",
+         {"USt-Satz nicht in Excel gefunden – 19 % angenommen; im Mapping das Feld „vat_rate“ zuordnen, wenn ein "
+          "anderer Satz gilt.",
+          "USt-Betrag nicht in Excel gefunden – berechnet als 19 % von 100,00 € = 19,00 €."}},
+        {"a zero-rated category assumes nothing", given(Invoice(), "100.00", "0", "100.00"), false, "AE", {}},
+        {"nothing to tax", Invoice(), false, "S", {"Gesamtbetrag ist 0 – Zell-Mapping prüfen"}},
+        {"line discount is part of the amount", given(discounted_line, "36.00", "6.84", "42.84"), true, "S", {}},
+        // Each rate is checked on its own: 19 % of all 20 € would flag every invoice of two rates.
+        {"two rates agreeing", given(two_rates, "20.00", "2.60", "22.60"), false, "S", {}},
+        {"two rates, VAT a few cents off", given(two_rates, "20.00", "2.65", "22.65"), true, "S",
+         {"USt-Betrag in Excel (2,65 €) ist nicht die Summe je Steuersatz (19 % von 10,00 € = 1,90 €; 7 % von "
+          "10,00 € = 0,70 €; zusammen 2,60 €) – Steuersätze und Beträge in Excel prüfen."}},
+        {"two rates, VAT computed", given(two_rates, "20.00", "0", "0"), true, "S",
+         {"USt-Betrag nicht in Excel gefunden – berechnet je Steuersatz: 19 % von 10,00 € = 1,90 €; 7 % von "
+          "10,00 € = 0,70 €; zusammen 2,60 €."}},
+        {"document charge belongs to the basis", given(with_charge(Invoice()), "100.00", "20.90", "130.90"), true,
+         "S", {}},
+    };
+    for (const Case& c : cases) {
+        Invoice invoice = c.invoice;
+        invoice.invoice_number = QStringLiteral("R-1");
+        invoice.invoice_date = QDate(2025, 1, 1);
+        invoice.buyer.name = QStringLiteral("Kunde");
+        _finish_totals(invoice, c.rate_read, TaxMapping{QString::fromLatin1(c.category), {}, {}, {}});
+        EXPECT_EQ(invoice.parse_warnings, c.notes) << c.name;
+    }
 }

@@ -197,3 +197,33 @@ TEST(CompanyConfig, WriterKeepsUnknownKeysAndSortsTheTopLevel)
     EXPECT_EQ(config.seller.postcode, "01234");
     EXPECT_EQ(config.output.directory, "/srv/rechnungen");
 }
+
+TEST(CompanyConfig, StrictLoadRefusesWrongSectionsAndUnknownFormats)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.yaml"));
+    struct Case {
+        const char* yaml;
+        const char* message;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"seller: Muster GmbH\n", "In config.yaml ist „seller“ kein Abschnitt mit Schlüssel: Wert-Einträgen."},
+        {"email: [smtp.example.com]\n", "„email“ kein Abschnitt"},
+        {"output:\n  formats: [zugferd, xrechnung]\n",
+         "In config.yaml ist output.formats „xrechnung“ kein bekanntes Format – erlaubt sind zugferd und "
+         "xrechnung_xml."},
+        {"output:\n  formats: ZUGFeRD\n", "output.formats „ZUGFeRD“ kein bekanntes Format"},
+        {"output:\n  formats: {zugferd: 1}\n", "output.formats keine Liste von Formaten"},
+        {"output:\n  formats: []\n", ""},
+        {"output:\n  formats: [xrechnung_xml, zugferd]\nseller:\nemail:\n", ""},
+    };
+    for (const Case& c : cases) {
+        write_raw(path, c.yaml);
+        if (*c.message == '\0') {
+            EXPECT_NO_THROW(CompanyConfig::load(path)) << c.yaml;
+            continue;
+        }
+        EXPECT_THAT(error_of(path), HasSubstr(c.message)) << c.yaml;
+        EXPECT_NO_THROW(CompanyConfig::load_or_empty(path)) << c.yaml;
+    }
+}

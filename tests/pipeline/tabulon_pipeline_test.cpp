@@ -5,6 +5,7 @@
 #include "excel_reader/excel_reader.h"
 #include "pipeline/tabulon_pipeline.h"
 #include "platform/config_error.h"
+#include "rule_check/rule_check.h"
 #include "validator/kosit_validator.h"
 #include "validator/structural_validator.h"
 
@@ -86,7 +87,7 @@ TEST(TabulonPipeline, FormatsChooseStagesFilesAndPercentages)
     const Case cases[] = {
         {"[zugferd]", {10, 30, 50, 65, 80, 100}, true, false},
         {"[xrechnung_xml]", {10, 30, 50, 80, 100}, false, true},
-        {"[zugferd, xrechnung_xml, csv]", {10, 30, 50, 65, 80, 100}, true, true},
+        {"[zugferd, xrechnung_xml]", {10, 30, 50, 65, 80, 100}, true, true},
         {"[]", {10, 30, 50, 80, 100}, false, false},
     };
     for (const Case& c : cases) {
@@ -126,6 +127,22 @@ TEST(TabulonPipeline, FormatsChooseStagesFilesAndPercentages)
         if (c.xml) {
             EXPECT_TRUE(read_all(*result.xml_path).contains("<cbc:ID>RE-2025-0007</cbc:ID>"));
         }
+    }
+}
+
+// A format that does not exist is refused before anything is read, instead of being dropped.
+TEST(TabulonPipeline, UnknownFormatIsRefused)
+{
+    CompanyFiles company;
+    company.write_config(QStringLiteral("RE_{invoice_number}_{date}"), QStringLiteral("[zugferd, xrechnung_xml, csv]"));
+    company.write_mapping(test::fixed_cell_mapping());
+    try {
+        TabulonPipeline pipeline(company.config_path(), company.mapping_path());
+        ADD_FAILURE() << "csv was accepted";
+    } catch (const ConfigError& error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()),
+                  QStringLiteral("In config.yaml ist output.formats „csv“ kein bekanntes Format – erlaubt sind zugferd "
+                                 "und xrechnung_xml."));
     }
 }
 
@@ -215,7 +232,11 @@ TEST(TabulonPipeline, ValidatorProblemsFollowReaderWarningsAndNeverStopTheRun)
     const Case cases[] = {
         {"not valid", QString(), {QStringLiteral("[BR-DE-15] Leitweg-ID fehlt")}, QStringLiteral("WARNING: Validierungsprobleme: ")},
         // Reports cannot be kept below a plain file: the validator itself fails.
-        {"validator fails", company.path(QStringLiteral("datei/berichte")), {},
+        // That degradation reaches the user too.
+        {"validator fails", company.path(QStringLiteral("datei/berichte")),
+         {QStringLiteral("Die XRechnung konnte nicht validiert werden (Berichtsordner %1: konnte nicht angelegt "
+                         "werden) – sie wurde trotzdem erstellt; Validator unter Einstellungen prüfen.")
+              .arg(company.path(QStringLiteral("datei/berichte")))},
          QStringLiteral("WARNING: Validator nicht verfügbar (nicht kritisch): ")},
     };
     for (const Case& c : cases) {
@@ -234,8 +255,12 @@ TEST(TabulonPipeline, ValidatorProblemsFollowReaderWarningsAndNeverStopTheRun)
         TabulonPipeline pipeline(company.config_path(), company.mapping_path());
         const PipelineResult result = pipeline.process(workbook);
         ASSERT_TRUE(result.success) << result.error_text().toStdString();
+        // The rule check's notes (here the missing invoice date) stand between the two.
+        const QStringList notes = RuleCheck(FieldSources(ExcelMapping::load(company.mapping_path())))
+                                      .notes(invoice, InvoiceSyntax::Cii | InvoiceSyntax::Ubl);
+        ASSERT_FALSE(notes.isEmpty());
         EXPECT_EQ(result.warnings.mid(0, invoice.parse_warnings.size()), invoice.parse_warnings);
-        EXPECT_EQ(result.warnings.mid(invoice.parse_warnings.size()), c.validator_errors);
+        EXPECT_EQ(result.warnings.mid(invoice.parse_warnings.size()), notes + c.validator_errors);
         EXPECT_TRUE(result.pdf_path && QFile::exists(*result.pdf_path));
         EXPECT_TRUE(result.xml_path && QFile::exists(*result.xml_path));
         bool logged = false;

@@ -187,8 +187,13 @@ TEST(XRechnungGenerator, FallbacksAndOptionalElements)
          "12.34"},
         {"half to even up", [](Invoice& i) { i.vat_amount = dec("12.355"); }, "/inv:Invoice/cac:TaxTotal/cbc:TaxAmount",
          "12.36"},
-        {"quantity rounds to three places", [](Invoice& i) { i.line_items[0].quantity = dec("1.0005"); },
-         "(//cbc:InvoicedQuantity)[1]", "1.000"},
+        // Quantities and prices keep their own places, up to six; amounts go to the cent.
+        {"quantity keeps its own places", [](Invoice& i) { i.line_items[0].quantity = dec("1.0005"); },
+         "(//cbc:InvoicedQuantity)[1]", "1.0005"},
+        {"quantity rounds beyond six places", [](Invoice& i) { i.line_items[0].quantity = dec("1.00000051"); },
+         "(//cbc:InvoicedQuantity)[1]", "1.000001"},
+        {"price of a tenth of a cent", [](Invoice& i) { i.line_items[0].unit_price = dec("0.045"); },
+         "(//cbc:PriceAmount)[1]", "0.045"},
         {"currency on every amount", [](Invoice& i) { i.currency = "CHF"; }, "(//cbc:PriceAmount/@currencyID)[2]",
          "CHF"},
         {"empty category", [](Invoice& i) { i.vat_category.clear(); }, "(//cac:ClassifiedTaxCategory/cbc:ID)[1]",
@@ -205,13 +210,14 @@ TEST(XRechnungGenerator, FallbacksAndOptionalElements)
     test::expect_field_cases(cases, generate);
 }
 
-TEST(XRechnungGenerator, UnitsUseTheirOwnTable)
+// Both syntaxes take their unit codes from one table (see the CII generator's test).
+TEST(XRechnungGenerator, UnitsShareOneTableWithTheCii)
 {
     const std::pair<const char*, const char*> units[] = {
-        {"Stk", "C62"},   {"STÜCK", "C62"}, {"", "C62"},    {"Std", "HUR"},  {"Std.", "C62"},
-        {"Stunden", "HUR"}, {"kg", "KGM"},  {"g", "GRM"},   {"m", "MTR"},    {"cm", "CMT"},
-        {"mm", "MMT"},    {"l", "LTR"},     {"Ltr", "LTR"}, {"ml", "MLT"},   {" Stk", "C62"},
-        {"Palette", "C62"},
+        {"Stk", "C62"},     {"STÜCK", "C62"}, {"", "C62"},    {"Std", "HUR"},  {"Std.", "HUR"},
+        {"Stunden", "HUR"}, {"kg", "KGM"},    {"g", "GRM"},   {"m", "MTR"},    {"cm", "CMT"},
+        {"mm", "MMT"},      {"l", "LTR"},     {"Ltr", "LTR"}, {"ml", "MLT"},   {" Stk", "C62"},
+        {"Palette", "C62"}, {"DAY", "DAY"},   {"KWH", "KWH"}, {"Tage", "DAY"}, {"pauschal", "LS"},
     };
     for (const auto& [unit, code] : units) {
         Invoice invoice = complete_invoice();

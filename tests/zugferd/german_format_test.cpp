@@ -38,12 +38,22 @@ TEST(GermanFormat, Dates)
     EXPECT_EQ(_fmtd(QDate()), QStringLiteral("\u2014"));
 }
 
-TEST(GermanFormat, RateLabelIsWholeNumberHalfEven)
+TEST(GermanFormat, PricesAndQuantitiesKeepTheirOwnPlaces)
+{
+    EXPECT_EQ(_fmtq(Decimal::from_string(u"0.045")), QStringLiteral("0,045"));
+    EXPECT_EQ(_fmtq(Decimal(3)), QStringLiteral("3,00"));
+    EXPECT_EQ(_fmtq(Decimal::from_string(u"1234.5")), QStringLiteral("1.234,50"));
+    EXPECT_EQ(_fmtq(Decimal::from_string(u"0.12345675")), QStringLiteral("0,123457"));
+}
+
+// The rate is printed as it is: a 7,8 % rate never becomes "8 %".
+TEST(GermanFormat, RateLabelShowsTheRateAsItIs)
 {
     const struct {
         const char16_t* rate;
         const char* expected;
-    } cases[] = {{u"19", "19"}, {u"19.0", "19"}, {u"7.5", "8"}, {u"6.5", "6"}, {u"7", "7"}, {u"0", "0"}, {u"5.49", "5"}};
+    } cases[] = {{u"19", "19"},   {u"19.0", "19"}, {u"7.5", "7,5"},   {u"6.50", "6,5"},
+                 {u"7", "7"},     {u"0", "0"},     {u"5.49", "5,49"}, {u"7.80", "7,8"}};
     for (const auto& c : cases) {
         EXPECT_EQ(_fmt_rate(Decimal::from_string(c.rate)).toStdString(), c.expected);
     }

@@ -231,14 +231,21 @@ TEST_F(InvoiceLayout, ContentVariants)
          [](Invoice& i) { i.iban.clear(); },
          {"Bitte geben Sie"},
          {"IBAN", "BIC"}},
-        {"rate 7.5 rounds half-even in the label",
+        {"rate 7.8 is printed as it is",
          [](Invoice& i) {
-             i.vat_rate = Decimal::from_string(u"7.5");
+             i.vat_rate = Decimal::from_string(u"7.80");
              for (LineItem& line : i.line_items) {
                  line.vat_rate = i.vat_rate;
              }
          },
-         {"MwSt. 8 %:"},
+         {"MwSt. 7,8 %:"},
+         {"MwSt. 8 %:"}},
+        {"price and quantity keep their own places",
+         [](Invoice& i) {
+             i.line_items[0].quantity = Decimal::from_string(u"2.125");
+             i.line_items[0].unit_price = Decimal::from_string(u"0.045");
+         },
+         {"0,045", "2,125"},
          {}},
         {"postcode without city",
          [](Invoice& i) { i.buyer.city.clear(); },

@@ -1,5 +1,6 @@
 #include "cii_xml/cii_generator.h"
 #include "zugferd/excel_export_error.h"
+#include "zugferd/facturx_attachment.h"
 #include "zugferd/zugferd_generator.h"
 
 #include "invoice_fixtures.h"
@@ -145,6 +146,16 @@ TEST(ZUGFeRDGeneratorTest, FailedEmbeddingReturnsThePageSourceUnchanged)
     ReadBack back(pdf);
     EXPECT_FALSE(back.root().hasKey("/Names"));
     EXPECT_FALSE(back.root().hasKey("/Metadata"));
+}
+
+// The pipeline tells the user when the PDF it got carries no invoice XML.
+TEST(ZUGFeRDGeneratorTest, AttachmentIsFoundOnlyWhereTheXmlWasEmbedded)
+{
+    Invoice invoice = test::complete_invoice();
+    EXPECT_TRUE(has_facturx_attachment(ZUGFeRDGenerator().generate(invoice)));
+    invoice.payment_terms = QStringLiteral("Zahlbar sofort\x01");
+    EXPECT_FALSE(has_facturx_attachment(ZUGFeRDGenerator().generate(invoice)));
+    EXPECT_FALSE(has_facturx_attachment(QByteArrayLiteral("kein PDF")));
 }
 
 }  // namespace

@@ -1,0 +1,93 @@
+#include "rule_check/field_sources.h"
+
+#include <array>
+#include <utility>
+
+namespace tabulon {
+
+namespace {
+
+// The label the keyword scan looks for, for the fields it reads at all.
+QString keyword_label(QStringView key)
+{
+    static const std::array<std::pair<QStringView, QStringView>, 7> labels{{
+        {u"invoice_number", u"Rechnungsnummer"},
+        {u"invoice_date", u"Rechnungsdatum"},
+        {u"buyer_name", u"Kunde:"},
+        {u"net_total", u"Nettobetrag"},
+        {u"vat_amount", u"MwSt."},
+        {u"vat_rate", u"MwSt. 19 %"},
+        {u"gross_total", u"Gesamtbetrag"},
+    }};
+    for (const auto& [field, label] : labels) {
+        if (field == key) {
+            return label.toString();
+        }
+    }
+    return {};
+}
+
+QString quoted(QStringView text)
+{
+    return QStringLiteral("„%1“").arg(text);
+}
+
+}  // namespace
+
+FieldSources::FieldSources(ExcelMapping mapping) : mapping_(std::move(mapping)) {}
+
+QString FieldSources::field(QStringView key) const
+{
+    const QString name = QStringLiteral("Mapping-Feld ") + quoted(key);
+    switch (mapping_.mode) {
+    case MappingMode::FixedCells: {
+        const QString cell = mapping_value(mapping_.fields, key);
+        return cell.isEmpty() ? name + QStringLiteral(" (keiner Zelle zugeordnet)")
+                              : name + QStringLiteral(" (Zelle %1)").arg(cell);
+    }
+    case MappingMode::NamedRanges: {
+        const QString defined = mapping_value(mapping_.named_ranges, key);
+        return defined.isEmpty() ? name + QStringLiteral(" (keinem Namen zugeordnet)")
+                                 : name + QStringLiteral(" (Name %1)").arg(quoted(defined));
+    }
+    case MappingMode::KeywordScan: {
+        const QString label = keyword_label(key);
+        return label.isEmpty()
+                   ? name + QStringLiteral(" (im Modus „keyword_scan“ nicht lesbar – Modus „fixed_cells“ wählen)")
+                   : QStringLiteral("die Zelle rechts neben der Beschriftung %1").arg(quoted(label));
+    }
+    }
+    return name;
+}
+
+bool FieldSources::is_mapped(QStringView key) const
+{
+    switch (mapping_.mode) {
+    case MappingMode::FixedCells: return !mapping_value(mapping_.fields, key).isEmpty();
+    case MappingMode::NamedRanges: return !mapping_value(mapping_.named_ranges, key).isEmpty();
+    case MappingMode::KeywordScan: return !keyword_label(key).isEmpty();
+    }
+    return false;
+}
+
+QString FieldSources::column(QStringView key) const
+{
+    const QString mapping_key = QStringLiteral("line_items.columns.") + key.toString();
+    const QString letters = mapping_.line_items ? mapping_value(mapping_.line_items->columns, key) : QString();
+    if (letters.isEmpty()) {
+        return QStringLiteral("die Spalte der Positionen (%1, nicht zugeordnet)").arg(mapping_key);
+    }
+    return QStringLiteral("Spalte %1 der Positionen (%2)").arg(letters, mapping_key);
+}
+
+QString FieldSources::setting(QStringView key)
+{
+    return QStringLiteral("config.yaml › %1").arg(key);
+}
+
+QString FieldSources::mapping_key(QStringView key)
+{
+    return QStringLiteral("excel_mapping.yaml › %1").arg(key);
+}
+
+}  // namespace tabulon

@@ -1,0 +1,77 @@
+#include "rule_check/identifier_checks.h"
+
+#include <QRegularExpression>
+#include <QString>
+
+namespace tabulon {
+
+namespace {
+
+// The remainder by 97 of the number that `text` stands for when every letter is replaced by
+// its two-digit value (A = 10 … Z = 35), as IBAN and Leitweg-ID check digits are computed.
+int mod97(QStringView text)
+{
+    int remainder = 0;
+    for (const QChar character : text) {
+        const int value = character.isDigit() ? character.digitValue() : character.toUpper().unicode() - 'A' + 10;
+        remainder = (remainder * (value >= 10 ? 100 : 10) + value) % 97;
+    }
+    return remainder;
+}
+
+const QString& country_codes()
+{
+    static const QString codes = QStringLiteral(
+        " AD AE AF AG AI AL AM AO AQ AR AS AT AU AW AX AZ BA BB BD BE BF BG BH BI BJ BL BM BN BO BQ BR BS BT BV"
+        " BW BY BZ CA CC CD CF CG CH CI CK CL CM CN CO CR CU CV CW CX CY CZ DE DJ DK DM DO DZ EC EE EG EH ER ES"
+        " ET FI FJ FK FM FO FR GA GB GD GE GF GG GH GI GL GM GN GP GQ GR GS GT GU GW GY HK HM HN HR HT HU ID IE"
+        " IL IM IN IO IQ IR IS IT JE JM JO JP KE KG KH KI KM KN KP KR KW KY KZ LA LB LC LI LK LR LS LT LU LV LY"
+        " MA MC MD ME MF MG MH MK ML MM MN MO MP MQ MR MS MT MU MV MW MX MY MZ NA NC NE NF NG NI NL NO NP NR NU"
+        " NZ OM PA PE PF PG PH PK PL PM PN PR PS PT PW PY QA RE RO RS RU RW SA SB SC SD SE SG SH SI SJ SK SL SM"
+        " SN SO SR SS ST SV SX SY SZ TC TD TF TG TH TJ TK TL TM TN TO TR TT TV TW TZ UA UG UM US UY UZ VA VC VE"
+        " VG VI VN VU WF WS YE YT ZA ZM ZW 1A XI ");
+    return codes;
+}
+
+}  // namespace
+
+bool is_valid_iban(QStringView iban)
+{
+    QString compact = iban.toString();
+    compact.remove(QLatin1Char(' '));
+    static const QRegularExpression form(QStringLiteral("\\A[A-Z]{2}[0-9]{2}[A-Z0-9]{11,30}\\z"));
+    if (!form.match(compact).hasMatch()) {
+        return false;
+    }
+    return mod97(QString(compact.mid(4) + compact.left(4))) == 1;
+}
+
+bool is_valid_leitweg_id(QStringView id)
+{
+    static const QRegularExpression form(
+        QStringLiteral("\\A([0-9]{2,12})(?:-([0-9A-Za-z]{1,30}))?-([0-9]{2})\\z"));
+    const QRegularExpressionMatch match = form.match(id);
+    if (!match.hasMatch()) {
+        return false;
+    }
+    return mod97(QString(match.captured(1) + match.captured(2) + match.captured(3))) == 1;
+}
+
+bool is_valid_email(QStringView address)
+{
+    static const QRegularExpression form(QStringLiteral("\\A[^@\\s]+@[^@\\s]+\\.[^@\\s.]{2,}\\z"));
+    return form.match(address).hasMatch();
+}
+
+bool is_country_code(QStringView code)
+{
+    return code.size() == 2 && code != u"1A" && country_codes().contains(QStringLiteral(" %1 ").arg(code));
+}
+
+bool has_vat_id_prefix(QStringView vat_id)
+{
+    const QStringView prefix = vat_id.left(2);
+    return prefix.size() == 2 && (prefix == u"EL" || country_codes().contains(QStringLiteral(" %1 ").arg(prefix)));
+}
+
+}  // namespace tabulon

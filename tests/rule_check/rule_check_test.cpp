@@ -1,0 +1,316 @@
+#include "rule_check/identifier_checks.h"
+#include "rule_check/rule_check.h"
+
+#include "invoice_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace tabulon {
+namespace {
+
+using test::complete_invoice;
+using test::dec;
+
+constexpr InvoiceSyntaxes BOTH = InvoiceSyntax::Cii | InvoiceSyntax::Ubl;
+
+// The complete invoice with a Leitweg-ID whose check digits are right.
+Invoice clean_invoice(const QString& category = QStringLiteral("S"))
+{
+    Invoice invoice = complete_invoice(category);
+    invoice.leitweg_id = QStringLiteral("991-33333TEST-33");
+    return invoice;
+}
+
+QStringList rule_ids(const QList<RuleFinding>& findings)
+{
+    QStringList ids;
+    for (const RuleFinding& finding : findings) {
+        ids << finding.rule_ids;
+    }
+    return ids;
+}
+
+ExcelMapping fixed_cells(MappingEntries fields)
+{
+    ExcelMapping mapping;
+    mapping.fields = std::move(fields);
+    return mapping;
+}
+
+TEST(RuleCheck, CompleteInvoicesOfEveryUsableCategoryAreSilent)
+{
+    const RuleCheck check;
+    for (const QString& category : {QStringLiteral("S"), QStringLiteral("AE"), QStringLiteral("E")}) {
+        EXPECT_TRUE(check.findings(clean_invoice(category), BOTH).isEmpty()) << category.toStdString();
+    }
+    Invoice zero_rated = clean_invoice(QStringLiteral("E"));
+    zero_rated.vat_category = QStringLiteral("Z");
+    zero_rated.vat_exemption_reason.clear();
+    EXPECT_TRUE(check.findings(zero_rated, BOTH).isEmpty());
+}
+
+TEST(RuleCheck, NothingIsCheckedWhenNoSyntaxIsWritten)
+{
+    Invoice invoice = clean_invoice();
+    invoice.invoice_number.clear();
+    EXPECT_TRUE(RuleCheck().findings(invoice, {}).isEmpty());
+}
+
+struct BrokenCase {
+    const char* name;
+    std::function<void(Invoice&)> change;
+    InvoiceSyntaxes syntaxes;
+    QStringList expected_ids;
+};
+
+TEST(RuleCheck, EachBrokenRuleGivesItsOwnIds)
+{
+    const QString none;
+    const std::vector<BrokenCase> cases{
+        {"no number", [](Invoice& i) { i.invoice_number.clear(); }, BOTH, {"BR-02"}},
+        {"no date", [](Invoice& i) { i.invoice_date.reset(); }, BOTH, {"BR-03"}},
+        {"no seller name", [](Invoice& i) { i.seller.name.clear(); }, BOTH, {"BR-06"}},
+        {"no buyer name", [](Invoice& i) { i.buyer.name = QStringLiteral("  "); }, BOTH, {"BR-07"}},
+        {"no seller city", [](Invoice& i) { i.seller.city.clear(); }, BOTH, {"BR-DE-3"}},
+        {"no seller postcode", [](Invoice& i) { i.seller.postcode.clear(); }, BOTH, {"BR-DE-4"}},
+        {"no buyer city and postcode",
+         [](Invoice& i) {
+             i.buyer.city.clear();
+             i.buyer.postcode.clear();
+         },
+         BOTH,
+         {"BR-DE-8", "BR-DE-9"}},
+        {"country as a word", [](Invoice& i) { i.buyer.country = QStringLiteral("Deutschland"); }, BOTH, {"BR-CL-14"}},
+        {"no seller contact at all",
+         [](Invoice& i) {
+             i.seller.contact.clear();
+             i.seller.phone.clear();
+             i.seller.email.clear();
+         },
+         BOTH,
+         {"BR-DE-2"}},
+        {"seller contact without phone", [](Invoice& i) { i.seller.phone.clear(); }, BOTH, {"BR-DE-6"}},
+        {"seller contact without phone, CII only", [](Invoice& i) { i.seller.phone.clear(); }, InvoiceSyntax::Cii, {}},
+        {"phone of two digits", [](Invoice& i) { i.seller.phone = QStringLiteral("12"); }, BOTH, {"BR-DE-27"}},
+        {"seller e-mail without @", [](Invoice& i) { i.seller.email = QStringLiteral("rechnung.mueller.de"); }, BOTH,
+         {"BR-DE-28"}},
+        {"buyer e-mail with two @", [](Invoice& i) { i.buyer.email = QStringLiteral("a@b@koeln.de"); }, BOTH,
+         {"BT-49"}},
+        {"Leitweg-ID with a wrong check digit", [](Invoice& i) { i.leitweg_id = QStringLiteral("991-33333TEST-34"); },
+         BOTH, {"BR-DE-15"}},
+        {"seller VAT id without prefix",
+         [](Invoice& i) { i.seller.tax_id = QStringLiteral("12/345/67890"); }, BOTH, {"BR-CO-09"}},
+        {"no seller identifier",
+         [](Invoice& i) {
+             i.seller.tax_id.clear();
+             i.seller.company_id.clear();
+         },
+         BOTH,
+         {"BR-CO-26", "BR-S-02", "BR-DE-16"}},
+        {"no IBAN", [](Invoice& i) { i.iban.clear(); }, BOTH, {"BR-DE-1"}},
+        {"no IBAN, CII only", [](Invoice& i) { i.iban.clear(); }, InvoiceSyntax::Cii, {}},
+        {"IBAN with a wrong check digit", [](Invoice& i) { i.iban = QStringLiteral("DE88 3704 0044 0532 0130 00"); },
+         BOTH, {"BR-DE-19"}},
+        {"neither due date nor terms",
+         [](Invoice& i) {
+             i.due_date.reset();
+             i.payment_terms.clear();
+         },
+         BOTH,
+         {"BR-CO-25"}},
+        // The UBL file writes the delivery date as due date, so only a missing delivery date breaks it.
+        {"neither due date nor terms, UBL only",
+         [](Invoice& i) {
+             i.due_date.reset();
+             i.payment_terms.clear();
+         },
+         InvoiceSyntax::Ubl,
+         {}},
+        {"neither due date nor terms nor delivery date, UBL only",
+         [](Invoice& i) {
+             i.due_date.reset();
+             i.delivery_date.reset();
+             i.payment_terms.clear();
+         },
+         InvoiceSyntax::Ubl,
+         {"BR-CO-25"}},
+        {"nothing to pay needs no due date",
+         [](Invoice& i) {
+             i.due_date.reset();
+             i.payment_terms.clear();
+             i.net_total = Decimal();
+             i.vat_amount = Decimal();
+             i.line_items.clear();
+         },
+         BOTH,
+         {}},
+        {"unknown category", [](Invoice& i) { i.vat_category = QStringLiteral("X"); }, BOTH,
+         {"BR-CL-17", "BR-CL-18"}},
+        {"standard rate 0",
+         [](Invoice& i) {
+             i.vat_rate = Decimal(0);
+             i.vat_amount = Decimal(0);
+         },
+         BOTH,
+         {"BR-S-05"}},
+        {"lines do not add up", [](Invoice& i) { i.net_total = dec("210.00"); }, BOTH,
+         {"BR-CO-10", "BR-S-08", "BR-S-09", "BR-CO-17"}},
+        // The breakdown may be off by less than one euro; the line total must match exactly.
+        {"lines off by a cent", [](Invoice& i) { i.net_total = dec("200.01"); }, BOTH, {"BR-CO-10"}},
+        {"VAT not net times rate", [](Invoice& i) { i.vat_amount = dec("40.00"); }, BOTH, {"BR-S-09", "BR-CO-17"}},
+        {"VAT off by a cent", [](Invoice& i) { i.vat_amount = dec("38.01"); }, BOTH, {}},
+        {"line without description, UBL", [](Invoice& i) { i.line_items[0].description.clear(); }, BOTH, {"BR-25"}},
+        {"line without description, CII only", [](Invoice& i) { i.line_items[0].description.clear(); },
+         InvoiceSyntax::Cii, {}},
+        {"negative price",
+         [](Invoice& i) {
+             i.line_items[0].unit_price = dec("-12.50");
+             i.line_items[0].quantity = Decimal(-3);
+         },
+         BOTH,
+         {"BR-27"}},
+    };
+    const RuleCheck check;
+    for (const BrokenCase& c : cases) {
+        Invoice invoice = clean_invoice();
+        c.change(invoice);
+        EXPECT_EQ(rule_ids(check.findings(invoice, c.syntaxes)), c.expected_ids) << c.name;
+    }
+}
+
+TEST(RuleCheck, CategoriesDemandTheirIdentifiersAndExemptionReasons)
+{
+    const std::vector<BrokenCase> cases{
+        {"reverse charge without buyer VAT id", [](Invoice& i) { i.buyer.tax_id.clear(); }, BOTH, {"BR-AE-02"}},
+        {"reverse charge with the buyer's registration instead",
+         [](Invoice& i) {
+             i.buyer.tax_id.clear();
+             i.buyer.company_id = QStringLiteral("HRB 999");
+         },
+         BOTH,
+         {}},
+        {"reverse charge without reason",
+         [](Invoice& i) {
+             i.vat_exemption_code.clear();
+             i.vat_exemption_reason.clear();
+         },
+         BOTH,
+         {"BR-AE-10"}},
+        {"zero rated with a reason",
+         [](Invoice& i) {
+             i.vat_category = QStringLiteral("Z");
+             i.buyer.tax_id.clear();
+         },
+         BOTH,
+         {"BR-Z-10"}},
+        {"export without seller VAT id",
+         [](Invoice& i) {
+             i.vat_category = QStringLiteral("G");
+             i.seller.tax_id.clear();
+         },
+         BOTH,
+         {"BR-G-02", "BR-DE-16"}},
+        {"intra-community supply", [](Invoice& i) { i.vat_category = QStringLiteral("K"); }, BOTH,
+         {"BR-IC-12"}},
+        {"intra-community supply without delivery date",
+         [](Invoice& i) {
+             i.vat_category = QStringLiteral("K");
+             i.delivery_date.reset();
+         },
+         BOTH,
+         {"BR-IC-11", "BR-IC-12"}},
+        {"not subject to VAT",
+         [](Invoice& i) {
+             i.vat_category = QStringLiteral("O");
+             i.buyer.tax_id.clear();
+         },
+         BOTH,
+         {"BR-O-05", "BR-O-02"}},
+    };
+    const RuleCheck check;
+    for (const BrokenCase& c : cases) {
+        Invoice invoice = clean_invoice(QStringLiteral("AE"));
+        c.change(invoice);
+        EXPECT_EQ(rule_ids(check.findings(invoice, c.syntaxes)), c.expected_ids) << c.name;
+    }
+}
+
+TEST(RuleCheck, NotesNameTheCellOrSettingAndEndWithTheRule)
+{
+    Invoice invoice = clean_invoice();
+    invoice.due_date.reset();
+    invoice.payment_terms.clear();
+    invoice.seller.city.clear();
+    const RuleCheck check(FieldSources(fixed_cells({{QStringLiteral("due_date"), QStringLiteral("F7")}})));
+    EXPECT_EQ(check.notes(invoice, BOTH),
+              (QStringList{
+                  QStringLiteral("Regelprüfung: Ort des Verkäufers fehlt (in der eRechnung stünde „Unbekannt“) – unter "
+                                 "config.yaml › seller.city eintragen (BR-DE-3)"),
+                  QStringLiteral("Regelprüfung: Weder Fälligkeitsdatum noch Zahlungsbedingungen angegeben – "
+                                 "Mapping-Feld „due_date“ (Zelle F7) oder Mapping-Feld „payment_terms“ (keiner Zelle "
+                                 "zugeordnet) füllen (BR-CO-25)"),
+              }));
+}
+
+TEST(RuleCheck, ANoteTheReaderAlreadyGaveIsNotRepeated)
+{
+    Invoice invoice = clean_invoice(QStringLiteral("AE"));
+    invoice.buyer.tax_id.clear();
+    invoice.parse_warnings << QStringLiteral(
+        "Reverse Charge: USt-IdNr. des Kunden fehlt – in der eRechnung Pflicht (BR-AE-02).");
+    EXPECT_EQ(rule_ids(RuleCheck().findings(invoice, BOTH)), QStringList{QStringLiteral("BR-AE-02")});
+    EXPECT_TRUE(RuleCheck().notes(invoice, BOTH).isEmpty());
+}
+
+TEST(RuleCheck, SourcesOfTheThreeModes)
+{
+    ExcelMapping named;
+    named.mode = MappingMode::NamedRanges;
+    named.named_ranges = {{QStringLiteral("due_date"), QStringLiteral("Faellig")}};
+    EXPECT_EQ(FieldSources(named).field(u"due_date"), QStringLiteral("Mapping-Feld „due_date“ (Name „Faellig“)"));
+    EXPECT_EQ(FieldSources(named).field(u"buyer_name"),
+              QStringLiteral("Mapping-Feld „buyer_name“ (keinem Namen zugeordnet)"));
+
+    ExcelMapping keywords;
+    keywords.mode = MappingMode::KeywordScan;
+    EXPECT_EQ(FieldSources(keywords).field(u"invoice_date"),
+              QStringLiteral("die Zelle rechts neben der Beschriftung „Rechnungsdatum“"));
+    EXPECT_TRUE(FieldSources(keywords).field(u"due_date").contains(QStringLiteral("„fixed_cells“")));
+
+    ExcelMapping lines;
+    lines.line_items = LineItemsMapping{{}, {}, QStringLiteral("line_items"), {{QStringLiteral("line_total"), QStringLiteral("F")}}};
+    EXPECT_EQ(FieldSources(lines).column(u"line_total"),
+              QStringLiteral("Spalte F der Positionen (line_items.columns.line_total)"));
+}
+
+TEST(IdentifierChecks, IbanLeitwegIdEmailAndCountry)
+{
+    EXPECT_TRUE(is_valid_iban(u"DE89 3704 0044 0532 0130 00"));
+    EXPECT_TRUE(is_valid_iban(u"GB82WEST12345698765432"));
+    EXPECT_FALSE(is_valid_iban(u"DE89 3704 0044 0532 0130 01"));
+    EXPECT_FALSE(is_valid_iban(u"DE00 1234"));
+    EXPECT_FALSE(is_valid_iban(u"de89370400440532013000"));
+
+    EXPECT_TRUE(is_valid_leitweg_id(u"991-33333TEST-33"));
+    EXPECT_TRUE(is_valid_leitweg_id(u"04011000-1234512345-06"));
+    EXPECT_FALSE(is_valid_leitweg_id(u"04011000-12345-67"));
+    EXPECT_FALSE(is_valid_leitweg_id(u"991 33333TEST 33"));
+    EXPECT_FALSE(is_valid_leitweg_id(u"9-33"));
+
+    EXPECT_TRUE(is_valid_email(u"rechnung@firma.de"));
+    EXPECT_FALSE(is_valid_email(u"rechnung@firma"));
+    EXPECT_FALSE(is_valid_email(u"rech nung@firma.de"));
+
+    EXPECT_TRUE(is_country_code(u"DE"));
+    EXPECT_TRUE(is_country_code(u"XI"));
+    EXPECT_FALSE(is_country_code(u"de"));
+    EXPECT_FALSE(is_country_code(u"1A"));
+    EXPECT_FALSE(is_country_code(u" D"));
+    EXPECT_TRUE(has_vat_id_prefix(u"EL123456789"));
+    EXPECT_FALSE(has_vat_id_prefix(u"123456789"));
+}
+
+}  // namespace
+}  // namespace tabulon
