@@ -78,11 +78,15 @@ std::unique_ptr<EmailDelivery> TabulonPipeline::_make_email(const EmailConfig& s
     if (!settings.enabled || settings.smtp_host.isEmpty())
         return nullptr;
     const int port = settings.smtp_port();
-    std::shared_ptr<CredentialStore> store = options.credential_store;
-    if (!store)
-        store = std::make_shared<KeychainCredentialStore>();
-    const QString password =
-        resolve_smtp_password(*store, settings.smtp_host, settings.smtp_user, settings.smtp_password);
+    QString password;
+    if (options.smtp_password) {
+        password = *options.smtp_password;
+    } else {
+        std::shared_ptr<CredentialStore> store = options.credential_store;
+        if (!store)
+            store = std::make_shared<KeychainCredentialStore>();
+        password = resolve_smtp_password(*store, settings.smtp_host, settings.smtp_user, settings.smtp_password);
+    }
     return std::make_unique<EmailDelivery>(settings.smtp_host, port, settings.smtp_user, password,
                                            settings.from_address, QString(), settings.subject_template,
                                            settings.body_template, settings.use_tls, options.smtp);

@@ -30,6 +30,10 @@ struct PipelineOptions {
     SmtpOptions smtp;
     // Where the SMTP password is looked up; none: the operating system's credential store.
     std::shared_ptr<CredentialStore> credential_store;
+    // The SMTP password when the caller has already looked it up; the credential store is then
+    // not asked. The desktop program sets it, because the store answers only on the GUI thread
+    // and a worker must never wait for that.
+    std::optional<QString> smtp_password;
 };
 
 // Turns one invoice workbook into the e-invoice files of one company: read, UBL XML, validation,

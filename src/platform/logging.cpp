@@ -67,8 +67,11 @@ LogLevel level_of(QtMsgType type)
 void apply_filter(QLoggingCategory* category)
 {
     const bool debug = registry().debug;
-    category->setEnabled(QtDebugMsg, debug);
-    category->setEnabled(QtInfoMsg, true);
+    // Qt's own categories chatter at INFO (the painting of every window, for example); only
+    // their warnings and errors belong in our log.
+    const bool qt_internal = qstrncmp(category->categoryName(), "qt.", 3) == 0;
+    category->setEnabled(QtDebugMsg, debug && !qt_internal);
+    category->setEnabled(QtInfoMsg, !qt_internal);
     category->setEnabled(QtWarningMsg, true);
     category->setEnabled(QtCriticalMsg, true);
 }

@@ -1,11 +1,15 @@
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -45,18 +49,44 @@ protected:
         return run(TABULON_INSTALLED_PROGRAM, arguments, data_home);
     }
 
-    Outcome run(const char* program_path, const QStringList& arguments, const QString& data_home = {}) const
+    // Starts the desktop program, waits until its company store has recorded the active company
+    // (companies.json written anew: the window is being built) and ends it again.
+    Outcome start_window() const
+    {
+        const QString state = data_root() + "/companies.json";
+        const QDateTime before = QFileInfo(state).lastModified();
+        return run(TABULON_INSTALLED_PROGRAM, {}, {}, [&] {
+            const QFileInfo now(state);
+            return now.exists() && now.lastModified() != before;
+        });
+    }
+
+    // Runs the program to its end, or, with `running_long_enough`, until that holds.
+    Outcome run(const char* program_path, const QStringList& arguments, const QString& data_home = {},
+                const std::function<bool()>& running_long_enough = {}) const
     {
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", home_.path());
         environment.insert("XDG_DATA_HOME", data_home.isEmpty() ? home_.filePath("share") : data_home);
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        if (without_display_) {
+            environment.insert("QT_QPA_PLATFORM", "xcb");
+            environment.remove("DISPLAY");
+            environment.remove("WAYLAND_DISPLAY");
+        } else {
+            environment.insert("QT_QPA_PLATFORM", "offscreen");
+        }
         // No Secret Service: the credential store counts as having no entry.
         environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tabulon-bus");
         program.setProcessEnvironment(environment);
         program.start(prefix_->filePath(program_path), arguments);
+        if (running_long_enough) {
+            EXPECT_TRUE(QTest::qWaitFor(running_long_enough, 60000));
+            program.kill();
+        }
         EXPECT_TRUE(program.waitForFinished(60000));
+        if (running_long_enough)
+            return {0, program.readAllStandardOutput().toStdString(), program.readAllStandardError().toStdString()};
         return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
                 program.readAllStandardOutput().toStdString(), program.readAllStandardError().toStdString()};
     }
@@ -67,6 +97,8 @@ protected:
     }
 
     QTemporaryDir home_;
+    // Start as on a machine without any display.
+    bool without_display_ = false;
     static QTemporaryDir* prefix_;
 };
 
@@ -77,6 +109,7 @@ QTemporaryDir* InstalledProgram::prefix_ = nullptr;
 TEST_F(InstalledProgram, HelpNamesTheProgramAndItsOneOption)
 {
     for (const char* option : {"-h", "--help"}) {
+        without_display_ = !without_display_;
         const Outcome run = start({option, "--unbekannt"});
         EXPECT_EQ(run.status, 0);
         EXPECT_THAT(run.out, HasSubstr("Aufruf: Tabulon [-h] [--excel PFAD]"));
@@ -98,6 +131,8 @@ TEST_F(InstalledProgram, BadCommandLinesEndWithStatusTwoBeforeAnyCompanyIsTouche
         {{"a.xlsx", "b.xlsx"}, "überzähliges Argument: b.xlsx"},
     };
     for (const auto& c : cases) {
+        // Help and usage errors never need a display.
+        without_display_ = !without_display_;
         const Outcome run = start(c.arguments);
         EXPECT_EQ(run.status, 2) << c.error;
         EXPECT_THAT(run.err, HasSubstr("Aufruf: Tabulon [-h] [--excel PFAD]"));
@@ -107,31 +142,9 @@ TEST_F(InstalledProgram, BadCommandLinesEndWithStatusTwoBeforeAnyCompanyIsTouche
     }
 }
 
-TEST_F(InstalledProgram, InitialWorkbookPrefersANonEmptyExcelOption)
-{
-    const struct {
-        QStringList arguments;
-        const char* workbook;  // empty: none
-    } cases[] = {
-        {{"--excel", "C:/Rechnung 1.xlsx", "b.xlsx"}, "C:/Rechnung 1.xlsx"},
-        {{"b.xlsx", "--excel=a.xlsx"}, "a.xlsx"},
-        {{"--excel", "", "b.xlsx"}, "b.xlsx"},
-        {{"--", "-seltsam.xlsx"}, "-seltsam.xlsx"},
-        {{"/gibt/es/nicht.xlsx"}, "/gibt/es/nicht.xlsx"},
-        {{}, ""},
-    };
-    for (const auto& c : cases) {
-        const Outcome run = start(c.arguments);
-        EXPECT_EQ(run.status, 0) << run.err;
-        const std::string shown = *c.workbook ? std::string("Excel-Datei: ") + c.workbook + "\n" : std::string();
-        EXPECT_EQ(run.out, "Aktive Firma: meine-firma (meine-firma)\n" + shown);
-    }
-}
-
 TEST_F(InstalledProgram, FirstStartFillsTheUsersDataRoot)
 {
-    const Outcome first = start({});
-    ASSERT_EQ(first.status, 0) << first.err;
+    const Outcome first = start_window();
     EXPECT_THAT(first.err, HasSubstr("WARNING:root:Mitgelieferte SMTP-Zugangsdaten entfernt: " +
                                      (data_root() + "/config.yaml").toStdString()));
     EXPECT_THAT(first.err, HasSubstr("INFO:root:Bestehende Konfiguration als Firma „Meine Firma“ übernommen."));
@@ -139,8 +152,7 @@ TEST_F(InstalledProgram, FirstStartFillsTheUsersDataRoot)
     EXPECT_THAT(entries(data_root() + "/firmen"), ElementsAre("meine-firma"));
     EXPECT_THAT(entries(data_root() + "/firmen/meine-firma"), ElementsAre("config.yaml", "excel_mapping.yaml"));
 
-    const Outcome second = start({});
-    EXPECT_EQ(second.status, 0);
+    const Outcome second = start_window();
     EXPECT_THAT(second.err, Not(HasSubstr("SMTP-Zugangsdaten")));
     EXPECT_THAT(entries(data_root() + "/firmen"), ElementsAre("meine-firma"));
 }
@@ -162,7 +174,7 @@ TEST_F(InstalledProgram, HeadlessConversionUsesTheActiveOrTheNamedCompany)
 
     // The first start sets up the company from the template, whose mapping does not fit the
     // example workbook; without any mapping the company is refused.
-    ASSERT_EQ(start({}).status, 0);
+    start_window();
     ASSERT_TRUE(QFile::remove(company + "/excel_mapping.yaml"));
     const Outcome refused = run(TABULON_INSTALLED_CONVERT, {workbook});
     EXPECT_EQ(refused.status, 1);

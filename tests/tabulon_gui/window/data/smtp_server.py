@@ -1,0 +1,1 @@
+../../../delivery/data/smtp_server.py
