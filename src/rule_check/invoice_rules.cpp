@@ -35,10 +35,11 @@ bool blank(const QString& text)
     return text.trimmed().isEmpty();
 }
 
-// What the generators write as the amount due.
+// What the generators write as the amount due: after document allowances and charges, less
+// what was prepaid, plus rounding.
 Decimal amount_due(const Invoice& invoice)
 {
-    return (invoice.net_total + invoice.vat_amount).quantize(2, Rounding::HalfEven);
+    return monetary_totals(invoice).due_payable.quantize(2, Rounding::HalfEven);
 }
 
 // --- document and parties ---------------------------------------------------------------

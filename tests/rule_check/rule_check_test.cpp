@@ -138,6 +138,15 @@ TEST(RuleCheck, EachBrokenRuleGivesItsOwnIds)
          },
          InvoiceSyntax::Ubl,
          {}},
+        // Nothing is left to pay once the prepaid amount covers the total.
+        {"fully prepaid needs neither due date nor terms",
+         [](Invoice& i) {
+             i.due_date.reset();
+             i.payment_terms.clear();
+             i.prepaid_amount = i.net_total + i.vat_amount;
+         },
+         BOTH,
+         {}},
         {"neither due date nor terms nor delivery date, UBL only",
          [](Invoice& i) {
              i.due_date.reset();
