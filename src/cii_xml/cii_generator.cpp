@@ -1,8 +1,11 @@
 #include "cii_xml/cii_generator.h"
 
+#include "invoice_parser/vat_breakdown.h"
 #include "invoice_parser/unit_code.h"
+#include "invoice_parser/vat_category.h"
 #include "platform/xml_writer.h"
 
+#include <algorithm>
 
 namespace tabulon {
 
@@ -48,6 +51,41 @@ LineItem FakeLine(const Invoice& invoice)
                     invoice.vat_rate);
 }
 
+// Type, category and rate of a tax element; "not subject to VAT" carries no rate at all.
+void add_category(XmlWriter& xml, xmlNodePtr tax, const QString& category, const Decimal& rate)
+{
+    xml.add(tax, "ram:TypeCode", QStringLiteral("VAT"));
+    xml.add(tax, "ram:CategoryCode", category);
+    if (!has_no_rate(category)) {
+        xml.add(tax, "ram:RateApplicablePercent", _amt(rate));
+    }
+}
+
+// A discount or surcharge; `category` only at document level, where it says how it is taxed.
+void add_allowance_charge(XmlWriter& xml, xmlNodePtr parent, const AllowanceCharge& allowance_charge,
+                          const QString& category = QString())
+{
+    xmlNodePtr node = xml.add(parent, "ram:SpecifiedTradeAllowanceCharge");
+    xml.add(xml.add(node, "ram:ChargeIndicator"), "udt:Indicator",
+            allowance_charge.is_charge ? QStringLiteral("true") : QStringLiteral("false"));
+    if (allowance_charge.percentage) {
+        xml.add(node, "ram:CalculationPercent", _amt(*allowance_charge.percentage));
+    }
+    if (allowance_charge.base_amount) {
+        xml.add(node, "ram:BasisAmount", _amt(*allowance_charge.base_amount));
+    }
+    xml.add(node, "ram:ActualAmount", _amt(allowance_charge.amount));
+    if (_nonempty(allowance_charge.reason_code)) {
+        xml.add(node, "ram:ReasonCode", allowance_charge.reason_code);
+    }
+    if (_nonempty(allowance_charge.reason)) {
+        xml.add(node, "ram:Reason", allowance_charge.reason);
+    }
+    if (!category.isEmpty()) {
+        add_category(xml, xml.add(node, "ram:CategoryTradeTax"), category, allowance_charge.vat_rate);
+    }
+}
+
 void add_line(XmlWriter& xml, xmlNodePtr transaction, const Invoice& invoice, const LineItem& line)
 {
     xmlNodePtr item = xml.add(transaction, "ram:IncludedSupplyChainTradeLineItem");
@@ -69,10 +107,10 @@ void add_line(XmlWriter& xml, xmlNodePtr transaction, const Invoice& invoice, co
     xml.set_attribute(quantity, "unitCode", unit_code_or_fallback(line.unit));
 
     xmlNodePtr settlement = xml.add(item, "ram:SpecifiedLineTradeSettlement");
-    xmlNodePtr tax = xml.add(settlement, "ram:ApplicableTradeTax");
-    xml.add(tax, "ram:TypeCode", QStringLiteral("VAT"));
-    xml.add(tax, "ram:CategoryCode", or_if_empty(invoice.vat_category, "S"));
-    xml.add(tax, "ram:RateApplicablePercent", _amt(line.vat_rate));
+    add_category(xml, xml.add(settlement, "ram:ApplicableTradeTax"), category_of(invoice, line), line.vat_rate);
+    for (const AllowanceCharge& allowance_charge : line.allowances_charges) {
+        add_allowance_charge(xml, settlement, allowance_charge);
+    }
     xml.add(xml.add(settlement, "ram:SpecifiedTradeSettlementLineMonetarySummation"), "ram:LineTotalAmount",
             _amt(line.line_total));
 }
@@ -88,20 +126,34 @@ void add_address(XmlWriter& xml, xmlNodePtr party_node, const Party& party)
     xml.add(address, "ram:CountryID", or_if_empty(party.country, "DE"));
 }
 
+// Whether any line or document allowance or charge is of `category`.
+bool has_category(const Invoice& invoice, QStringView category)
+{
+    const QList<VatGroup> groups = vat_groups(invoice);
+    return std::any_of(groups.begin(), groups.end(), [category](const VatGroup& group) {
+        return group.category == category;
+    });
+}
+
+// An invoice for supplies not subject to VAT must not name VAT identifiers.
 void add_electronic_address_and_tax(XmlWriter& xml, xmlNodePtr party_node, const Party& party,
-                                    const char* placeholder)
+                                    const char* placeholder, bool with_vat_id)
 {
     xmlNodePtr uri = xml.add(party_node, "ram:URIUniversalCommunication");
     xmlNodePtr uri_id = xml.add(uri, "ram:URIID", or_if_blank(party.email, placeholder));
     xml.set_attribute(uri_id, "schemeID", QStringLiteral("EM"));
-    if (_nonempty(party.tax_id)) {
+    if (_nonempty(party.tax_number)) {
+        xmlNodePtr registration = xml.add(party_node, "ram:SpecifiedTaxRegistration");
+        xml.set_attribute(xml.add(registration, "ram:ID", party.tax_number), "schemeID", QStringLiteral("FC"));
+    }
+    if (with_vat_id && _nonempty(party.tax_id)) {
         xmlNodePtr registration = xml.add(party_node, "ram:SpecifiedTaxRegistration");
         xmlNodePtr id = xml.add(registration, "ram:ID", party.tax_id);
         xml.set_attribute(id, "schemeID", QStringLiteral("VA"));
     }
 }
 
-void add_seller(XmlWriter& xml, xmlNodePtr agreement, const Party& seller)
+void add_seller(XmlWriter& xml, xmlNodePtr agreement, const Party& seller, bool with_vat_id)
 {
     xmlNodePtr party = xml.add(agreement, "ram:SellerTradeParty");
     xml.add(party, "ram:Name", or_if_empty(seller.name, "Unbekannt"));
@@ -126,10 +178,10 @@ void add_seller(XmlWriter& xml, xmlNodePtr agreement, const Party& seller)
     }
 
     add_address(xml, party, seller);
-    add_electronic_address_and_tax(xml, party, seller, SELLER_PLACEHOLDER_EMAIL);
+    add_electronic_address_and_tax(xml, party, seller, SELLER_PLACEHOLDER_EMAIL, with_vat_id);
 }
 
-void add_buyer(XmlWriter& xml, xmlNodePtr agreement, const Party& buyer)
+void add_buyer(XmlWriter& xml, xmlNodePtr agreement, const Party& buyer, bool with_vat_id)
 {
     xmlNodePtr party = xml.add(agreement, "ram:BuyerTradeParty");
     if (_nonempty(buyer.id)) {
@@ -137,7 +189,7 @@ void add_buyer(XmlWriter& xml, xmlNodePtr agreement, const Party& buyer)
     }
     xml.add(party, "ram:Name", or_if_blank(buyer.name, "Unbekannt"));
     add_address(xml, party, buyer);
-    add_electronic_address_and_tax(xml, party, buyer, PLACEHOLDER_EMAIL);
+    add_electronic_address_and_tax(xml, party, buyer, PLACEHOLDER_EMAIL, with_vat_id);
 }
 
 void add_settlement(XmlWriter& xml, xmlNodePtr transaction, const Invoice& invoice)
@@ -157,40 +209,105 @@ void add_settlement(XmlWriter& xml, xmlNodePtr transaction, const Invoice& invoi
         }
     }
 
-    xmlNodePtr tax = xml.add(settlement, "ram:ApplicableTradeTax");
-    xml.add(tax, "ram:CalculatedAmount", _amt(invoice.vat_amount));
-    xml.add(tax, "ram:TypeCode", QStringLiteral("VAT"));
-    if (_nonempty(invoice.vat_exemption_reason)) {
-        xml.add(tax, "ram:ExemptionReason", invoice.vat_exemption_reason);
+    for (const VatGroup& group : vat_breakdown(invoice)) {
+        xmlNodePtr tax = xml.add(settlement, "ram:ApplicableTradeTax");
+        xml.add(tax, "ram:CalculatedAmount", _amt(group.tax));
+        xml.add(tax, "ram:TypeCode", QStringLiteral("VAT"));
+        if (_nonempty(group.exemption_reason)) {
+            xml.add(tax, "ram:ExemptionReason", group.exemption_reason);
+        }
+        xml.add(tax, "ram:BasisAmount", _amt(group.basis));
+        xml.add(tax, "ram:CategoryCode", group.category);
+        if (_nonempty(group.exemption_code)) {
+            xml.add(tax, "ram:ExemptionReasonCode", group.exemption_code);
+        }
+        // The breakdown names a rate also where the lines must not (not subject to VAT: 0).
+        xml.add(tax, "ram:RateApplicablePercent", _amt(group.rate));
     }
-    xml.add(tax, "ram:BasisAmount", _amt(invoice.net_total));
-    xml.add(tax, "ram:CategoryCode", or_if_empty(invoice.vat_category, "S"));
-    if (_nonempty(invoice.vat_exemption_code)) {
-        xml.add(tax, "ram:ExemptionReasonCode", invoice.vat_exemption_code);
+    if (invoice.period_start || invoice.period_end) {
+        xmlNodePtr period = xml.add(settlement, "ram:BillingSpecifiedPeriod");
+        if (invoice.period_start) {
+            add_date(xml, period, "ram:StartDateTime", invoice.period_start);
+        }
+        if (invoice.period_end) {
+            add_date(xml, period, "ram:EndDateTime", invoice.period_end);
+        }
     }
-    xml.add(tax, "ram:RateApplicablePercent", _amt(invoice.vat_rate));
+    for (const AllowanceCharge& allowance_charge : invoice.allowances_charges) {
+        add_allowance_charge(xml, settlement, allowance_charge, category_of(invoice, allowance_charge));
+    }
 
-    if (!invoice.payment_terms.isEmpty() || invoice.due_date) {
+    if (!invoice.payment_terms.isEmpty() || invoice.due_date || invoice.cash_discount) {
         xmlNodePtr terms = xml.add(settlement, "ram:SpecifiedTradePaymentTerms");
-        xml.add(terms, "ram:Description",
-                invoice.payment_terms.isEmpty() ? QStringLiteral("Fällig am ") + _d(invoice.due_date)
-                                                : invoice.payment_terms);
+        QString text = invoice.payment_terms;
+        if (text.isEmpty() && invoice.due_date) {
+            text = QStringLiteral("Fällig am ") + _d(invoice.due_date);
+        }
+        xml.add(terms, "ram:Description", payment_terms_text(text, invoice.cash_discount));
         if (invoice.due_date) {
             add_date(xml, terms, "ram:DueDateDateTime", invoice.due_date);
         }
     }
 
-    const QString gross = _amt(invoice.net_total + invoice.vat_amount);
+    const MonetaryTotals totals = monetary_totals(invoice);
+    const bool has_allowances_charges = !invoice.allowances_charges.isEmpty();
     xmlNodePtr sums = xml.add(settlement, "ram:SpecifiedTradeSettlementHeaderMonetarySummation");
-    xml.add(sums, "ram:LineTotalAmount", _amt(invoice.net_total));
-    xml.add(sums, "ram:TaxBasisTotalAmount", _amt(invoice.net_total));
-    xmlNodePtr tax_total = xml.add(sums, "ram:TaxTotalAmount", _amt(invoice.vat_amount));
+    xml.add(sums, "ram:LineTotalAmount", _amt(totals.line_total));
+    if (has_allowances_charges) {
+        xml.add(sums, "ram:ChargeTotalAmount", _amt(totals.charge_total));
+        xml.add(sums, "ram:AllowanceTotalAmount", _amt(totals.allowance_total));
+    }
+    xml.add(sums, "ram:TaxBasisTotalAmount", _amt(totals.tax_basis));
+    xmlNodePtr tax_total = xml.add(sums, "ram:TaxTotalAmount", _amt(totals.vat_total));
     xml.set_attribute(tax_total, "currencyID", currency);
-    xml.add(sums, "ram:GrandTotalAmount", gross);
-    xml.add(sums, "ram:DuePayableAmount", gross);
+    if (!totals.rounding.is_zero()) {
+        xml.add(sums, "ram:RoundingAmount", _amt(totals.rounding));
+    }
+    xml.add(sums, "ram:GrandTotalAmount", _amt(totals.grand_total));
+    if (!totals.prepaid.is_zero()) {
+        xml.add(sums, "ram:TotalPrepaidAmount", _amt(totals.prepaid));
+    }
+    xml.add(sums, "ram:DuePayableAmount", _amt(totals.due_payable));
+
+    if (_nonempty(invoice.preceding_invoice_number)) {
+        xmlNodePtr preceding = xml.add(settlement, "ram:InvoiceReferencedDocument");
+        xml.add(preceding, "ram:IssuerAssignedID", invoice.preceding_invoice_number);
+        if (invoice.preceding_invoice_date) {
+            xmlNodePtr date = xml.add(xml.add(preceding, "ram:FormattedIssueDateTime"), "qdt:DateTimeString",
+                                      _d(invoice.preceding_invoice_date));
+            xml.set_attribute(date, "format", QStringLiteral("102"));
+        }
+    }
+    if (_nonempty(invoice.buyer_accounting_reference)) {
+        xml.add(xml.add(settlement, "ram:ReceivableSpecifiedTradeAccountingAccount"), "ram:ID",
+                invoice.buyer_accounting_reference);
+    }
 }
 
 }  // namespace
+
+QString payment_terms_text(const QString& text, const std::optional<CashDiscount>& cash_discount)
+{
+    if (!cash_discount) {
+        return text;
+    }
+    QString line = QStringLiteral("#SKONTO#TAGE=%1#PROZENT=%2#")
+                       .arg(cash_discount->days)
+                       .arg(_amt(cash_discount->percentage));
+    if (cash_discount->base_amount) {
+        line += QStringLiteral("BASISBETRAG=%1#").arg(_amt(*cash_discount->base_amount));
+    }
+    line += u'\n';
+    if (text.isEmpty()) {
+        return line;
+    }
+    return text.endsWith(u'\n') ? text + line : text + u'\n' + line;
+}
+
+const char* facturx_conformance_level(const Invoice& invoice)
+{
+    return invoice.leitweg_id.isEmpty() ? "EN 16931" : "XRECHNUNG";
+}
 
 QByteArray generate_cii(const Invoice& invoice)
 {
@@ -202,12 +319,19 @@ QByteArray generate_cii(const Invoice& invoice)
     xml.add(xml.add(context, "ram:BusinessProcessSpecifiedDocumentContextParameter"), "ram:ID",
             QString::fromUtf8(BUSINESS_PROCESS_ID));
     xml.add(xml.add(context, "ram:GuidelineSpecifiedDocumentContextParameter"), "ram:ID",
-            QString::fromUtf8(GUIDELINE_ID));
+            QString::fromUtf8(invoice.leitweg_id.isEmpty() ? GUIDELINE_ID : XRECHNUNG_GUIDELINE_ID));
 
     xmlNodePtr document = xml.add(root, "rsm:ExchangedDocument");
     xml.add(document, "ram:ID", or_if_empty(invoice.invoice_number, "UNBEKANNT"));
-    xml.add(document, "ram:TypeCode", QStringLiteral("380"));
+    xml.add(document, "ram:TypeCode", or_if_empty(invoice.type_code, "380"));
     add_date(xml, document, "ram:IssueDateTime", invoice.invoice_date);
+    for (const DocumentNote& note : invoice.notes) {
+        xmlNodePtr included = xml.add(document, "ram:IncludedNote");
+        xml.add(included, "ram:Content", note.text);
+        if (_nonempty(note.subject_code)) {
+            xml.add(included, "ram:SubjectCode", note.subject_code);
+        }
+    }
 
     xmlNodePtr transaction = xml.add(root, "rsm:SupplyChainTradeTransaction");
     if (invoice.line_items.isEmpty()) {
@@ -219,15 +343,31 @@ QByteArray generate_cii(const Invoice& invoice)
     }
 
     xmlNodePtr agreement = xml.add(transaction, "ram:ApplicableHeaderTradeAgreement");
-    xml.add(agreement, "ram:BuyerReference", or_if_empty(invoice.order_reference, "keine"));
-    add_seller(xml, agreement, invoice.seller);
-    add_buyer(xml, agreement, invoice.buyer);
+    xml.add(agreement, "ram:BuyerReference",
+            invoice.leitweg_id.isEmpty() ? or_if_empty(invoice.order_reference, "keine") : invoice.leitweg_id);
+    const bool with_vat_ids = !has_category(invoice, u"O");
+    add_seller(xml, agreement, invoice.seller, with_vat_ids);
+    add_buyer(xml, agreement, invoice.buyer, with_vat_ids);
     if (_nonempty(invoice.order_reference)) {
         xml.add(xml.add(agreement, "ram:BuyerOrderReferencedDocument"), "ram:IssuerAssignedID",
                 invoice.order_reference);
     }
+    if (_nonempty(invoice.contract_reference)) {
+        xml.add(xml.add(agreement, "ram:ContractReferencedDocument"), "ram:IssuerAssignedID",
+                invoice.contract_reference);
+    }
+    if (_nonempty(invoice.project_reference)) {
+        xmlNodePtr project = xml.add(agreement, "ram:SpecifiedProcuringProject");
+        xml.add(project, "ram:ID", invoice.project_reference);
+        // The syntax wants a project name, which the invoice does not know.
+        xml.add(project, "ram:Name", QStringLiteral("Projekt"));
+    }
 
     xmlNodePtr delivery = xml.add(transaction, "ram:ApplicableHeaderTradeDelivery");
+    if (has_category(invoice, u"K")) {
+        // An intra-community supply names the country it was delivered to: the buyer's address.
+        add_address(xml, xml.add(delivery, "ram:ShipToTradeParty"), invoice.buyer);
+    }
     add_date(xml, xml.add(delivery, "ram:ActualDeliverySupplyChainEvent"), "ram:OccurrenceDateTime",
              invoice.delivery_date ? invoice.delivery_date : invoice.invoice_date);
 

@@ -13,6 +13,9 @@ inline constexpr char UDT[] = "urn:un:unece:uncefact:data:standard:UnqualifiedDa
 inline constexpr char XSI[] = "http://www.w3.org/2001/XMLSchema-instance";
 
 inline constexpr char GUIDELINE_ID[] = "urn:cen.eu:en16931:2017";
+// Declared instead when the invoice has a Leitweg-ID, so that a public buyer's portal applies
+// the XRechnung rules to the file it received as ZUGFeRD.
+inline constexpr char XRECHNUNG_GUIDELINE_ID[] = "urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:xrechnung_3.0";
 inline constexpr char BUSINESS_PROCESS_ID[] = "A1";
 
 // Electronic address written for a party without e-mail, so that the mandatory address elements
@@ -24,5 +27,14 @@ inline constexpr char SELLER_PLACEHOLDER_EMAIL[] = "buchhaltung@example.com";
 // get fixed fallbacks. Raises XmlError (platform/xml_error.h) when a text holds a character
 // that XML 1.0 does not allow or the document cannot be written. Writes no log lines.
 QByteArray generate_cii(const Invoice& invoice);
+
+// The payment terms text (BT-20) with the cash discount appended in the structured form both
+// syntaxes share in XRechnung ("#SKONTO#TAGE=14#PROZENT=2.00#", "BASISBETRAG=…#" when a base is
+// given), each such line ended by a line break.
+QString payment_terms_text(const QString& text, const std::optional<CashDiscount>& cash_discount);
+
+// The Factur-X conformance level that matches the guideline the CII declares: "XRECHNUNG" with a
+// Leitweg-ID, else "EN 16931".
+const char* facturx_conformance_level(const Invoice& invoice);
 
 }  // namespace tabulon

@@ -13,12 +13,12 @@ namespace tabulon {
 
 namespace {
 
-int row_number(const QString& text, const char* key)
+int row_number(const QString& text, const QString& section, const char* key)
 {
     const std::optional<qint64> row = parse_whole_number(text);
     if (!row || *row > std::numeric_limits<int>::max() || *row < std::numeric_limits<int>::min()) {
-        throw ConfigError(QStringLiteral("In excel_mapping.yaml ist line_items.%1 „%2“ keine ganze Zahl.")
-                              .arg(QString::fromLatin1(key), text));
+        throw ConfigError(QStringLiteral("In excel_mapping.yaml ist %1.%2 „%3“ keine ganze Zahl.")
+                              .arg(section, QString::fromLatin1(key), text));
     }
     return static_cast<int>(*row);
 }
@@ -56,6 +56,16 @@ std::optional<LineItemsMapping> read_line_items(const YAML::Node& section)
     return line_items;
 }
 
+std::optional<AllowanceChargeRowsMapping> read_allowances_charges(const YAML::Node& section)
+{
+    std::optional<LineItemsMapping> rows = read_line_items(section);
+    if (!rows) {
+        return std::nullopt;
+    }
+    rows->section = QStringLiteral("allowances_charges");
+    return AllowanceChargeRowsMapping{*rows, non_empty_text(section["table"])};
+}
+
 TaxMapping read_tax(const YAML::Node& section)
 {
     TaxMapping tax;
@@ -65,6 +75,14 @@ TaxMapping read_tax(const YAML::Node& section)
     }
     tax.exemption_reason = read_text(section["exemption_reason"]);
     tax.exemption_code = read_text(section["exemption_code"]);
+    const YAML::Node exemptions = read_section(section, "exemptions");
+    for (const auto& entry : exemptions) {
+        const QString code = read_text(entry.first).trimmed().toUpper();
+        const YAML::Node values = entry.second;
+        const bool is_map = values.IsDefined() && values.IsMap();
+        tax.exemptions.emplace_back(code, is_map ? VatExemption{read_text(values["reason"]), read_text(values["code"])}
+                                                 : VatExemption{});
+    }
     return tax;
 }
 
@@ -85,7 +103,7 @@ void require_section(const YAML::Node& parent, const char* key, const QString& s
 // Mistakes that would otherwise make the reader look at other cells, or at none, without a word.
 void check_mapping(const YAML::Node& root)
 {
-    for (const char* key : {"fields", "named_ranges", "line_items", "tax"}) {
+    for (const char* key : {"fields", "named_ranges", "line_items", "allowances_charges", "tax"}) {
         require_section(root, key, QString::fromLatin1(key));
     }
     const QString mode = read_text(root["mode"]);
@@ -101,13 +119,16 @@ void check_mapping(const YAML::Node& root)
             }
         }
     }
-    const YAML::Node line_items = read_section(root, "line_items");
-    require_section(line_items, "columns", QStringLiteral("line_items.columns"));
-    for (const auto& [key, letters] : read_text_entries(read_section(line_items, "columns"))) {
-        static const QRegularExpression column(QStringLiteral("\\A[A-Za-z]{1,3}\\z"));
-        if (!letters.isEmpty() && (!column.match(letters).hasMatch() ||
-                                   !CellAddress::parse(QString(letters + QLatin1Char('1'))))) {
-            mapping_error(QStringLiteral("ist line_items.columns.%1 „%2“ keine Spalte (z. B. C).").arg(key, letters));
+    for (const char* section_key : {"line_items", "allowances_charges"}) {
+        const QString section_name = QString::fromLatin1(section_key);
+        const YAML::Node rows = read_section(root, section_key);
+        require_section(rows, "columns", section_name + QStringLiteral(".columns"));
+        for (const auto& [key, letters] : read_text_entries(read_section(rows, "columns"))) {
+            static const QRegularExpression column(QStringLiteral("\\A[A-Za-z]{1,3}\\z"));
+            if (!letters.isEmpty() && (!column.match(letters).hasMatch() ||
+                                       !CellAddress::parse(QString(letters + QLatin1Char('1'))))) {
+                mapping_error(QStringLiteral("ist %1.columns.%2 „%3“ keine Spalte (z. B. C).").arg(section_name, key, letters));
+            }
         }
     }
 }
@@ -129,7 +150,7 @@ int LineItemsMapping::start_row() const
     if (start_row_text.trimmed().isEmpty()) {
         return 1;
     }
-    return row_number(start_row_text, "start_row");
+    return row_number(start_row_text, section, "start_row");
 }
 
 std::optional<int> LineItemsMapping::end_row() const
@@ -137,7 +158,7 @@ std::optional<int> LineItemsMapping::end_row() const
     if (end_row_text.trimmed().isEmpty() || end_row_text == u"auto") {
         return std::nullopt;
     }
-    return row_number(end_row_text, "end_row");
+    return row_number(end_row_text, section, "end_row");
 }
 
 ExcelMapping ExcelMapping::from_yaml(const YAML::Node& document)
@@ -154,7 +175,20 @@ ExcelMapping ExcelMapping::from_yaml(const YAML::Node& document)
     mapping.has_named_ranges_key = root["named_ranges"].IsDefined();
     mapping.line_items = read_line_items(read_section(root, "line_items"));
     mapping.line_items_table = non_empty_text(root["line_items_table"]);
+    mapping.allowances_charges = read_allowances_charges(read_section(root, "allowances_charges"));
     mapping.tax = read_tax(read_section(root, "tax"));
+    mapping.document_type = read_text(root["document_type"]);
+    const YAML::Node notes = root["notes"];
+    if (notes.IsDefined() && notes.IsSequence()) {
+        for (const YAML::Node& entry : notes) {
+            const bool is_map = entry.IsMap();
+            const DocumentNote note{is_map ? read_text(entry["text"]) : read_text(entry),
+                                    is_map ? read_text(entry["subject_code"]) : QString()};
+            if (!note.text.trimmed().isEmpty()) {
+                mapping.notes.append(note);
+            }
+        }
+    }
     return mapping;
 }
 

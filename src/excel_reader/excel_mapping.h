@@ -1,5 +1,7 @@
 #pragma once
 
+#include "invoice_parser/invoice.h"
+
 #include <QString>
 
 #include <yaml-cpp/yaml.h>
@@ -34,8 +36,11 @@ struct LineItemsMapping {
     // loading of the mapping.
     QString start_row_text;
     QString end_row_text;
-    // Column key (position, description, quantity, unit, article_id, unit_price, line_total) to
-    // column letters, in file order.
+    // The mapping section the rows stand in, for messages.
+    QString section = QStringLiteral("line_items");
+    // Column key (position, description, quantity, unit, article_id, unit_price, line_total,
+    // vat_rate, vat_category, allowance_amount, allowance_percent, allowance_reason,
+    // charge_amount, charge_reason) to column letters, in file order.
     MappingEntries columns;
 
     // The first row, 1 when missing. Raises ConfigError when it is not a whole number.
@@ -45,13 +50,26 @@ struct LineItemsMapping {
     std::optional<int> end_row() const;
 };
 
+// Section `allowances_charges`: document discounts and surcharges listed in rows, a discount as
+// a negative amount or percentage, a surcharge as a positive one.
+struct AllowanceChargeRowsMapping {
+    // The rows as `line_items` has them: a row range (start_row, end_row) on the lines' sheet...
+    LineItemsMapping rows;
+    // ...or, in mode "named_ranges", a workbook table (its data rows).
+    std::optional<QString> table;
+};
+
 // Section `tax`.
 struct TaxMapping {
-    // Trimmed and upper-cased; "S" when missing or empty.
+    // Trimmed and upper-cased; "S" when missing or empty. The category of every line and
+    // document allowance or charge that does not name its own.
     QString category = QStringLiteral("S");
     // As written; empty when missing, which means the category's standard reason and code.
     QString exemption_reason;
     QString exemption_code;
+    // Subsection `exemptions`: reason and code of other categories that lines name, by category
+    // code (trimmed, upper-cased), each with the keys `reason` and `code`.
+    std::vector<std::pair<QString, VatExemption>> exemptions;
 };
 
 struct ExcelMapping {
@@ -67,7 +85,16 @@ struct ExcelMapping {
     std::optional<LineItemsMapping> line_items;
     // Nothing when missing or empty.
     std::optional<QString> line_items_table;
+    // Present only when the file has a non-empty `allowances_charges` mapping.
+    std::optional<AllowanceChargeRowsMapping> allowances_charges;
     TaxMapping tax;
+    // Top-level `notes`: notes written on every invoice (for example the small-business note of
+    // section 19 UStG), each with `text` and an optional `subject_code`; entries without text are
+    // left out.
+    QList<DocumentNote> notes;
+    // Top-level `document_type`: the type of every invoice whose workbook gives none (a code such
+    // as 381, or a German name); empty when missing, which means 380.
+    QString document_type;
 
     // The view of a parsed document; a document that is not a mapping gives the defaults.
     static ExcelMapping from_yaml(const YAML::Node& document);

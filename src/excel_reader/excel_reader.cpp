@@ -1,5 +1,6 @@
 #include "excel_reader/excel_reader.h"
 
+#include "excel_reader/document_type.h"
 #include "excel_reader/excel_read_error.h"
 #include "excel_reader/fixed_cells.h"
 #include "excel_reader/invoice_totals.h"
@@ -59,6 +60,8 @@ Invoice ExcelReader::read(const QString& workbook_path, const std::optional<QStr
         case MappingMode::FixedCells: invoice = _read_fixed_cells(sheet, mapping_, seller_); break;
         }
         _apply_tax_category(invoice, mapping_.tax);
+        _apply_document_type(invoice, mapping_.document_type);
+        invoice.notes = mapping_.notes + invoice.notes;
         invoice.source_sheet = sheet.name();
         return invoice;
     } catch (const DecimalError& error) {

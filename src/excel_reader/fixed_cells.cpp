@@ -1,5 +1,6 @@
 #include "excel_reader/fixed_cells.h"
 
+#include "excel_reader/allowances_charges.h"
 #include "excel_reader/header_fields.h"
 #include "excel_reader/invoice_totals.h"
 #include "excel_reader/line_items.h"
@@ -30,11 +31,19 @@ Invoice _read_fixed_cells(const Worksheet& sheet, const ExcelMapping& mapping, c
 {
     Invoice invoice;
     _fill_seller(invoice, seller);
-    const bool rate_read = fill_header_fields(
-        invoice, [&sheet, &mapping](QStringView key) { return merged_cell_value(sheet, mapping_value(mapping.fields, key)); },
-        [&mapping](QStringView key) { return QStringLiteral("Zelle %1").arg(mapping_value(mapping.fields, key)); });
+    const FieldLookup lookup = [&sheet, &mapping](QStringView key) {
+        return merged_cell_value(sheet, mapping_value(mapping.fields, key));
+    };
+    const bool rate_read = fill_header_fields(invoice, lookup, [&mapping](QStringView key) {
+        return QStringLiteral("Zelle %1").arg(mapping_value(mapping.fields, key));
+    });
     if (mapping.line_items) {
         _read_line_items(sheet, invoice, *mapping.line_items);
+    }
+    read_header_allowances_charges(invoice, lookup);
+    if (mapping.allowances_charges) {
+        const RowRange rows = mapped_rows(sheet, mapping.allowances_charges->rows);
+        read_allowance_charge_rows(sheet, invoice, mapping.allowances_charges->rows.columns, rows.first, rows.last);
     }
     _finish_totals(invoice, rate_read, mapping.tax);
     return invoice;

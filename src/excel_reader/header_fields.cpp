@@ -27,14 +27,14 @@ PostcodeCity split_postcode_city(const CellValue& value)
     return {match.captured(1), match.captured(2).trimmed()};
 }
 
-Decimal rate_from(const CellValue& value)
+}  // namespace
+
+Decimal percent_from(const CellValue& value)
 {
     const Decimal rate = _to_decimal(value);
     // 0.19 in a percent-formatted cell means 19 %.
-    return rate < Decimal(1) ? rate * Decimal(100) : rate;
+    return rate.abs() < Decimal(1) ? rate * Decimal(100) : rate;
 }
-
-}  // namespace
 
 bool is_set(const CellValue& value)
 {
@@ -60,6 +60,7 @@ void _fill_seller(Invoice& invoice, const SellerConfig& seller)
     party.city = seller.city;
     party.country = seller.country_code;
     party.tax_id = seller.tax_id;
+    party.tax_number = seller.tax_number;
     party.company_id = seller.company_id;
     party.contact = seller.contact_name;
     party.email = seller.contact_email;
@@ -96,6 +97,10 @@ bool fill_header_fields(Invoice& invoice, const FieldLookup& lookup, const Field
     const auto decimal = [&lookup](QStringView key) { return _to_decimal(lookup(key)); };
 
     invoice.invoice_number = text(u"invoice_number");
+    // Settled by _apply_document_type once the mapping's fixed type is known.
+    invoice.type_code = text(u"document_type");
+    invoice.preceding_invoice_number = text(u"preceding_invoice_number");
+    invoice.preceding_invoice_date = date(u"preceding_invoice_date");
     invoice.invoice_date = date(u"invoice_date");
     invoice.delivery_date = date(u"delivery_date");
     if (!invoice.delivery_date) {
@@ -104,7 +109,32 @@ bool fill_header_fields(Invoice& invoice, const FieldLookup& lookup, const Field
     invoice.due_date = date(u"due_date");
     invoice.order_reference = text(u"order_reference");
     invoice.leitweg_id = text(u"leitweg_id");
+    invoice.contract_reference = text(u"contract_reference");
+    invoice.project_reference = text(u"project_reference");
+    invoice.buyer_accounting_reference = text(u"buyer_accounting_reference");
+    invoice.period_start = date(u"period_start");
+    invoice.period_end = date(u"period_end");
+    const QString note = text(u"note");
+    if (!note.isEmpty()) {
+        invoice.notes.append({note, text(u"note_subject_code")});
+    }
     invoice.payment_terms = text(u"payment_terms");
+    // Cell texts are trimmed, but a cash-discount line must end with a line break.
+    if (invoice.payment_terms.contains(QStringLiteral("#SKONTO#")) && !invoice.payment_terms.endsWith(u'\n')) {
+        invoice.payment_terms += u'\n';
+    }
+    const CellValue skonto_days = lookup(u"skonto_days");
+    const CellValue skonto_percent = lookup(u"skonto_percent");
+    if (is_set(skonto_days) && is_set(skonto_percent)) {
+        CashDiscount discount;
+        discount.days = _to_decimal(skonto_days).to_int64();
+        discount.percentage = percent_from(skonto_percent).abs();
+        const CellValue base = lookup(u"skonto_base");
+        if (is_set(base)) {
+            discount.base_amount = _to_decimal(base).abs();
+        }
+        invoice.cash_discount = discount;
+    }
 
     invoice.buyer.name = text(u"buyer_name");
     invoice.buyer.street = text(u"buyer_street");
@@ -126,12 +156,14 @@ bool fill_header_fields(Invoice& invoice, const FieldLookup& lookup, const Field
 
     const CellValue rate = lookup(u"vat_rate");
     if (!rate.is_empty()) {
-        invoice.vat_rate = rate_from(rate);
+        invoice.vat_rate = percent_from(rate);
     }
 
     invoice.net_total = decimal(u"net_total");
     invoice.vat_amount = decimal(u"vat_amount");
     invoice.gross_total = decimal(u"gross_total");
+    invoice.prepaid_amount = decimal(u"prepaid_amount");
+    invoice.rounding_amount = decimal(u"rounding_amount");
     return !rate.is_empty();
 }
 

@@ -30,6 +30,10 @@ void _fill_seller(Invoice& invoice, const SellerConfig& seller);
 // True when the workbook gave a VAT rate.
 bool fill_header_fields(Invoice& invoice, const FieldLookup& lookup, const FieldLocation& location);
 
+// A percentage from a cell: a value whose magnitude is below 1 is a fraction (a percent-formatted
+// 0.19 is 19 %), any other value the percentage itself.
+Decimal percent_from(const CellValue& value);
+
 // Python-style truth of a cell value: nothing, an empty text, 0 and false are not set.
 bool is_set(const CellValue& value);
 

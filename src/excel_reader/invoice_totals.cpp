@@ -1,7 +1,10 @@
 #include "excel_reader/invoice_totals.h"
 
+#include "invoice_parser/vat_breakdown.h"
 #include "invoice_parser/vat_category.h"
 #include "platform/logging.h"
+
+#include <QHash>
 
 namespace tabulon {
 
@@ -16,6 +19,23 @@ QString list_text(const QStringList& texts)
         quoted << QLatin1Char('\'') + text + QLatin1Char('\'');
     }
     return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+// The VAT of the invoice's lines and document allowances and charges: one rounding per category
+// and rate. With a single rate, the tax basis times that rate, as the invoice states it.
+Decimal computed_vat(const Invoice& invoice)
+{
+    const QList<VatGroup> groups = vat_groups(invoice);
+    if (groups.size() == 1) {
+        const Decimal& rate = groups.first().rate;
+        return rate.is_zero() ? Decimal()
+                              : (monetary_totals(invoice).tax_basis * rate / Decimal(100)).quantize(2, Rounding::HalfEven);
+    }
+    Decimal total;
+    for (const VatGroup& group : groups) {
+        total += group.tax;
+    }
+    return total;
 }
 
 QString euro(const Decimal& amount)
@@ -52,6 +72,26 @@ bool category_has_rate(const TaxMapping& tax)
     return !category || category->rate == CategoryRate::Positive || category->rate == CategoryRate::NotNegative;
 }
 
+// The line's own discounts (negative) and surcharges, which its amount already contains.
+Decimal line_adjustment(const LineItem& line)
+{
+    Decimal adjustment;
+    for (const AllowanceCharge& allowance_charge : line.allowances_charges) {
+        adjustment += allowance_charge.is_charge ? allowance_charge.amount : -allowance_charge.amount;
+    }
+    return adjustment;
+}
+
+// "19 % von 100,00 € = 19,00 €; 7 % von 50,00 € = 3,50 €"
+QString groups_text(const QList<VatGroup>& groups)
+{
+    QStringList parts;
+    for (const VatGroup& group : groups) {
+        parts << QStringLiteral("%1 von %2 = %3").arg(percent(group.rate), euro(group.basis), euro(group.tax));
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
 }  // namespace
 
 void _finish_totals(Invoice& invoice, bool rate_read, const TaxMapping& tax)
@@ -70,7 +110,7 @@ void _cross_check(Invoice& invoice, const ReadFigures& read, const TaxMapping& t
         if (line.unit_price.is_zero() || line.line_total.is_zero()) {
             continue;
         }
-        const Decimal product = line.quantity * line.unit_price;
+        const Decimal product = line.quantity * line.unit_price + line_adjustment(line);
         if (differ(product, line.line_total)) {
             notes << QStringLiteral("Position %1: Menge × Einzelpreis ergibt %2, in Excel stehen %3 – Menge, Preis "
                                     "und Betrag der Position prüfen.")
@@ -79,19 +119,34 @@ void _cross_check(Invoice& invoice, const ReadFigures& read, const TaxMapping& t
         }
     }
     const bool has_rate = category_has_rate(tax);
-    if (read.gross && !invoice.net_total.is_zero()) {
-        const Decimal sum = invoice.net_total + (has_rate ? invoice.vat_amount : Decimal());
+    const Decimal basis = monetary_totals(invoice).tax_basis;
+    if (read.gross && !basis.is_zero()) {
+        const Decimal sum = basis + (has_rate ? invoice.vat_amount : Decimal());
         if (differ(sum, invoice.gross_total)) {
             notes << QStringLiteral("Bruttobetrag in Excel (%1) ist nicht Netto + USt (%2 + %3 = %4) – in der "
                                     "eRechnung steht %4; Beträge in Excel prüfen.")
-                         .arg(euro(invoice.gross_total), euro(invoice.net_total),
+                         .arg(euro(invoice.gross_total), euro(basis),
                               euro(has_rate ? invoice.vat_amount : Decimal()), euro(sum));
         }
     }
-    if (!has_rate || invoice.net_total.is_zero()) {
+    if (!has_rate || basis.is_zero()) {
         return;
     }
-    const Decimal computed = (invoice.net_total * invoice.vat_rate / Decimal(100)).quantize(2, Rounding::HalfEven);
+    const QList<VatGroup> groups = vat_groups(invoice);
+    if (groups.size() > 1) {
+        // The lines carry their own rates, so no single rate was assumed; the VAT is checked per rate.
+        const Decimal computed = computed_vat(invoice);
+        if (!read.vat) {
+            notes << QStringLiteral("USt-Betrag nicht in Excel gefunden – berechnet je Steuersatz: %1; zusammen %2.")
+                         .arg(groups_text(groups), euro(computed));
+        } else if (differ(invoice.vat_amount, computed) && below_official_tolerance(invoice.vat_amount, computed)) {
+            notes << QStringLiteral("USt-Betrag in Excel (%1) ist nicht die Summe je Steuersatz (%2; zusammen %3) – "
+                                    "Steuersätze und Beträge in Excel prüfen.")
+                         .arg(euro(invoice.vat_amount), groups_text(groups), euro(computed));
+        }
+        return;
+    }
+    const Decimal computed = (basis * invoice.vat_rate / Decimal(100)).quantize(2, Rounding::HalfEven);
     if (!read.rate) {
         notes << QStringLiteral("USt-Satz nicht in Excel gefunden – %1 angenommen; im Mapping das Feld „vat_rate“ "
                                 "zuordnen, wenn ein anderer Satz gilt.")
@@ -99,11 +154,11 @@ void _cross_check(Invoice& invoice, const ReadFigures& read, const TaxMapping& t
     }
     if (!read.vat) {
         notes << QStringLiteral("USt-Betrag nicht in Excel gefunden – berechnet als %1 von %2 = %3.")
-                     .arg(percent(invoice.vat_rate), euro(invoice.net_total), euro(computed));
+                     .arg(percent(invoice.vat_rate), euro(basis), euro(computed));
     } else if (differ(invoice.vat_amount, computed) && below_official_tolerance(invoice.vat_amount, computed)) {
         notes << QStringLiteral("USt-Betrag in Excel (%1) ist nicht %2 von %3 (%4) – Steuersatz und Beträge in "
                                 "Excel prüfen.")
-                     .arg(euro(invoice.vat_amount), percent(invoice.vat_rate), euro(invoice.net_total), euro(computed));
+                     .arg(euro(invoice.vat_amount), percent(invoice.vat_rate), euro(basis), euro(computed));
     }
 }
 
@@ -116,11 +171,13 @@ void _calculate_totals(Invoice& invoice)
         }
         invoice.net_total = lines_net;
     }
-    if (!invoice.net_total.is_zero() && !invoice.vat_rate.is_zero() && invoice.vat_amount.is_zero()) {
-        invoice.vat_amount = (invoice.net_total * invoice.vat_rate / Decimal(100)).quantize(2, Rounding::HalfEven);
+    const Decimal tax_basis = monetary_totals(invoice).tax_basis;
+    if (!tax_basis.is_zero() && invoice.vat_amount.is_zero()) {
+        invoice.vat_amount = computed_vat(invoice);
     }
-    if (!invoice.net_total.is_zero() && !invoice.vat_amount.is_zero() && invoice.gross_total.is_zero()) {
-        invoice.gross_total = invoice.net_total + invoice.vat_amount;
+    // Without VAT (rate 0) the gross is the net, not 0: a zero-rated invoice still has a total.
+    if (!tax_basis.is_zero() && invoice.gross_total.is_zero()) {
+        invoice.gross_total = tax_basis + invoice.vat_amount;
     }
 }
 
@@ -150,33 +207,80 @@ void _apply_tax_category(Invoice& invoice, const TaxMapping& tax)
 {
     const QString code = tax.category.trimmed().isEmpty() ? QStringLiteral("S") : tax.category.trimmed().toUpper();
     invoice.vat_category = code;
-    const VatCategory* category = find_vat_category(code);
+    bool rates_changed = false;
     // An unknown code is only stored; the rule check names it.
-    if (!category) {
-        return;
+    if (const VatCategory* category = find_vat_category(code)) {
+        if (category->exemption == Exemption::Required) {
+            invoice.vat_exemption_reason =
+                tax.exemption_reason.isEmpty() ? category->default_exemption_reason : tax.exemption_reason;
+            invoice.vat_exemption_code =
+                tax.exemption_code.isEmpty() ? category->default_exemption_code : tax.exemption_code;
+        }
+        if (is_zero_rated(code)) {
+            if (!invoice.vat_rate.is_zero() || !invoice.vat_amount.is_zero()) {
+                invoice.parse_warnings << QStringLiteral(
+                                              "Steuerkategorie %1: USt-Satz/-Betrag in Excel ist nicht 0 – für die "
+                                              "eRechnung wird 0 % verwendet.")
+                                              .arg(code);
+            }
+            invoice.vat_rate = Decimal();
+            rates_changed = true;
+        }
     }
-    if (category->exemption == Exemption::Required) {
-        invoice.vat_exemption_reason =
-            tax.exemption_reason.isEmpty() ? category->default_exemption_reason : tax.exemption_reason;
-        invoice.vat_exemption_code = tax.exemption_code.isEmpty() ? category->default_exemption_code : tax.exemption_code;
-    }
-    if (category->rate == CategoryRate::Zero || category->rate == CategoryRate::Absent) {
-        if (!invoice.vat_rate.is_zero() || !invoice.vat_amount.is_zero()) {
+    for (LineItem& line : invoice.line_items) {
+        if (!is_zero_rated(category_of(invoice, line)) || line.vat_rate.is_zero()) {
+            continue;
+        }
+        if (!line.vat_category.isEmpty()) {
             invoice.parse_warnings << QStringLiteral(
-                                          "Steuerkategorie %1: USt-Satz/-Betrag in Excel ist nicht 0 – für die "
-                                          "eRechnung wird 0 % verwendet.")
-                                          .arg(code);
+                                          "Position %1: Steuerkategorie %2 verlangt 0 % – der USt-Satz %3 % aus "
+                                          "Excel wird nicht verwendet.")
+                                          .arg(QString::number(line.position), line.vat_category,
+                                               line.vat_rate.normalized().to_string());
         }
-        invoice.vat_rate = Decimal();
-        invoice.vat_amount = Decimal();
-        invoice.gross_total = invoice.net_total;
-        for (LineItem& line : invoice.line_items) {
-            line.vat_rate = Decimal();
+        line.vat_rate = Decimal();
+        rates_changed = true;
+    }
+    for (AllowanceCharge& allowance_charge : invoice.allowances_charges) {
+        if (is_zero_rated(category_of(invoice, allowance_charge)) && !allowance_charge.vat_rate.is_zero()) {
+            allowance_charge.vat_rate = Decimal();
+            rates_changed = true;
         }
     }
-    if (code == u"AE" && invoice.buyer.tax_id.isEmpty() && invoice.buyer.company_id.isEmpty()) {
+    if (rates_changed) {
+        invoice.vat_amount = computed_vat(invoice);
+        invoice.gross_total = monetary_totals(invoice).tax_basis + invoice.vat_amount;
+    }
+
+    QStringList present;
+    for (const VatGroup& group : vat_groups(invoice)) {
+        if (!present.contains(group.category)) {
+            present << group.category;
+        }
+    }
+    for (const QString& other : std::as_const(present)) {
+        const VatCategory* category = find_vat_category(other);
+        if (other == code || !category || category->exemption != Exemption::Required) {
+            continue;
+        }
+        VatExemption exemption{category->default_exemption_reason, category->default_exemption_code};
+        for (const auto& [given_code, given] : tax.exemptions) {
+            if (given_code == other) {
+                exemption.reason = given.reason.isEmpty() ? exemption.reason : given.reason;
+                exemption.code = given.code.isEmpty() ? exemption.code : given.code;
+            }
+        }
+        invoice.vat_exemptions.insert(other, exemption);
+    }
+
+    const bool buyer_unidentified = invoice.buyer.tax_id.isEmpty() && invoice.buyer.company_id.isEmpty();
+    if (present.contains(QStringLiteral("AE")) && buyer_unidentified) {
         invoice.parse_warnings << QStringLiteral(
             "Reverse Charge: USt-IdNr. des Kunden fehlt – in der eRechnung Pflicht (BR-AE-02).");
+    }
+    if (present.contains(QStringLiteral("K")) && invoice.buyer.tax_id.isEmpty()) {
+        invoice.parse_warnings << QStringLiteral(
+            "Innergemeinschaftliche Lieferung: USt-IdNr. des Kunden fehlt – in der eRechnung Pflicht (BR-IC-02).");
     }
     if (code == u"S" && invoice.vat_rate.is_zero()) {
         invoice.parse_warnings << QStringLiteral(

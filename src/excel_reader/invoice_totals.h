@@ -24,8 +24,10 @@ struct ReadFigures {
 // the VAT rate; `tax` is the company's category, which decides whether a rate matters at all.
 void _finish_totals(Invoice& invoice, bool rate_read, const TaxMapping& tax);
 
-// Net from the lines when the workbook gave none, VAT from net and rate (half-even to the cent)
-// when it gave none, gross as net plus VAT when it gave none. Given totals are kept as they are.
+// Net from the lines when the workbook gave none; VAT, when it gave none, from the tax basis (net
+// less document allowances plus charges) and the rate, or with several rates or categories as
+// the sum of each group's VAT (each half-even to the cent); gross as tax basis plus VAT when it
+// gave none, also without VAT. Given totals are kept as they are.
 void _calculate_totals(Invoice& invoice);
 
 // Puts the missing essentials (number, date, buyer name, gross total) in front of the notes made
@@ -33,14 +35,18 @@ void _calculate_totals(Invoice& invoice);
 void _validate(Invoice& invoice);
 
 // Appends a note with both figures where the workbook disagrees with itself: quantity x price
-// against a line's amount, net + VAT against its gross total, its VAT against net x rate (each
-// beyond rounding); and where the rate or the VAT was assumed rather than read.
+// (with the line's own discounts and surcharges) against a line's amount, tax basis + VAT against
+// its gross total, its VAT against basis x rate, or with several rates against the sum of each
+// rate's VAT (each beyond rounding); and where the rate or the VAT was assumed rather than read.
 void _cross_check(Invoice& invoice, const ReadFigures& read, const TaxMapping& tax);
 
-// Stores the category; the zero-rated ones (Z, E, AE, K, G, O) set rate, VAT and every line's
-// rate to 0 and gross to net and warn when Excel had a rate or VAT amount; those that need an
-// exemption reason get the mapping's or their standard one; "S" warns about a rate of 0.
-// Appends its warnings.
+// Stores the category as the invoice's. Every line and document allowance or charge of a category
+// without VAT (its own or the invoice's: Z, E, AE, K, G, O) gets the rate 0, and the VAT and gross
+// are computed again; the invoice's category, where it needs an exemption reason, gets the
+// mapping's reason and code, else its standard ones, and warns when Excel had a rate or VAT
+// amount; a line's own category warns about its rate. Other exempt categories that lines name get
+// their reasons from `tax.exemptions`, else the standard ones. Warns about a missing buyer VAT id
+// for "AE" and "K" and, for "S", about a rate of 0. Appends its warnings.
 void _apply_tax_category(Invoice& invoice, const TaxMapping& tax);
 
 }  // namespace tabulon

@@ -25,23 +25,24 @@ struct LineColumns {
     int article_id = 0;
     int unit_price = 0;
     int line_total = 0;
+    int vat_rate = 0;
+    int vat_category = 0;
+    int allowance_amount = 0;
+    int allowance_percent = 0;
+    int allowance_reason = 0;
+    int charge_amount = 0;
+    int charge_reason = 0;
 };
-
-int column_of(const MappingEntries& columns, QStringView key)
-{
-    const QString letters = mapping_value(columns, key);
-    if (letters.isEmpty()) {
-        return 0;
-    }
-    const std::optional<CellAddress> address = CellAddress::parse(QString(letters + QLatin1Char('1')));
-    return address ? address->column : 0;
-}
 
 LineColumns line_columns(const MappingEntries& columns)
 {
-    return {column_of(columns, u"position"),   column_of(columns, u"description"), column_of(columns, u"quantity"),
-            column_of(columns, u"unit"),       column_of(columns, u"article_id"),  column_of(columns, u"unit_price"),
-            column_of(columns, u"line_total")};
+    return {mapping_column(columns, u"position"),          mapping_column(columns, u"description"),
+            mapping_column(columns, u"quantity"),          mapping_column(columns, u"unit"),
+            mapping_column(columns, u"article_id"),        mapping_column(columns, u"unit_price"),
+            mapping_column(columns, u"line_total"),        mapping_column(columns, u"vat_rate"),
+            mapping_column(columns, u"vat_category"),      mapping_column(columns, u"allowance_amount"),
+            mapping_column(columns, u"allowance_percent"), mapping_column(columns, u"allowance_reason"),
+            mapping_column(columns, u"charge_amount"),     mapping_column(columns, u"charge_reason")};
 }
 
 const CellValue& value_at(const Worksheet& sheet, int row, int column)
@@ -86,7 +87,53 @@ int position_from(const Worksheet& sheet, const CellValue& value, int row, int c
     position_error(sheet, value, row, column);
 }
 
+// A discount or surcharge of one line from its amount or percentage cell (a percentage applies to
+// quantity times price); nothing when neither is set.
+std::optional<AllowanceCharge> line_allowance_charge(bool is_charge, const CellValue& amount, const CellValue& percent,
+                                                     const CellValue& reason, const Decimal& gross_line)
+{
+    if (!is_set(amount) && !is_set(percent)) {
+        return std::nullopt;
+    }
+    AllowanceCharge result;
+    result.is_charge = is_charge;
+    if (is_set(percent)) {
+        result.percentage = percent_from(percent).abs();
+        result.base_amount = gross_line;
+        result.amount = (gross_line * *result.percentage / Decimal(100)).quantize(2, Rounding::HalfEven);
+    }
+    if (is_set(amount)) {
+        result.amount = _to_decimal(amount).abs();
+    }
+    result.reason = _str(reason);
+    if (result.reason.isEmpty()) {
+        result.reason = is_charge ? QStringLiteral("Zuschlag") : QStringLiteral("Rabatt");
+    }
+    return result;
+}
+
 }  // namespace
+
+int mapping_column(const MappingEntries& columns, QStringView key)
+{
+    const QString letters = mapping_value(columns, key);
+    if (letters.isEmpty()) {
+        return 0;
+    }
+    const std::optional<CellAddress> address = CellAddress::parse(QString(letters + QLatin1Char('1')));
+    return address ? address->column : 0;
+}
+
+RowRange mapped_rows(const Worksheet& sheet, const LineItemsMapping& rows)
+{
+    const int first_row = rows.start_row();
+    if (first_row < 1) {
+        throw ExcelReadError(
+            QStringLiteral("In excel_mapping.yaml ist %1.start_row „%2“ keine gültige Zeilennummer (ab 1).")
+                .arg(rows.section, rows.start_row_text.trimmed()));
+    }
+    return {first_row, rows.end_row().value_or(sheet.max_row())};
+}
 
 void read_line_rows(const Worksheet& sheet, Invoice& invoice, const MappingEntries& columns, int first_row,
                     int last_row, EmptyRow empty_row)
@@ -115,30 +162,44 @@ void read_line_rows(const Worksheet& sheet, Invoice& invoice, const MappingEntri
         const Decimal unit_price = _to_decimal(value_at(sheet, row, column.unit_price));
         Decimal line_total = _to_decimal(value_at(sheet, row, column.line_total));
         const Decimal amount = quantity.is_empty() ? Decimal(1) : _to_decimal(quantity);
+        const Decimal gross_line = (unit_price * amount).quantize(2, Rounding::HalfEven);
+        QList<AllowanceCharge> allowances_charges;
+        for (const bool is_charge : {false, true}) {
+            const std::optional<AllowanceCharge> found =
+                is_charge ? line_allowance_charge(true, value_at(sheet, row, column.charge_amount), NOTHING,
+                                                  value_at(sheet, row, column.charge_reason), gross_line)
+                          : line_allowance_charge(false, value_at(sheet, row, column.allowance_amount),
+                                                  value_at(sheet, row, column.allowance_percent),
+                                                  value_at(sheet, row, column.allowance_reason), gross_line);
+            if (found) {
+                allowances_charges.append(*found);
+            }
+        }
         if (line_total.is_zero() && !unit_price.is_zero() && !amount.is_zero()) {
-            line_total = (unit_price * amount).quantize(2, Rounding::HalfEven);
+            line_total = gross_line;
+            for (const AllowanceCharge& allowance_charge : std::as_const(allowances_charges)) {
+                line_total += allowance_charge.is_charge ? allowance_charge.amount : -allowance_charge.amount;
+            }
         }
         QString unit = _str(value_at(sheet, row, column.unit));
         if (unit.isEmpty()) {
             unit = QStringLiteral("Stk");
         }
-        invoice.line_items.append(LineItem(position, amount, unit, _str(value_at(sheet, row, column.article_id)),
-                                           description_text, unit_price, line_total, invoice.vat_rate));
+        const CellValue& rate = value_at(sheet, row, column.vat_rate);
+        LineItem line(position, amount, unit, _str(value_at(sheet, row, column.article_id)), description_text,
+                      unit_price, line_total, rate.is_empty() ? invoice.vat_rate : percent_from(rate));
+        line.vat_category = _str(value_at(sheet, row, column.vat_category)).trimmed().toUpper();
+        line.allowances_charges = allowances_charges;
+        invoice.line_items.append(line);
         ++counter;
     }
 }
 
 void _read_line_items(const Worksheet& sheet, Invoice& invoice, const LineItemsMapping& line_items)
 {
-    const int first_row = line_items.start_row();
-    if (first_row < 1) {
-        throw ExcelReadError(
-            QStringLiteral("In excel_mapping.yaml ist line_items.start_row „%1“ keine gültige Zeilennummer (ab 1).")
-                .arg(line_items.start_row_text.trimmed()));
-    }
-    const std::optional<int> end_row = line_items.end_row();
-    read_line_rows(sheet, invoice, line_items.columns, first_row, end_row.value_or(sheet.max_row()),
-                   end_row ? EmptyRow::Skipped : EmptyRow::EndsLines);
+    const RowRange rows = mapped_rows(sheet, line_items);
+    read_line_rows(sheet, invoice, line_items.columns, rows.first, rows.last,
+                   line_items.end_row() ? EmptyRow::Skipped : EmptyRow::EndsLines);
 }
 
 }  // namespace tabulon

@@ -6,6 +6,18 @@
 
 namespace tabulon {
 
+// The column number of the letters mapped to `key`; 0 when there are none or they are no column.
+int mapping_column(const MappingEntries& columns, QStringView key);
+
+struct RowRange {
+    int first;
+    int last;
+};
+// start_row..end_row of a row section ("auto" or missing: the sheet's last used row). Raises
+// ConfigError for a row number that is not a whole number and ExcelReadError for a start row
+// below 1, naming the section.
+RowRange mapped_rows(const Worksheet& sheet, const LineItemsMapping& rows);
+
 // Reads the invoice lines from the rows start_row..end_row ("auto" or missing: the sheet's last
 // used row) of `sheet`. Raises ConfigError for a row number that is not a whole number and
 // ExcelReadError for a start row below 1 or a position that is not a whole number.
@@ -18,8 +30,9 @@ enum class EmptyRow {
 };
 
 // The row rules shared by row ranges and tables, over first_row..last_row inclusive: an empty
-// row ends the lines or is skipped as `empty_row` says, skip rows without a description text, position from its column or a counter of the lines taken, quantity 1 when
-// the cell is empty, a missing line total from price x quantity (half-even to the cent), unit
+// row ends the lines or is skipped as `empty_row` says, rows without a description text are
+// skipped, position from its column or a counter of the lines taken, quantity 1 when the cell is
+// empty, a missing line total from price x quantity (half-even to the cent), unit
 // "Stk" when empty, and the invoice's VAT rate of this moment. `columns` maps column keys to
 // absolute column letters.
 void read_line_rows(const Worksheet& sheet, Invoice& invoice, const MappingEntries& columns, int first_row,

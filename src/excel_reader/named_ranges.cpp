@@ -1,5 +1,6 @@
 #include "excel_reader/named_ranges.h"
 
+#include "excel_reader/allowances_charges.h"
 #include "excel_reader/header_fields.h"
 #include "excel_reader/invoice_totals.h"
 #include "excel_reader/line_items.h"
@@ -29,37 +30,81 @@ CellValue get_named(const Workbook& workbook, const MappingEntries& named_ranges
     return sheet->cell(target->cell.row, target->cell.column);
 }
 
-void _read_table_items(const Workbook& workbook, Invoice& invoice, const QString& table_name,
-                       const MappingEntries& columns)
+namespace {
+
+struct TableRows {
+    const Worksheet* sheet;
+    RowRange rows;
+};
+
+// The data rows of the table, or nothing (logged) when the workbook has no such table.
+std::optional<TableRows> table_rows(const Workbook& workbook, const QString& table_name)
 {
     const TableInfo* table = workbook.find_table(table_name);
     const Worksheet* sheet = table ? workbook.sheet_by_name(table->sheet) : nullptr;
     if (!sheet) {
         qCWarning(lc_excel_reader).noquote() << QStringLiteral("Excel-Tabelle '%1' nicht gefunden").arg(table_name);
-        return;
+        return std::nullopt;
     }
     // A table saved without a header row starts with data; skipping its first row would lose a line.
     // Its totals row ("Summe") sums the lines and is never one of them.
-    const int first_row = table->ref.first.row + std::max(table->header_row_count, 0);
-    const int last_row = table->ref.last.row - std::max(table->totals_row_count, 0);
-    read_line_rows(*sheet, invoice, columns, first_row, last_row, EmptyRow::Skipped);
+    return TableRows{sheet,
+                     {table->ref.first.row + std::max(table->header_row_count, 0),
+                      table->ref.last.row - std::max(table->totals_row_count, 0)}};
+}
+
+const Worksheet& mapping_sheet(const Workbook& workbook, const ExcelMapping& mapping)
+{
+    const Worksheet* named_sheet = mapping.sheet ? workbook.sheet_by_name(*mapping.sheet) : nullptr;
+    return named_sheet ? *named_sheet : workbook.active_sheet();
+}
+
+void read_allowance_charge_section(const Workbook& workbook, Invoice& invoice, const ExcelMapping& mapping)
+{
+    const AllowanceChargeRowsMapping& section = *mapping.allowances_charges;
+    if (section.table) {
+        if (const std::optional<TableRows> table = table_rows(workbook, *section.table)) {
+            read_allowance_charge_rows(*table->sheet, invoice, section.rows.columns, table->rows.first,
+                                       table->rows.last);
+        }
+        return;
+    }
+    const Worksheet& sheet = mapping_sheet(workbook, mapping);
+    const RowRange rows = mapped_rows(sheet, section.rows);
+    read_allowance_charge_rows(sheet, invoice, section.rows.columns, rows.first, rows.last);
+}
+
+}  // namespace
+
+void _read_table_items(const Workbook& workbook, Invoice& invoice, const QString& table_name,
+                       const MappingEntries& columns)
+{
+    if (const std::optional<TableRows> table = table_rows(workbook, table_name)) {
+        read_line_rows(*table->sheet, invoice, columns, table->rows.first, table->rows.last, EmptyRow::Skipped);
+    }
 }
 
 Invoice _read_by_named_ranges(const Workbook& workbook, const ExcelMapping& mapping, const SellerConfig& seller)
 {
     Invoice invoice;
     _fill_seller(invoice, seller);
-    const bool rate_read = fill_header_fields(
-        invoice, [&workbook, &mapping](QStringView key) { return get_named(workbook, mapping.named_ranges, key); },
-        [&mapping](QStringView key) { return QStringLiteral("Name „%1“").arg(mapping_value(mapping.named_ranges, key)); });
+    const FieldLookup lookup = [&workbook, &mapping](QStringView key) {
+        return get_named(workbook, mapping.named_ranges, key);
+    };
+    const bool rate_read = fill_header_fields(invoice, lookup, [&mapping](QStringView key) {
+        return QStringLiteral("Name „%1“").arg(mapping_value(mapping.named_ranges, key));
+    });
 
     if (mapping.line_items_table) {
         const MappingEntries no_columns;
         _read_table_items(workbook, invoice, *mapping.line_items_table,
                           mapping.line_items ? mapping.line_items->columns : no_columns);
     } else if (mapping.line_items) {
-        const Worksheet* named_sheet = mapping.sheet ? workbook.sheet_by_name(*mapping.sheet) : nullptr;
-        _read_line_items(named_sheet ? *named_sheet : workbook.active_sheet(), invoice, *mapping.line_items);
+        _read_line_items(mapping_sheet(workbook, mapping), invoice, *mapping.line_items);
+    }
+    read_header_allowances_charges(invoice, lookup);
+    if (mapping.allowances_charges) {
+        read_allowance_charge_section(workbook, invoice, mapping);
     }
     _finish_totals(invoice, rate_read, mapping.tax);
     return invoice;

@@ -19,6 +19,7 @@ SellerConfig read_seller(const YAML::Node& section)
     seller.city = read_text(section["city"]);
     seller.country_code = read_text(section["country_code"], seller.country_code);
     seller.tax_id = read_text(section["tax_id"]);
+    seller.tax_number = read_text(section["tax_number"]);
     seller.company_id = read_text(section["company_id"]);
     seller.contact_name = read_text(section["contact_name"]);
     seller.contact_email = read_text(section["contact_email"]);

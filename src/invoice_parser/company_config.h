@@ -25,6 +25,8 @@ struct SellerConfig {
     QString city;
     QString country_code = QStringLiteral("DE");
     QString tax_id;
+    // Steuernummer of the tax office, for sellers without (or beside) a VAT id.
+    QString tax_number;
     QString company_id;
     QString contact_name;
     QString contact_email;

@@ -53,6 +53,18 @@ const VatCategory* find_vat_category(QStringView code)
     return nullptr;
 }
 
+bool is_zero_rated(QStringView code)
+{
+    const VatCategory* category = find_vat_category(code);
+    return category && (category->rate == CategoryRate::Zero || category->rate == CategoryRate::Absent);
+}
+
+bool has_no_rate(QStringView code)
+{
+    const VatCategory* category = find_vat_category(code);
+    return category && category->rate == CategoryRate::Absent;
+}
+
 QStringList vat_category_codes()
 {
     QStringList codes;

@@ -60,6 +60,12 @@ struct VatCategory {
 // rules do not know.
 const VatCategory* find_vat_category(QStringView code);
 
+// Whether `code` is a known category without VAT (rate 0 or no rate: Z, E, AE, K, G, O).
+bool is_zero_rated(QStringView code);
+
+// Whether the lines of `code` carry no rate at all (not subject to VAT).
+bool has_no_rate(QStringView code);
+
 // The known codes in the order a note lists them.
 QStringList vat_category_codes();
 

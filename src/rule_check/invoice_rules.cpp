@@ -1,6 +1,7 @@
 #include "rule_check/invoice_rules.h"
 
 #include "invoice_parser/unit_code.h"
+#include "invoice_parser/vat_breakdown.h"
 #include "invoice_parser/vat_category.h"
 #include "rule_check/identifier_checks.h"
 
@@ -34,10 +35,11 @@ bool blank(const QString& text)
     return text.trimmed().isEmpty();
 }
 
-// What the generators write as the amount due.
+// What the generators write as the amount due: after document allowances and charges, less
+// what was prepaid, plus rounding.
 Decimal amount_due(const Invoice& invoice)
 {
-    return (invoice.net_total + invoice.vat_amount).quantize(2, Rounding::HalfEven);
+    return monetary_totals(invoice).due_payable.quantize(2, Rounding::HalfEven);
 }
 
 // --- document and parties ---------------------------------------------------------------
@@ -437,14 +439,22 @@ void vat_amount(const RuleContext& context, Findings& findings)
     if (!category || category->rate == CategoryRate::Zero || category->rate == CategoryRate::Absent) {
         return;
     }
-    const Decimal base = invoice.net_total.quantize(2, Rounding::HalfEven);
-    const Decimal expected = (base * invoice.vat_rate / Decimal(100)).quantize(2, Rounding::HalfUp);
+    // Each rate on its own basis: one rate over everything would fault every invoice of two rates.
+    const QList<VatGroup> groups = vat_breakdown(invoice);
+    Decimal expected;
+    QStringList parts;
+    for (const VatGroup& group : groups) {
+        const Decimal base = group.basis.quantize(2, Rounding::HalfEven);
+        const Decimal tax = (base * group.rate / Decimal(100)).quantize(2, Rounding::HalfUp);
+        expected += tax;
+        parts << QStringLiteral("%1 von %2").arg(percent(group.rate), euro(base));
+    }
     const Decimal written = invoice.vat_amount.quantize(2, Rounding::HalfEven);
     if (!beyond_tolerance(written, expected)) {
         return;
     }
-    findings << RuleFinding{QStringLiteral("USt-Betrag %1 passt nicht zu %2 von %3 (das wären %4) – %5 und %6 prüfen")
-                                .arg(euro(invoice.vat_amount), percent(invoice.vat_rate), euro(base), euro(expected),
+    findings << RuleFinding{QStringLiteral("USt-Betrag %1 passt nicht zu %2 (das wären %3) – %4 und %5 prüfen")
+                                .arg(euro(invoice.vat_amount), parts.join(QStringLiteral(" + ")), euro(expected),
                                      context.sources.field(u"vat_amount"), context.sources.field(u"vat_rate")),
                             {category->rule(u"09"), QStringLiteral("BR-CO-17")}};
 }

@@ -1,10 +1,13 @@
 #include "xrechnung/xrechnung_generator.h"
 
 #include "cii_xml/cii_generator.h"
+#include "invoice_parser/vat_breakdown.h"
 #include "invoice_parser/unit_code.h"
+#include "invoice_parser/vat_category.h"
 #include "platform/logging.h"
 #include "platform/xml_writer.h"
 
+#include <algorithm>
 
 namespace tabulon {
 
@@ -32,11 +35,6 @@ QString currency_of(const Invoice& invoice)
     return or_if_empty(invoice.currency, "EUR");
 }
 
-QString category_of(const Invoice& invoice)
-{
-    return or_if_empty(invoice.vat_category, "S");
-}
-
 // The first `count` code points, so that a character outside the BMP is never cut in half.
 QString first_code_points(const QString& text, qsizetype count)
 {
@@ -62,27 +60,86 @@ struct LineContent {
     QString description;
     QString name;
     QString article_id;
+    QString category;
     Decimal rate;
     Decimal price;
+    QList<AllowanceCharge> allowances_charges;
 };
+
+// Category, rate and scheme of a tax category element. Lines and allowances or charges "not
+// subject to VAT" carry no rate; the breakdown (`with_rate`) always names one.
+void add_tax_category(XmlWriter& xml, xmlNodePtr parent, const char* name, const QString& category,
+                      const Decimal& rate, const VatExemption& exemption = {}, bool with_rate = false)
+{
+    xmlNodePtr node = xml.add(parent, name);
+    xml.add(node, "cbc:ID", category);
+    if (with_rate || !has_no_rate(category)) {
+        xml.add(node, "cbc:Percent", _fmt_amt(rate));
+    }
+    if (!exemption.code.isEmpty()) {
+        xml.add(node, "cbc:TaxExemptionReasonCode", exemption.code);
+    }
+    if (!exemption.reason.isEmpty()) {
+        xml.add(node, "cbc:TaxExemptionReason", exemption.reason);
+    }
+    xml.add(xml.add(node, "cac:TaxScheme"), "cbc:ID", QStringLiteral("VAT"));
+}
+
+// A discount or surcharge; `category` only at document level, where it says how it is taxed.
+void add_allowance_charge(XmlWriter& xml, xmlNodePtr parent, const AllowanceCharge& allowance_charge,
+                          const QString& currency, const QString& category = QString())
+{
+    xmlNodePtr node = xml.add(parent, "cac:AllowanceCharge");
+    xml.add(node, "cbc:ChargeIndicator", allowance_charge.is_charge ? QStringLiteral("true") : QStringLiteral("false"));
+    if (!allowance_charge.reason_code.isEmpty()) {
+        xml.add(node, "cbc:AllowanceChargeReasonCode", allowance_charge.reason_code);
+    }
+    if (!allowance_charge.reason.isEmpty()) {
+        xml.add(node, "cbc:AllowanceChargeReason", allowance_charge.reason);
+    }
+    if (allowance_charge.percentage) {
+        xml.add(node, "cbc:MultiplierFactorNumeric", _fmt_amt(*allowance_charge.percentage));
+    }
+    add_amount(xml, node, "cbc:Amount", allowance_charge.amount, currency);
+    if (allowance_charge.base_amount) {
+        add_amount(xml, node, "cbc:BaseAmount", *allowance_charge.base_amount, currency);
+    }
+    if (!category.isEmpty()) {
+        add_tax_category(xml, node, "cac:TaxCategory", category, allowance_charge.vat_rate);
+    }
+}
+
+bool has_category(const Invoice& invoice, QStringView category)
+{
+    const QList<VatGroup> groups = vat_groups(invoice);
+    return std::any_of(groups.begin(), groups.end(),
+                       [category](const VatGroup& group) { return group.category == category; });
+}
+
+bool is_credit_note(const Invoice& invoice)
+{
+    return invoice.type_code == u"381";
+}
 
 void add_line(XmlWriter& xml, xmlNodePtr root, const Invoice& invoice, const LineContent& content)
 {
     const QString currency = currency_of(invoice);
-    xmlNodePtr line = xml.add(root, "cac:InvoiceLine");
+    const bool credit_note = is_credit_note(invoice);
+    xmlNodePtr line = xml.add(root, credit_note ? "cac:CreditNoteLine" : "cac:InvoiceLine");
     xml.add(line, "cbc:ID", content.id);
-    xml.set_attribute(xml.add(line, "cbc:InvoicedQuantity", content.quantity), "unitCode", content.unit_code);
+    xml.set_attribute(xml.add(line, credit_note ? "cbc:CreditedQuantity" : "cbc:InvoicedQuantity", content.quantity),
+                      "unitCode", content.unit_code);
     add_amount(xml, line, "cbc:LineExtensionAmount", content.line_total, currency);
+    for (const AllowanceCharge& allowance_charge : content.allowances_charges) {
+        add_allowance_charge(xml, line, allowance_charge, currency);
+    }
     xmlNodePtr item = xml.add(line, "cac:Item");
     xml.add(item, "cbc:Description", content.description);
     xml.add(item, "cbc:Name", content.name);
     if (!content.article_id.isEmpty()) {
         xml.add(xml.add(item, "cac:SellersItemIdentification"), "cbc:ID", content.article_id);
     }
-    xmlNodePtr category = xml.add(item, "cac:ClassifiedTaxCategory");
-    xml.add(category, "cbc:ID", category_of(invoice));
-    xml.add(category, "cbc:Percent", _fmt_amt(content.rate));
-    xml.add(xml.add(category, "cac:TaxScheme"), "cbc:ID", QStringLiteral("VAT"));
+    add_tax_category(xml, item, "cac:ClassifiedTaxCategory", content.category, content.rate);
     // A unit price keeps its own places (0.045 €), unlike the amounts.
     xmlNodePtr price = xml.add(xml.add(line, "cac:Price"), "cbc:PriceAmount", content.price.with_places(2, 6).to_string());
     xml.set_attribute(price, "currencyID", currency);
@@ -92,35 +149,91 @@ void add_line(XmlWriter& xml, xmlNodePtr root, const Invoice& invoice, const Lin
 
 QByteArray XRechnungGenerator::generate(const Invoice& invoice) const
 {
-    XmlWriter xml("Invoice", {{"", UBL_INVOICE}, {"cac", UBL_CAC}, {"cbc", UBL_CBC}, {"xsi", XSI}});
+    const bool credit_note = is_credit_note(invoice);
+    XmlWriter xml(credit_note ? "CreditNote" : "Invoice",
+                  {{"", credit_note ? UBL_CREDIT_NOTE : UBL_INVOICE}, {"cac", UBL_CAC}, {"cbc", UBL_CBC}, {"xsi", XSI}});
     xmlNodePtr root = xml.root();
-    xml.set_attribute(root, "xsi:schemaLocation", QString::fromUtf8(SCHEMA_LOCATION));
+    xml.set_attribute(root, "xsi:schemaLocation",
+                      QString::fromUtf8(credit_note ? CREDIT_NOTE_SCHEMA_LOCATION : SCHEMA_LOCATION));
     xml.add(root, "cbc:CustomizationID", QString::fromUtf8(CUSTOMIZATION_ID));
     xml.add(root, "cbc:ProfileID", QString::fromUtf8(PROFILE_ID));
     xml.add(root, "cbc:ID", or_if_empty(invoice.invoice_number, "UNBEKANNT"));
     xml.add(root, "cbc:IssueDate", _fmt_date(invoice.invoice_date));
-    if (invoice.delivery_date) {
+    if (invoice.delivery_date && !credit_note) {
         xml.add(root, "cbc:DueDate", _fmt_date(invoice.due_date ? invoice.due_date : invoice.delivery_date));
     }
-    xml.add(root, "cbc:InvoiceTypeCode", QStringLiteral("380"));
+    xml.add(root, credit_note ? "cbc:CreditNoteTypeCode" : "cbc:InvoiceTypeCode", or_if_empty(invoice.type_code, "380"));
+    for (const DocumentNote& note : invoice.notes) {
+        // UBL carries the subject code in front of the text.
+        xml.add(root, "cbc:Note",
+                note.subject_code.isEmpty() ? note.text
+                                            : QStringLiteral("#%1#%2").arg(note.subject_code, note.text));
+    }
     xml.add(root, "cbc:DocumentCurrencyCode", currency_of(invoice));
+    if (!invoice.buyer_accounting_reference.isEmpty()) {
+        xml.add(root, "cbc:AccountingCost", invoice.buyer_accounting_reference);
+    }
     xml.add(root, "cbc:BuyerReference",
             invoice.leitweg_id.isEmpty() ? or_if_empty(invoice.order_reference, "keine") : invoice.leitweg_id);
+    if (invoice.period_start || invoice.period_end) {
+        xmlNodePtr period = xml.add(root, "cac:InvoicePeriod");
+        if (invoice.period_start) {
+            xml.add(period, "cbc:StartDate", _fmt_date(invoice.period_start));
+        }
+        if (invoice.period_end) {
+            xml.add(period, "cbc:EndDate", _fmt_date(invoice.period_end));
+        }
+    }
     if (!invoice.order_reference.isEmpty()) {
         xml.add(xml.add(root, "cac:OrderReference"), "cbc:ID", invoice.order_reference);
     }
-    _build_party(xml, xml.add(root, "cac:AccountingSupplierParty"), invoice.seller);
-    _build_party(xml, xml.add(root, "cac:AccountingCustomerParty"), invoice.buyer);
-    if (invoice.delivery_date) {
-        xml.add(xml.add(root, "cac:Delivery"), "cbc:ActualDeliveryDate", _fmt_date(invoice.delivery_date));
+    if (!invoice.preceding_invoice_number.isEmpty()) {
+        xmlNodePtr preceding = xml.add(xml.add(root, "cac:BillingReference"), "cac:InvoiceDocumentReference");
+        xml.add(preceding, "cbc:ID", invoice.preceding_invoice_number);
+        if (invoice.preceding_invoice_date) {
+            xml.add(preceding, "cbc:IssueDate", _fmt_date(invoice.preceding_invoice_date));
+        }
+    }
+    if (!invoice.contract_reference.isEmpty()) {
+        xml.add(xml.add(root, "cac:ContractDocumentReference"), "cbc:ID", invoice.contract_reference);
+    }
+    if (!invoice.project_reference.isEmpty()) {
+        if (credit_note) {
+            // A credit note has no project reference of its own: a document reference of type 50.
+            xmlNodePtr reference = xml.add(root, "cac:AdditionalDocumentReference");
+            xml.add(reference, "cbc:ID", invoice.project_reference);
+            xml.add(reference, "cbc:DocumentTypeCode", QStringLiteral("50"));
+        } else {
+            xml.add(xml.add(root, "cac:ProjectReference"), "cbc:ID", invoice.project_reference);
+        }
+    }
+    // An invoice for supplies not subject to VAT must not name VAT identifiers.
+    const bool with_vat_ids = !has_category(invoice, u"O");
+    _build_party(xml, xml.add(root, "cac:AccountingSupplierParty"), invoice.seller, with_vat_ids);
+    _build_party(xml, xml.add(root, "cac:AccountingCustomerParty"), invoice.buyer, with_vat_ids);
+    const bool intra_community = has_category(invoice, u"K");
+    if (invoice.delivery_date || intra_community) {
+        xmlNodePtr delivery = xml.add(root, "cac:Delivery");
+        if (invoice.delivery_date) {
+            xml.add(delivery, "cbc:ActualDeliveryDate", _fmt_date(invoice.delivery_date));
+        }
+        if (intra_community) {
+            // An intra-community supply names the country it was delivered to: the buyer's address.
+            _build_address(xml, xml.add(xml.add(delivery, "cac:DeliveryLocation"), "cac:Address"), invoice.buyer);
+        }
     }
     if (!invoice.iban.isEmpty()) {
-        _build_payment_means(xml, root, invoice);
+        _build_payment_means(xml, root, invoice, credit_note && invoice.delivery_date);
     }
-    if (!invoice.payment_terms.isEmpty() || invoice.due_date) {
-        xml.add(xml.add(root, "cac:PaymentTerms"), "cbc:Note",
-                invoice.payment_terms.isEmpty() ? QStringLiteral("Fällig am ") + _fmt_date(invoice.due_date)
-                                                : invoice.payment_terms);
+    if (!invoice.payment_terms.isEmpty() || invoice.due_date || invoice.cash_discount) {
+        QString text = invoice.payment_terms;
+        if (text.isEmpty() && invoice.due_date) {
+            text = QStringLiteral("Fällig am ") + _fmt_date(invoice.due_date);
+        }
+        xml.add(xml.add(root, "cac:PaymentTerms"), "cbc:Note", payment_terms_text(text, invoice.cash_discount));
+    }
+    for (const AllowanceCharge& allowance_charge : invoice.allowances_charges) {
+        add_allowance_charge(xml, root, allowance_charge, currency_of(invoice), category_of(invoice, allowance_charge));
     }
     _build_tax_total(xml, root, invoice);
     _build_totals(xml, root, invoice);
@@ -137,25 +250,35 @@ QByteArray XRechnungGenerator::generate(const Invoice& invoice) const
     return bytes;
 }
 
-void XRechnungGenerator::_build_party(XmlWriter& xml, Node wrapper, const Party& party)
+void XRechnungGenerator::_build_address(XmlWriter& xml, Node address, const Party& party)
 {
-    xmlNodePtr node = xml.add(wrapper, "cac:Party");
-    xml.set_attribute(xml.add(node, "cbc:EndpointID", or_if_empty(party.email, PLACEHOLDER_EMAIL)), "schemeID",
-                      QStringLiteral("EM"));
-    xml.add(xml.add(node, "cac:PartyName"), "cbc:Name", or_if_empty(party.name, "Unbekannt"));
-
-    xmlNodePtr address = xml.add(node, "cac:PostalAddress");
     if (!party.street.trimmed().isEmpty()) {
         xml.add(address, "cbc:StreetName", party.street);
     }
     xml.add(address, "cbc:CityName", or_if_empty(party.city, "Unbekannt"));
     xml.add(address, "cbc:PostalZone", or_if_empty(party.postcode, "00000"));
     xml.add(xml.add(address, "cac:Country"), "cbc:IdentificationCode", or_if_empty(party.country, "DE"));
+}
 
-    if (!party.tax_id.isEmpty()) {
+void XRechnungGenerator::_build_party(XmlWriter& xml, Node wrapper, const Party& party, bool with_vat_id)
+{
+    xmlNodePtr node = xml.add(wrapper, "cac:Party");
+    xml.set_attribute(xml.add(node, "cbc:EndpointID", or_if_empty(party.email, PLACEHOLDER_EMAIL)), "schemeID",
+                      QStringLiteral("EM"));
+    xml.add(xml.add(node, "cac:PartyName"), "cbc:Name", or_if_empty(party.name, "Unbekannt"));
+
+    _build_address(xml, xml.add(node, "cac:PostalAddress"), party);
+
+    if (with_vat_id && !party.tax_id.isEmpty()) {
         xmlNodePtr scheme = xml.add(node, "cac:PartyTaxScheme");
         xml.add(scheme, "cbc:CompanyID", party.tax_id);
         xml.add(xml.add(scheme, "cac:TaxScheme"), "cbc:ID", QStringLiteral("VAT"));
+    }
+    if (!party.tax_number.isEmpty()) {
+        // The tax number is told from the VAT id by a tax scheme other than VAT.
+        xmlNodePtr scheme = xml.add(node, "cac:PartyTaxScheme");
+        xml.add(scheme, "cbc:CompanyID", party.tax_number);
+        xml.add(xml.add(scheme, "cac:TaxScheme"), "cbc:ID", QStringLiteral("FC"));
     }
 
     xmlNodePtr legal = xml.add(node, "cac:PartyLegalEntity");
@@ -178,10 +301,13 @@ void XRechnungGenerator::_build_party(XmlWriter& xml, Node wrapper, const Party&
     }
 }
 
-void XRechnungGenerator::_build_payment_means(XmlWriter& xml, Node root, const Invoice& invoice)
+void XRechnungGenerator::_build_payment_means(XmlWriter& xml, Node root, const Invoice& invoice, bool due_date_here)
 {
     xmlNodePtr means = xml.add(root, "cac:PaymentMeans");
     xml.add(means, "cbc:PaymentMeansCode", QStringLiteral("58"));
+    if (due_date_here) {
+        xml.add(means, "cbc:PaymentDueDate", _fmt_date(invoice.due_date ? invoice.due_date : invoice.delivery_date));
+    }
     xmlNodePtr account = xml.add(means, "cac:PayeeFinancialAccount");
     QString iban = invoice.iban;
     iban.remove(QLatin1Char(' '));
@@ -199,30 +325,34 @@ void XRechnungGenerator::_build_tax_total(XmlWriter& xml, Node root, const Invoi
     const QString currency = currency_of(invoice);
     xmlNodePtr total = xml.add(root, "cac:TaxTotal");
     add_amount(xml, total, "cbc:TaxAmount", invoice.vat_amount, currency);
-    xmlNodePtr subtotal = xml.add(total, "cac:TaxSubtotal");
-    add_amount(xml, subtotal, "cbc:TaxableAmount", invoice.net_total, currency);
-    add_amount(xml, subtotal, "cbc:TaxAmount", invoice.vat_amount, currency);
-    xmlNodePtr category = xml.add(subtotal, "cac:TaxCategory");
-    xml.add(category, "cbc:ID", category_of(invoice));
-    xml.add(category, "cbc:Percent", _fmt_amt(invoice.vat_rate));
-    if (!invoice.vat_exemption_code.isEmpty()) {
-        xml.add(category, "cbc:TaxExemptionReasonCode", invoice.vat_exemption_code);
+    for (const VatGroup& group : vat_breakdown(invoice)) {
+        xmlNodePtr subtotal = xml.add(total, "cac:TaxSubtotal");
+        add_amount(xml, subtotal, "cbc:TaxableAmount", group.basis, currency);
+        add_amount(xml, subtotal, "cbc:TaxAmount", group.tax, currency);
+        add_tax_category(xml, subtotal, "cac:TaxCategory", group.category, group.rate,
+                         {group.exemption_reason, group.exemption_code}, true);
     }
-    if (!invoice.vat_exemption_reason.isEmpty()) {
-        xml.add(category, "cbc:TaxExemptionReason", invoice.vat_exemption_reason);
-    }
-    xml.add(xml.add(category, "cac:TaxScheme"), "cbc:ID", QStringLiteral("VAT"));
 }
 
 void XRechnungGenerator::_build_totals(XmlWriter& xml, Node root, const Invoice& invoice)
 {
     const QString currency = currency_of(invoice);
-    const Decimal gross = invoice.net_total + invoice.vat_amount;
+    const MonetaryTotals sums = monetary_totals(invoice);
     xmlNodePtr totals = xml.add(root, "cac:LegalMonetaryTotal");
-    add_amount(xml, totals, "cbc:LineExtensionAmount", invoice.net_total, currency);
-    add_amount(xml, totals, "cbc:TaxExclusiveAmount", invoice.net_total, currency);
-    add_amount(xml, totals, "cbc:TaxInclusiveAmount", gross, currency);
-    add_amount(xml, totals, "cbc:PayableAmount", gross, currency);
+    add_amount(xml, totals, "cbc:LineExtensionAmount", sums.line_total, currency);
+    add_amount(xml, totals, "cbc:TaxExclusiveAmount", sums.tax_basis, currency);
+    add_amount(xml, totals, "cbc:TaxInclusiveAmount", sums.grand_total, currency);
+    if (!invoice.allowances_charges.isEmpty()) {
+        add_amount(xml, totals, "cbc:AllowanceTotalAmount", sums.allowance_total, currency);
+        add_amount(xml, totals, "cbc:ChargeTotalAmount", sums.charge_total, currency);
+    }
+    if (!sums.prepaid.is_zero()) {
+        add_amount(xml, totals, "cbc:PrepaidAmount", sums.prepaid, currency);
+    }
+    if (!sums.rounding.is_zero()) {
+        add_amount(xml, totals, "cbc:PayableRoundingAmount", sums.rounding, currency);
+    }
+    add_amount(xml, totals, "cbc:PayableAmount", sums.due_payable, currency);
 }
 
 void XRechnungGenerator::_build_line_item(XmlWriter& xml, Node root, const Invoice& invoice, const LineItem& line)
@@ -231,7 +361,7 @@ void XRechnungGenerator::_build_line_item(XmlWriter& xml, Node root, const Invoi
              {QString::number(line.position), line.quantity.with_places(3, 6).to_string(), unit_code_or_fallback(line.unit),
               line.line_total,
               line.description, first_code_points(line.description, ITEM_NAME_LENGTH), line.article_id,
-              line.vat_rate, line.unit_price});
+              category_of(invoice, line), line.vat_rate, line.unit_price, line.allowances_charges});
 }
 
 void XRechnungGenerator::_build_synthetic_line(XmlWriter& xml, Node root, const Invoice& invoice)
@@ -239,7 +369,7 @@ void XRechnungGenerator::_build_synthetic_line(XmlWriter& xml, Node root, const 
     const QString text = QStringLiteral("Rechnung ") + invoice.invoice_number;
     add_line(xml, root, invoice,
              {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("C62"), invoice.net_total, text, text,
-              QString(), invoice.vat_rate, invoice.net_total});
+              QString(), or_if_empty(invoice.vat_category, "S"), invoice.vat_rate, invoice.net_total, {}});
 }
 
 }  // namespace tabulon

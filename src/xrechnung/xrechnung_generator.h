@@ -20,6 +20,11 @@ public:
     static constexpr char SCHEMA_LOCATION[] =
         "urn:oasis:names:specification:ubl:schema:xsd:Invoice-2 "
         "http://docs.oasis-open.org/ubl/os-UBL-2.1/xsd/maindoc/UBL-Invoice-2.1.xsd";
+    // A credit note (type 381) is a document of its own in UBL.
+    static constexpr char UBL_CREDIT_NOTE[] = "urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2";
+    static constexpr char CREDIT_NOTE_SCHEMA_LOCATION[] =
+        "urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2 "
+        "http://docs.oasis-open.org/ubl/os-UBL-2.1/xsd/maindoc/UBL-CreditNote-2.1.xsd";
     static constexpr char CUSTOMIZATION_ID[] = "urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:xrechnung_3.0";
     static constexpr char PROFILE_ID[] = "urn:fdc:peppol.eu:2017:poacc:billing:01:1.0";
 
@@ -32,8 +37,11 @@ public:
 private:
     using Node = _xmlNode*;
 
-    static void _build_party(XmlWriter& xml, Node wrapper, const Party& party);
-    static void _build_payment_means(XmlWriter& xml, Node root, const Invoice& invoice);
+    static void _build_address(XmlWriter& xml, Node address, const Party& party);
+    // `with_vat_id` false leaves out the party's VAT identifier.
+    static void _build_party(XmlWriter& xml, Node wrapper, const Party& party, bool with_vat_id);
+    // `due_date_here`: a credit note states its due date in the payment means.
+    static void _build_payment_means(XmlWriter& xml, Node root, const Invoice& invoice, bool due_date_here);
     static void _build_tax_total(XmlWriter& xml, Node root, const Invoice& invoice);
     static void _build_totals(XmlWriter& xml, Node root, const Invoice& invoice);
     static void _build_line_item(XmlWriter& xml, Node root, const Invoice& invoice, const LineItem& line);

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace tabulon {
 
 // The XMP packet of every finished invoice PDF: PDF/A-3b identification, the Factur-X
 // properties and the extension schema that declares them. It carries no date, title or
-// producer, so it is the same for every invoice and never contradicts the document.
+// producer, so it is the same for every invoice of one conformance level and never contradicts the
+// document. The level is "EN 16931" here; `facturx_xmp` writes another.
 // The packet begins with the UTF-8 byte-order mark inside the xpacket instruction.
 inline constexpr char FACTURX_XMP[] =
     "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
@@ -67,5 +71,19 @@ inline constexpr char FACTURX_XMP[] =
     "  </rdf:RDF>\n"
     "</x:xmpmeta>\n"
     "<?xpacket end='w'?>";
+
+}  // namespace tabulon
+
+namespace tabulon {
+
+// The packet with `conformance_level` ("EN 16931", "XRECHNUNG") as the Factur-X conformance level.
+inline std::string facturx_xmp(std::string_view conformance_level)
+{
+    std::string packet(FACTURX_XMP);
+    static constexpr std::string_view standard_level = "<fx:ConformanceLevel>EN 16931</fx:ConformanceLevel>";
+    packet.replace(packet.find(standard_level), standard_level.size(),
+                   "<fx:ConformanceLevel>" + std::string(conformance_level) + "</fx:ConformanceLevel>");
+    return packet;
+}
 
 }  // namespace tabulon

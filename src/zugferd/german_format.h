@@ -18,7 +18,7 @@ QString _fmtd(const OptionalDate& date);
 // six: 0.045 -> "0,045", 3 -> "3,00".
 QString _fmtq(const Decimal& value);
 
-// The VAT rate as it is, without trailing zeros: 19.00 -> "19", 7.8 -> "7,8".
+// A VAT rate or a discount percentage as it is, without trailing zeros: 19.00 -> "19", 7.8 -> "7,8".
 QString _fmt_rate(const Decimal& rate);
 
 }  // namespace tabulon

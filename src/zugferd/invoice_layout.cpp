@@ -1,5 +1,6 @@
 #include "zugferd/invoice_layout.h"
 
+#include "invoice_parser/vat_breakdown.h"
 #include "zugferd/flow_document.h"
 #include "zugferd/german_format.h"
 #include "zugferd/paragraph_block.h"
@@ -8,6 +9,7 @@
 #include "zugferd/table_block.h"
 
 #include <QColor>
+#include <QHash>
 #include <QPen>
 
 namespace tabulon {
@@ -68,6 +70,74 @@ QString or_dash(const QString& text)
     return text.isEmpty() ? DASH : text;
 }
 
+// Postcode and city of a party, joined by one blank.
+QString place_of(const Party& party)
+{
+    return (party.postcode + u' ' + party.city).trimmed();
+}
+
+// The non-empty parts, joined by a middle dot.
+QString joined(const QStringList& parts)
+{
+    QStringList present;
+    for (const QString& part : parts) {
+        if (!part.trimmed().isEmpty()) {
+            present << part.trimmed();
+        }
+    }
+    return present.join(QStringLiteral(" · "));
+}
+
+QString labelled(const char* label, const QString& value)
+{
+    return value.trimmed().isEmpty() ? QString() : QString::fromUtf8(label) + value.trimmed();
+}
+
+// What the page says about the seller when no letterhead does: who, where, the tax identifiers
+// (section 14 (4) UStG), the register entry, contact and bank. Empty lines are left out.
+QStringList seller_footer(const Invoice& invoice)
+{
+    const Party& seller = invoice.seller;
+    const QStringList lines{
+        joined({seller.name, seller.street, place_of(seller), seller.country == u"DE" ? QString() : seller.country}),
+        joined({labelled("USt-IdNr.: ", seller.tax_id), labelled("Steuernummer: ", seller.tax_number),
+                labelled("Registereintrag: ", seller.company_id)}),
+        joined({labelled("Kontakt: ", seller.contact), labelled("Tel.: ", seller.phone),
+                labelled("E-Mail: ", seller.email)}),
+        // Bank and BIC say nothing to pay to without the account.
+        invoice.iban.isEmpty() ? QString()
+                               : joined({invoice.bank, labelled("IBAN: ", invoice.iban), labelled("BIC: ", invoice.bic)}),
+    };
+    QStringList footer;
+    for (const QString& line : lines) {
+        if (!line.isEmpty()) {
+            footer << line;
+        }
+    }
+    return footer;
+}
+
+// "01.03.2025 – 31.03.2025", or one end with "ab"/"bis".
+QString period_text(const Invoice& invoice)
+{
+    if (invoice.period_start && invoice.period_end) {
+        return _fmtd(invoice.period_start) + QStringLiteral(" – ") + _fmtd(invoice.period_end);
+    }
+    return invoice.period_start ? QStringLiteral("ab ") + _fmtd(invoice.period_start)
+                                : QStringLiteral("bis ") + _fmtd(invoice.period_end);
+}
+
+// The cash discount in words, with the amount it saves.
+QString cash_discount_text(const Invoice& invoice)
+{
+    const CashDiscount& discount = *invoice.cash_discount;
+    const Decimal base = discount.base_amount.value_or(monetary_totals(invoice).due_payable);
+    return QStringLiteral("Skonto: %1 % bei Zahlung innerhalb von %2 Tagen (%3 EUR).")
+        .arg(_fmt_rate(discount.percentage))
+        .arg(discount.days)
+        .arg(_fmtn(base * discount.percentage / Decimal(100)));
+}
+
 std::unique_ptr<TableBlock> meta_block(const Invoice& invoice, const FontPair& fonts)
 {
     auto left = std::make_shared<TableBlock>(
@@ -79,12 +149,20 @@ std::unique_ptr<TableBlock> meta_block(const Invoice& invoice, const FontPair& f
         });
     _meta_style(*left, fonts);
 
-    auto right = std::make_shared<TableBlock>(
-        QList<qreal>{3.5 * CM, 5.0 * CM},
-        QList<TableBlock::Row>{
-            text_row({QStringLiteral("Lieferdatum:"), _fmtd(invoice.delivery_date)}),
-            text_row({QStringLiteral("Bestellreferenz:"), or_dash(invoice.order_reference)}),
-        });
+    QList<TableBlock::Row> right_rows{
+        text_row({QStringLiteral("Lieferdatum:"), _fmtd(invoice.delivery_date)}),
+        text_row({QStringLiteral("Bestellreferenz:"), or_dash(invoice.order_reference)}),
+    };
+    if (invoice.period_start || invoice.period_end) {
+        right_rows << text_row({QStringLiteral("Leistungszeitraum:"), period_text(invoice)});
+    }
+    if (!invoice.preceding_invoice_number.isEmpty()) {
+        right_rows << text_row({QStringLiteral("Zu Rechnung:"), invoice.preceding_invoice_number});
+        if (invoice.preceding_invoice_date) {
+            right_rows << text_row({QStringLiteral("vom:"), _fmtd(invoice.preceding_invoice_date)});
+        }
+    }
+    auto right = std::make_shared<TableBlock>(QList<qreal>{3.5 * CM, 5.0 * CM}, std::move(right_rows));
     _meta_style(*right, fonts);
 
     TableCell left_cell;
@@ -101,6 +179,39 @@ std::unique_ptr<TableBlock> meta_block(const Invoice& invoice, const FontPair& f
     return outer;
 }
 
+// The title above the items: the kind of document, as German law names it.
+QString document_title(const QString& type_code)
+{
+    static const QHash<QString, QString> titles{
+        {QStringLiteral("381"), QStringLiteral("GUTSCHRIFT")},
+        {QStringLiteral("384"), QStringLiteral("RECHNUNGSKORREKTUR")},
+        {QStringLiteral("389"), QStringLiteral("GUTSCHRIFT")},
+        {QStringLiteral("326"), QStringLiteral("TEILRECHNUNG")},
+        {QStringLiteral("875"), QStringLiteral("ABSCHLAGSRECHNUNG")},
+        {QStringLiteral("876"), QStringLiteral("TEILSCHLUSSRECHNUNG")},
+        {QStringLiteral("877"), QStringLiteral("SCHLUSSRECHNUNG")},
+    };
+    return titles.value(type_code, QStringLiteral("RECHNUNG"));
+}
+
+// "Rabatt 5 %:" or "Versandkosten:".
+QString allowance_charge_label(const AllowanceCharge& allowance_charge)
+{
+    QString label = allowance_charge.reason.isEmpty()
+                        ? (allowance_charge.is_charge ? QStringLiteral("Zuschlag") : QStringLiteral("Rabatt"))
+                        : allowance_charge.reason;
+    if (allowance_charge.percentage) {
+        label += QStringLiteral(" %1 %").arg(_fmt_rate(*allowance_charge.percentage));
+    }
+    return label + u':';
+}
+
+// A discount as a negative amount, a surcharge as a positive one.
+QString signed_amount(const AllowanceCharge& allowance_charge)
+{
+    return _fmtn(allowance_charge.is_charge ? allowance_charge.amount : -allowance_charge.amount);
+}
+
 std::unique_ptr<TableBlock> item_table(const Invoice& invoice, const FontPair& fonts)
 {
     QList<TableBlock::Row> rows{text_row({QStringLiteral("Pos"), QStringLiteral("Art.-Nr."),
@@ -108,7 +219,11 @@ std::unique_ptr<TableBlock> item_table(const Invoice& invoice, const FontPair& f
                                           QStringLiteral("Einheit"), QStringLiteral("EP EUR"),
                                           QStringLiteral("GP EUR")})};
     for (const LineItem& item : invoice.line_items) {
-        rows << text_row({QString::number(item.position), or_dash(item.article_id), item.description,
+        QString description = item.description;
+        for (const AllowanceCharge& allowance_charge : item.allowances_charges) {
+            description += u'\n' + allowance_charge_label(allowance_charge) + u' ' + signed_amount(allowance_charge);
+        }
+        rows << text_row({QString::number(item.position), or_dash(item.article_id), description,
                           _fmtq(item.quantity), item.unit, _fmtq(item.unit_price), _fmtn(item.line_total)});
     }
     auto table = std::make_unique<TableBlock>(
@@ -139,23 +254,43 @@ std::unique_ptr<TableBlock> item_table(const Invoice& invoice, const FontPair& f
 std::unique_ptr<TableBlock> totals_table(const Invoice& invoice, const FontPair& fonts)
 {
     const QString eur = QStringLiteral(" EUR");
-    auto table = std::make_unique<TableBlock>(
-        QList<qreal>{4.0 * CM, 3.0 * CM},
-        QList<TableBlock::Row>{
-            text_row({QStringLiteral("Nettobetrag:"), _fmtn(invoice.net_total) + eur}),
-            text_row({QStringLiteral("MwSt. %1 %:").arg(_fmt_rate(invoice.vat_rate)), _fmtn(invoice.vat_amount) + eur}),
-            // Recomputed on purpose: the printed sum must agree with the two lines above it.
-            text_row({QStringLiteral("Gesamtbetrag:"), _fmtn(invoice.net_total + invoice.vat_amount) + eur}),
-        });
+    const MonetaryTotals totals = monetary_totals(invoice);
+    QList<TableBlock::Row> rows;
+    if (!invoice.allowances_charges.isEmpty()) {
+        rows << text_row({QStringLiteral("Summe Positionen:"), _fmtn(totals.line_total) + eur});
+        for (const AllowanceCharge& allowance_charge : invoice.allowances_charges) {
+            rows << text_row({allowance_charge_label(allowance_charge), signed_amount(allowance_charge) + eur});
+        }
+    }
+    rows << text_row({QStringLiteral("Nettobetrag:"), _fmtn(totals.tax_basis) + eur});
+    for (const VatGroup& group : vat_breakdown(invoice)) {
+        rows << text_row({QStringLiteral("MwSt. %1 %:").arg(_fmt_rate(group.rate)), _fmtn(group.tax) + eur});
+    }
+    // Recomputed on purpose: the printed sum must agree with the lines above it.
+    QList<int> bold_rows{static_cast<int>(rows.size())};
+    rows << text_row({QStringLiteral("Gesamtbetrag:"), _fmtn(totals.grand_total) + eur});
+    if (!totals.prepaid.is_zero() || !totals.rounding.is_zero()) {
+        if (!totals.prepaid.is_zero()) {
+            rows << text_row({QStringLiteral("Bereits gezahlt:"), _fmtn(-totals.prepaid) + eur});
+        }
+        if (!totals.rounding.is_zero()) {
+            rows << text_row({QStringLiteral("Rundung:"), _fmtn(totals.rounding) + eur});
+        }
+        bold_rows << static_cast<int>(rows.size());
+        rows << text_row({QStringLiteral("Zahlbetrag:"), _fmtn(totals.due_payable) + eur});
+    }
+    auto table = std::make_unique<TableBlock>(QList<qreal>{4.0 * CM, 3.0 * CM}, std::move(rows));
     const QFont normal = layout_font(fonts.first, 9);
     const QFont bold = layout_font(fonts.second, 9);
     table->style(0, 0, -1, -1, [&normal](TableCell& cell) {
         cell.font = normal;
         cell.bottom_padding = 3;
     });
-    table->style(0, 2, -1, 2, [&bold](TableCell& cell) { cell.font = bold; });
+    for (const int row : std::as_const(bold_rows)) {
+        table->style(0, row, -1, row, [&bold](TableCell& cell) { cell.font = bold; });
+        table->set_line_above(row, QPen(QColor(Qt::black), 1.0, Qt::SolidLine, Qt::FlatCap));
+    }
     table->style(1, 0, 1, -1, [](TableCell& cell) { cell.alignment = Qt::AlignRight; });
-    table->set_line_above(2, QPen(QColor(Qt::black), 1.0, Qt::SolidLine, Qt::FlatCap));
     table->set_alignment(Qt::AlignRight);
     return table;
 }
@@ -173,7 +308,8 @@ void _meta_style(TableBlock& table, const FontPair& fonts)
     table.style(0, 0, 0, -1, [&bold](TableCell& cell) { cell.font = bold; });
 }
 
-std::vector<std::unique_ptr<FlowBlock>> _invoice_blocks(const Invoice& invoice, const FontPair& fonts)
+std::vector<std::unique_ptr<FlowBlock>> _invoice_blocks(const Invoice& invoice, const FontPair& fonts,
+                                                        bool with_letterhead)
 {
     const Styles styles = make_styles(fonts);
     std::vector<std::unique_ptr<FlowBlock>> blocks;
@@ -183,7 +319,14 @@ std::vector<std::unique_ptr<FlowBlock>> _invoice_blocks(const Invoice& invoice, 
     const auto spacer = [&blocks](qreal height) { blocks.push_back(std::make_unique<SpacerBlock>(height)); };
 
     spacer(0.2 * CM);
-    const QString place = (invoice.buyer.postcode + u' ' + invoice.buyer.city).trimmed();
+    if (!with_letterhead) {
+        const QString sender = joined({invoice.seller.name, invoice.seller.street, place_of(invoice.seller)});
+        if (!sender.isEmpty()) {
+            paragraph(sender, styles.small);
+            spacer(0.1 * CM);
+        }
+    }
+    const QString place = place_of(invoice.buyer);
     for (const QString& line : {invoice.buyer.name, invoice.buyer.street, place}) {
         if (!line.isEmpty()) {
             paragraph(line, styles.addr);
@@ -192,7 +335,7 @@ std::vector<std::unique_ptr<FlowBlock>> _invoice_blocks(const Invoice& invoice, 
     spacer(1.6 * CM);
     blocks.push_back(meta_block(invoice, fonts));
     spacer(1.5 * CM);
-    paragraph(QStringLiteral("RECHNUNG"), styles.h1);
+    paragraph(document_title(invoice.type_code), styles.h1);
     blocks.push_back(std::make_unique<RuleBlock>(0.8, DARK_NAVY));
     spacer(0.3 * CM);
     if (invoice.line_items.isEmpty()) {
@@ -202,9 +345,21 @@ std::vector<std::unique_ptr<FlowBlock>> _invoice_blocks(const Invoice& invoice, 
     }
     spacer(0.5 * CM);
     blocks.push_back(totals_table(invoice, fonts));
+    // Exempt and reverse-charge invoices must say why no VAT is charged.
+    for (const VatGroup& group : vat_breakdown(invoice)) {
+        if (!group.exemption_reason.trimmed().isEmpty()) {
+            paragraph(group.exemption_reason, styles.body);
+        }
+    }
     spacer(0.5 * CM);
+    for (const DocumentNote& note : invoice.notes) {
+        paragraph(note.text, styles.body);
+    }
     if (!invoice.payment_terms.isEmpty()) {
         paragraph(QStringLiteral("Zahlungsbedingungen: ") + invoice.payment_terms, styles.body);
+    }
+    if (invoice.cash_discount) {
+        paragraph(cash_discount_text(invoice), styles.body);
     }
     if (!invoice.iban.isEmpty()) {
         QString bank = QStringLiteral("IBAN: ") + invoice.iban;
@@ -218,14 +373,20 @@ std::vector<std::unique_ptr<FlowBlock>> _invoice_blocks(const Invoice& invoice, 
     blocks.push_back(std::make_unique<RuleBlock>(0.3, LIGHT_GREY));
     spacer(0.2 * CM);
     paragraph(QStringLiteral("Diese Rechnung wurde maschinell erstellt (ZUGFeRD 2.x / EN 16931)."), styles.small);
+    if (!with_letterhead) {
+        spacer(0.3 * CM);
+        for (const QString& line : seller_footer(invoice)) {
+            paragraph(line, styles.small);
+        }
+    }
     return blocks;
 }
 
-QByteArray _render_invoice(const Invoice& invoice, const FontPair& fonts)
+QByteArray _render_invoice(const Invoice& invoice, const FontPair& fonts, bool with_letterhead)
 {
     FlowDocument document(QSizeF(PAGE_WIDTH, PAGE_HEIGHT),
                           QMarginsF(MARGIN_LEFT, MARGIN_TOP, MARGIN_RIGHT, MARGIN_BOTTOM));
-    for (auto& block : _invoice_blocks(invoice, fonts)) {
+    for (auto& block : _invoice_blocks(invoice, fonts, with_letterhead)) {
         document.append(std::move(block));
     }
     return document.render();

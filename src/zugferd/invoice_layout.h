@@ -26,10 +26,13 @@ inline constexpr qreal MARGIN_RIGHT = 1.5 * CM;
 // The common look of the two meta tables: 9 pt, labels bold, 2 pt bottom padding.
 void _meta_style(TableBlock& table, const FontPair& fonts);
 
-// The blocks of the invoice page, top to bottom.
-std::vector<std::unique_ptr<FlowBlock>> _invoice_blocks(const Invoice& invoice, const FontPair& fonts);
+// The blocks of the invoice page, top to bottom. Without a letterhead (`with_letterhead` false)
+// the page names the seller itself: a sender line above the buyer's address and a footer with
+// address, tax identifiers, register entry, contact and bank, as every invoice must.
+std::vector<std::unique_ptr<FlowBlock>> _invoice_blocks(const Invoice& invoice, const FontPair& fonts,
+                                                        bool with_letterhead = true);
 
 // The invoice page(s) as PDF bytes, drawn with the given fonts. Throws LayoutError.
-QByteArray _render_invoice(const Invoice& invoice, const FontPair& fonts);
+QByteArray _render_invoice(const Invoice& invoice, const FontPair& fonts, bool with_letterhead = true);
 
 }  // namespace tabulon

@@ -154,7 +154,7 @@ QByteArray ZUGFeRDGenerator::generate(const Invoice& invoice, const std::optiona
         pages = _own_layout_pages(invoice);
     }
     try {
-        const QByteArray result = _embed_cii(pages, generate_cii(invoice));
+        const QByteArray result = _embed_cii(pages, generate_cii(invoice), facturx_conformance_level(invoice));
         qCInfo(lc_zugferd).noquote() << QStringLiteral("ZUGFeRD-Embedding erfolgreich (%1 Bytes).").arg(result.size());
         return result;
     } catch (const std::exception& error) {
@@ -195,10 +195,11 @@ QByteArray ZUGFeRDGenerator::_own_layout_pages(const Invoice& invoice) const
 
 QByteArray ZUGFeRDGenerator::_build_pdf(const Invoice& invoice) const
 {
-    return _render_invoice(invoice, _register_fonts());
+    return _render_invoice(invoice, _register_fonts(),
+                           !briefpapier_path_.isEmpty() && QFileInfo::exists(briefpapier_path_));
 }
 
-QByteArray ZUGFeRDGenerator::_embed_cii(const QByteArray& pdf, const QByteArray& cii)
+QByteArray ZUGFeRDGenerator::_embed_cii(const QByteArray& pdf, const QByteArray& cii, const char* conformance_level)
 {
     QPDF document;
     _open_pdf(document, pdf, "Rechnungs-PDF");
@@ -213,7 +214,7 @@ QByteArray ZUGFeRDGenerator::_embed_cii(const QByteArray& pdf, const QByteArray&
 
     root.replaceKey("/AF", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{filespec}));
 
-    QPDFObjectHandle metadata = QPDFObjectHandle::newStream(&document, std::string(FACTURX_XMP));
+    QPDFObjectHandle metadata = QPDFObjectHandle::newStream(&document, facturx_xmp(conformance_level));
     metadata.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/Metadata"));
     metadata.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/XML"));
     root.replaceKey("/Metadata", metadata);

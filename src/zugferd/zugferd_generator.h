@@ -54,9 +54,11 @@ public:
     QByteArray _build_pdf(const Invoice& invoice) const;
 
     // Attaches `cii` as factur-x.xml (embedded file, file specification, /Names /EmbeddedFiles,
-    // /AF), sets the XMP packet as the catalog's metadata and ends with `_add_output_intent`.
-    // Throws when the PDF cannot be read or written.
-    static QByteArray _embed_cii(const QByteArray& pdf, const QByteArray& cii);
+    // /AF), sets the XMP packet with `conformance_level` (the one the CII declares) as the
+    // catalog's metadata and ends with `_add_output_intent`. Throws when the PDF cannot be read
+    // or written.
+    static QByteArray _embed_cii(const QByteArray& pdf, const QByteArray& cii,
+                                 const char* conformance_level = "EN 16931");
 
     // Sets the sRGB output intent, with the first existing profile of `icc_paths` when there is
     // one. Never throws: on failure it logs a warning and returns `pdf` unchanged.

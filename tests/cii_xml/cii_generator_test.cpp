@@ -40,7 +40,9 @@ TEST(CiiGenerator, CompleteInvoiceCarriesEveryField)
     const XmlQuery xml(generate_cii(complete_invoice()));
     EXPECT_EQ(xml.text("//rsm:ExchangedDocument/ram:ID"), "RE-2025-0042");
     EXPECT_EQ(xml.text("//ram:IssueDateTime/udt:DateTimeString"), "20250301");
-    EXPECT_EQ(xml.text("//ram:GuidelineSpecifiedDocumentContextParameter/ram:ID"), "urn:cen.eu:en16931:2017");
+    // With a Leitweg-ID the CII declares XRechnung, so that a public buyer's portal accepts it.
+    EXPECT_EQ(xml.text("//ram:GuidelineSpecifiedDocumentContextParameter/ram:ID"),
+              "urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:xrechnung_3.0");
 
     EXPECT_EQ(xml.texts("//ram:IncludedSupplyChainTradeLineItem//ram:LineID"), QStringList({"1", "2"}));
     EXPECT_EQ(xml.texts("//ram:SpecifiedTradeProduct/ram:SellerAssignedID"), QStringList({"A-1"}));
@@ -50,8 +52,8 @@ TEST(CiiGenerator, CompleteInvoiceCarriesEveryField)
     EXPECT_EQ(xml.texts("//ram:SpecifiedLineTradeSettlement//ram:RateApplicablePercent"),
               QStringList({"19.00", "19.00"}));
 
-    // The Leitweg-ID belongs to the UBL document only.
-    EXPECT_EQ(xml.text("//ram:BuyerReference"), "PO-7781");
+    // The Leitweg-ID routes the invoice in both syntaxes.
+    EXPECT_EQ(xml.text("//ram:BuyerReference"), "04011000-12345-67");
     EXPECT_EQ(xml.text("//ram:BuyerOrderReferencedDocument/ram:IssuerAssignedID"), "PO-7781");
     EXPECT_EQ(xml.text("//ram:SellerTradeParty/ram:Name"), "Müller Werkstätten GmbH");
     EXPECT_EQ(xml.text("//ram:SellerTradeParty/ram:SpecifiedLegalOrganization/ram:ID"), "HRB 12345");
@@ -138,7 +140,16 @@ TEST(CiiGenerator, FallbacksAndOptionalElements)
          "//ram:SellerTradeParty/ram:URIUniversalCommunication/ram:URIID", SELLER_PLACEHOLDER_EMAIL},
         {"buyer without e-mail", [](Invoice& i) { i.buyer.email.clear(); },
          "//ram:BuyerTradeParty/ram:URIUniversalCommunication/ram:URIID", PLACEHOLDER_EMAIL},
-        {"no order reference", [](Invoice& i) { i.order_reference.clear(); }, "//ram:BuyerReference", "keine"},
+        {"no order reference",
+         [](Invoice& i) {
+             i.order_reference.clear();
+             i.leitweg_id.clear();
+         },
+         "//ram:BuyerReference", "keine"},
+        {"order reference without Leitweg-ID", [](Invoice& i) { i.leitweg_id.clear(); }, "//ram:BuyerReference",
+         "PO-7781"},
+        {"guideline without Leitweg-ID", [](Invoice& i) { i.leitweg_id.clear(); },
+         "//ram:GuidelineSpecifiedDocumentContextParameter/ram:ID", "urn:cen.eu:en16931:2017"},
         {"seller without registration number", [](Invoice& i) { i.seller.company_id = " "; },
          "//ram:SellerTradeParty/ram:SpecifiedLegalOrganization", "<0 nodes>"},
         {"order reference of blanks has no document", [](Invoice& i) { i.order_reference = " "; },

@@ -634,3 +634,132 @@ TEST_F(ExcelReaderTest, ReverseChargeWithoutBuyerVatIdWarnsAfterTheChecks)
                   QStringLiteral("Reverse Charge: USt-IdNr. des Kunden fehlt – in der eRechnung Pflicht (BR-AE-02)."),
               }));
 }
+
+// Discounts and surcharges in rows (fixed cells) or in a workbook table (named ranges): the sign
+// tells a discount from a surcharge, a percentage without amount applies to its base or to the
+// lines' net, rows end at the first empty one.
+TEST_F(ExcelReaderTest, DocumentAllowancesAndChargesFromRowsAndTables)
+{
+    struct Expected {
+        bool is_charge;
+        const char* amount;
+        const char* percentage;  // "" when none
+        const char* base;        // "" when none
+        const char* reason;
+        const char* code;
+        const char* rate;
+        const char* category;
+    };
+    const auto check = [](const Invoice& invoice, const std::vector<Expected>& expected) {
+        ASSERT_EQ(invoice.allowances_charges.size(), static_cast<qsizetype>(expected.size()));
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const AllowanceCharge& got = invoice.allowances_charges.at(static_cast<qsizetype>(i));
+            const Expected& want = expected[i];
+            SCOPED_TRACE(want.reason);
+            EXPECT_EQ(got.is_charge, want.is_charge);
+            EXPECT_EQ(got.amount.to_string(), QLatin1String(want.amount));
+            EXPECT_EQ(got.percentage ? got.percentage->to_string() : QString(), QLatin1String(want.percentage));
+            EXPECT_EQ(got.base_amount ? got.base_amount->to_string() : QString(), QLatin1String(want.base));
+            EXPECT_EQ(got.reason, QString::fromUtf8(want.reason));
+            EXPECT_EQ(got.reason_code, QLatin1String(want.code));
+            EXPECT_EQ(got.vat_rate.to_string(), QLatin1String(want.rate));
+            EXPECT_EQ(got.vat_category, QLatin1String(want.category));
+        }
+    };
+    const std::vector<Expected> expected = {
+        {false, "10.00", "5.00", "200.0", "Skonto", "", "19", ""},
+        {true, "4.9", "", "", "Versand", "FC", "7.0", ""},
+        {false, "25.0", "", "", "Rabatt", "95", "0", "E"},
+        {false, "10.00", "10.0", "100.0", "Treue", "", "19", ""},
+    };
+    const auto rows = [](XlsxBuilder& book, int first) {
+        const auto at = [first](char column, int offset) {
+            return QStringLiteral("%1%2").arg(column).arg(first + offset).toStdString();
+        };
+        book.text(at('A', 0).c_str(), "Skonto").number(at('C', 0).c_str(), -0.05);
+        book.text(at('A', 1).c_str(), "Versand").text(at('B', 1).c_str(), "FC").number(at('E', 1).c_str(), 4.9)
+            .number(at('F', 1).c_str(), 7);
+        book.text(at('B', 2).c_str(), "95").number(at('E', 2).c_str(), -25).text(at('G', 2).c_str(), " e ");
+        book.text(at('A', 3).c_str(), "Treue").number(at('C', 3).c_str(), -10).number(at('D', 3).c_str(), 100);
+        book.text(at('A', 4).c_str(), "Ohne Betrag");
+        book.text(at('A', 6).c_str(), "Nach dem Ende").number(at('E', 6).c_str(), 1);
+    };
+    const char* const columns =
+        "  columns: {reason: A, reason_code: B, percent: C, base: D, amount: E, vat_rate: F, vat_category: G}\n";
+
+    XlsxBuilder fixed(path("zeilen.xlsx"));
+    fixed.sheet("Rechnung").text("H1", "Leistung").number("I1", 200);
+    rows(fixed, 10);
+    const ExcelReader by_rows(mapping(std::string(R"(
+line_items:
+  start_row: 1
+  columns: {description: H, line_total: I}
+allowances_charges:
+  start_row: 10
+)") + columns),
+                              seller());
+    check(by_rows.read(fixed.save()), expected);
+
+    XlsxBuilder named(path("tabelle.xlsx"));
+    named.sheet("Rechnung").text("H1", "Leistung").number("I1", 200);
+    named.table("A20:G26", "Zuschlaege", {"Grund", "Code", "Prozent", "Basis", "Betrag", "Satz", "Kategorie"});
+    rows(named, 21);
+    const ExcelReader by_table(mapping(std::string(R"(
+mode: named_ranges
+sheet: Rechnung
+line_items:
+  start_row: 1
+  columns: {description: H, line_total: I}
+allowances_charges:
+  table: Zuschlaege
+)") + columns),
+                               seller());
+    const Invoice invoice = by_table.read(named.save());
+    check(invoice, expected);
+    // 200 - 10 + 4.90 - 25 - 10 = 159.90; VAT 19 % of 180.00 plus 7 % of 4.90; the exempt
+    // discount carries no VAT although its row names 19 %.
+    EXPECT_EQ(invoice.vat_amount.to_string(), QStringLiteral("34.54"));
+    EXPECT_EQ(invoice.gross_total.to_string(), QStringLiteral("194.44"));
+    EXPECT_EQ(invoice.vat_exemptions.value(QStringLiteral("E")).reason, QStringLiteral("Steuerbefreit"));
+}
+
+// One discount from header cells on lines of two rates is split over the rates: by percentage
+// per rate, by amount in proportion to the rates' nets with the last rate taking the rest.
+TEST_F(ExcelReaderTest, HeaderDiscountIsSplitOverTheRates)
+{
+    const auto read = [this](double percent, double amount) {
+        XlsxBuilder book(path("rabatt.xlsx"));
+        book.sheet("Rechnung").text("A1", "Brot").number("B1", 70).number("C1", 7);
+        book.text("A2", "Kaffee").number("B2", 30).number("C2", 0.19);
+        if (percent != 0) {
+            book.number("E1", percent);
+        }
+        if (amount != 0) {
+            book.number("E2", amount);
+        }
+        return ExcelReader(mapping(R"(
+fields: {allowance_percent: E1, allowance_amount: E2, allowance_reason: E3}
+line_items:
+  start_row: 1
+  columns: {description: A, line_total: B, vat_rate: C}
+)"),
+                           seller())
+            .read(book.save());
+    };
+    const Invoice by_percent = read(3, 0);
+    ASSERT_EQ(by_percent.allowances_charges.size(), 2);
+    EXPECT_EQ(by_percent.allowances_charges[0].amount.to_string(), "2.10");
+    EXPECT_EQ(by_percent.allowances_charges[0].vat_rate.to_string(), "7.0");
+    EXPECT_EQ(by_percent.allowances_charges[1].amount.to_string(), "0.90");
+    EXPECT_EQ(by_percent.allowances_charges[1].vat_rate.to_string(), "19.00");
+    EXPECT_EQ(by_percent.allowances_charges[1].base_amount->to_string(), "30.0");
+    EXPECT_EQ(by_percent.allowances_charges[1].reason, "Rabatt");
+
+    const Invoice by_amount = read(0, -10.01);
+    ASSERT_EQ(by_amount.allowances_charges.size(), 2);
+    EXPECT_EQ(by_amount.allowances_charges[0].amount.to_string(), "7.01");
+    EXPECT_EQ(by_amount.allowances_charges[1].amount.to_string(), "3.00");
+    EXPECT_FALSE(by_amount.allowances_charges[0].percentage.has_value());
+    // 62.99 at 7 % gives 4.41, 27.00 at 19 % gives 5.13.
+    EXPECT_EQ(by_amount.vat_amount.to_string(), "9.54");
+}

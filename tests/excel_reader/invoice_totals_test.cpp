@@ -59,7 +59,7 @@ TEST(InvoiceTotals, FillsOnlyWhatTheWorkbookLeftOut)
         {"VAT rounds half-even up", given(Invoice(), "100.10", "0", "0", "19"), "100.10", "19.02", "119.12"},
         {"tie to even 0.10", given(Invoice(), "0.50", "0", "0", "19"), "0.50", "0.10", "0.60"},
         {"tie to even 0.04", given(Invoice(), "0.30", "0", "0", "15"), "0.30", "0.04", "0.34"},
-        {"rate 0: no VAT, no gross", given(Invoice(), "100.00", "0", "0", "0"), "100.00", "0", "0"},
+        {"rate 0: no VAT, gross is the net", given(Invoice(), "100.00", "0", "0", "0"), "100.00", "0", "100.00"},
         {"nothing at all", Invoice(), "0", "0", "0"},
     };
     for (const Case& c : cases) {
@@ -110,7 +110,7 @@ TEST(InvoiceTotals, TaxCategory)
         const char* gross;
     };
     const auto tax = [](const char* category, const char* reason = "", const char* code = "") {
-        return TaxMapping{QString::fromUtf8(category), QString::fromUtf8(reason), QString::fromUtf8(code)};
+        return TaxMapping{QString::fromUtf8(category), QString::fromUtf8(reason), QString::fromUtf8(code), {}};
     };
     const Case cases[] = {
         {"standard", tax("S"), false, {}, "S", "", "", "19", "19.00", "119.00"},
@@ -135,6 +135,7 @@ TEST(InvoiceTotals, TaxCategory)
          "0", "100.00"},
         // A code the rules do not know is only stored; the rule check names it.
         {"unknown code passes through", tax("X"), false, {}, "X", "", "", "19", "19.00", "119.00"},
+        {"Canary Islands keep their rate", tax("L"), false, {}, "L", "", "", "19", "19.00", "119.00"},
     };
     for (const Case& c : cases) {
         Invoice invoice = with_lines({"60.00", "40.00"});
@@ -166,18 +167,63 @@ TEST(InvoiceTotals, ZeroRateWarnsOnlyForTheStandardCategory)
     Invoice exempt;
     exempt.vat_rate = Decimal();
     exempt.net_total = dec("100.00");
-    _apply_tax_category(exempt, TaxMapping{QStringLiteral("E"), {}, {}});
+    _apply_tax_category(exempt, TaxMapping{QStringLiteral("E"), {}, {}, {}});
     EXPECT_TRUE(exempt.parse_warnings.isEmpty());
 
     Invoice reverse_charge;
     reverse_charge.vat_rate = Decimal();
     reverse_charge.buyer.company_id = QStringLiteral("HRB 4711");
-    _apply_tax_category(reverse_charge, TaxMapping{QStringLiteral("AE"), {}, {}});
+    _apply_tax_category(reverse_charge, TaxMapping{QStringLiteral("AE"), {}, {}, {}});
     EXPECT_TRUE(reverse_charge.parse_warnings.isEmpty());
+}
+
+// Lines of their own rates and categories: VAT per group, zero-rated categories forced to 0 with a
+// note, and exemption reasons for every exempt category that appears.
+TEST(InvoiceTotals, LinesOfSeveralRatesAndCategories)
+{
+    Invoice invoice = with_lines({"100.00", "50.00", "30.00", "20.00"});
+    invoice.line_items[0].vat_rate = Decimal(7);
+    invoice.line_items[2].vat_category = QStringLiteral("K");
+    invoice.line_items[3].vat_category = QStringLiteral("E");
+    invoice.line_items[3].vat_rate = Decimal();
+    AllowanceCharge shipping;
+    shipping.is_charge = true;
+    shipping.amount = dec("10.00");
+    shipping.vat_rate = Decimal(19);
+    invoice.allowances_charges.append(shipping);
+
+    _calculate_totals(invoice);
+    // Before the categories: 100 at 7 %, 50 + 10 at 19 %, 30 at 19 % (K), 20 at 0 % (E).
+    EXPECT_EQ(invoice.net_total.to_string(), "200.00");
+    EXPECT_EQ(invoice.vat_amount.to_string(), "24.10");
+    EXPECT_EQ(invoice.gross_total.to_string(), "234.10");
+
+    TaxMapping tax;
+    tax.exemptions.emplace_back(QStringLiteral("E"), VatExemption{QStringLiteral("Steuerfrei nach § 4 Nr. 14 UStG"), {}});
+    _apply_tax_category(invoice, tax);
+    EXPECT_EQ(invoice.parse_warnings,
+              QStringList({QStringLiteral("Position 3: Steuerkategorie K verlangt 0 % – der USt-Satz 19 % aus Excel "
+                                          "wird nicht verwendet."),
+                           QStringLiteral("Innergemeinschaftliche Lieferung: USt-IdNr. des Kunden fehlt – in der "
+                                          "eRechnung Pflicht (BR-IC-02).")}));
+    EXPECT_EQ(invoice.line_items[2].vat_rate, Decimal());
+    EXPECT_EQ(invoice.vat_amount.to_string(), "18.40");
+    EXPECT_EQ(invoice.gross_total.to_string(), "228.40");
+    EXPECT_EQ(invoice.vat_exemptions.value(QStringLiteral("K")).code, "VATEX-EU-IC");
+    EXPECT_EQ(invoice.vat_exemptions.value(QStringLiteral("E")).reason, "Steuerfrei nach § 4 Nr. 14 UStG");
+    EXPECT_TRUE(invoice.vat_exemption_reason.isEmpty());
 }
 
 TEST(InvoiceTotals, CrossChecksNameBothFigures)
 {
+    const auto with_charge = [](Invoice invoice) {
+        AllowanceCharge shipping;
+        shipping.is_charge = true;
+        shipping.amount = dec("10.00");
+        shipping.vat_rate = Decimal(19);
+        invoice.allowances_charges.append(shipping);
+        return invoice;
+    };
     struct Case {
         const char* name;
         Invoice invoice;
@@ -197,6 +243,15 @@ TEST(InvoiceTotals, CrossChecksNameBothFigures)
     Invoice wrong_line = with_lines({"40.00"});
     wrong_line.line_items[0].quantity = dec("3");
     wrong_line.line_items[0].unit_price = dec("12.50");
+    Invoice two_rates = with_lines({"10.00", "10.00"});
+    two_rates.line_items[0].vat_rate = dec("19");
+    two_rates.line_items[1].vat_rate = dec("7");
+    Invoice discounted_line = with_lines({"36.00"});
+    discounted_line.line_items[0].quantity = dec("3");
+    discounted_line.line_items[0].unit_price = dec("12.50");
+    AllowanceCharge discount;
+    discount.amount = dec("1.50");
+    discounted_line.line_items[0].allowances_charges.append(discount);
     const Case cases[] = {
         {"everything read and agreeing", given(Invoice(), "100.00", "19.00", "119.00"), true, "S", {}},
         {"price with three places makes the amount", given(odd_line, "45.00", "8.55", "53.55"), true, "S", {}},
@@ -217,13 +272,24 @@ TEST(InvoiceTotals, CrossChecksNameBothFigures)
           "USt-Betrag nicht in Excel gefunden – berechnet als 19 % von 100,00 € = 19,00 €."}},
         {"a zero-rated category assumes nothing", given(Invoice(), "100.00", "0", "100.00"), false, "AE", {}},
         {"nothing to tax", Invoice(), false, "S", {"Gesamtbetrag ist 0 – Zell-Mapping prüfen"}},
+        {"line discount is part of the amount", given(discounted_line, "36.00", "6.84", "42.84"), true, "S", {}},
+        // Each rate is checked on its own: 19 % of all 20 € would flag every invoice of two rates.
+        {"two rates agreeing", given(two_rates, "20.00", "2.60", "22.60"), false, "S", {}},
+        {"two rates, VAT a few cents off", given(two_rates, "20.00", "2.65", "22.65"), true, "S",
+         {"USt-Betrag in Excel (2,65 €) ist nicht die Summe je Steuersatz (19 % von 10,00 € = 1,90 €; 7 % von "
+          "10,00 € = 0,70 €; zusammen 2,60 €) – Steuersätze und Beträge in Excel prüfen."}},
+        {"two rates, VAT computed", given(two_rates, "20.00", "0", "0"), true, "S",
+         {"USt-Betrag nicht in Excel gefunden – berechnet je Steuersatz: 19 % von 10,00 € = 1,90 €; 7 % von "
+          "10,00 € = 0,70 €; zusammen 2,60 €."}},
+        {"document charge belongs to the basis", given(with_charge(Invoice()), "100.00", "20.90", "130.90"), true,
+         "S", {}},
     };
     for (const Case& c : cases) {
         Invoice invoice = c.invoice;
         invoice.invoice_number = QStringLiteral("R-1");
         invoice.invoice_date = QDate(2025, 1, 1);
         invoice.buyer.name = QStringLiteral("Kunde");
-        _finish_totals(invoice, c.rate_read, TaxMapping{QString::fromLatin1(c.category), {}, {}});
+        _finish_totals(invoice, c.rate_read, TaxMapping{QString::fromLatin1(c.category), {}, {}, {}});
         EXPECT_EQ(invoice.parse_warnings, c.notes) << c.name;
     }
 }

@@ -65,6 +65,16 @@ struct BrokenCase {
     QStringList expected_ids;
 };
 
+// The VAT of the lines' groups, each rounded to the cent.
+Decimal per_rate_vat(const Invoice& invoice)
+{
+    Decimal total;
+    for (const LineItem& line : invoice.line_items) {
+        total += (line.line_total * line.vat_rate / Decimal(100)).quantize(2, Rounding::HalfUp);
+    }
+    return total;
+}
+
 TEST(RuleCheck, EachBrokenRuleGivesItsOwnIds)
 {
     const QString none;
@@ -128,6 +138,15 @@ TEST(RuleCheck, EachBrokenRuleGivesItsOwnIds)
          },
          InvoiceSyntax::Ubl,
          {}},
+        // Nothing is left to pay once the prepaid amount covers the total.
+        {"fully prepaid needs neither due date nor terms",
+         [](Invoice& i) {
+             i.due_date.reset();
+             i.payment_terms.clear();
+             i.prepaid_amount = i.net_total + i.vat_amount;
+         },
+         BOTH,
+         {}},
         {"neither due date nor terms nor delivery date, UBL only",
          [](Invoice& i) {
              i.due_date.reset();
@@ -152,6 +171,10 @@ TEST(RuleCheck, EachBrokenRuleGivesItsOwnIds)
          [](Invoice& i) {
              i.vat_rate = Decimal(0);
              i.vat_amount = Decimal(0);
+             // The reader gives every line without a rate of its own the invoice's rate.
+             for (LineItem& line : i.line_items) {
+                 line.vat_rate = Decimal(0);
+             }
          },
          BOTH,
          {"BR-S-05"}},
@@ -161,6 +184,18 @@ TEST(RuleCheck, EachBrokenRuleGivesItsOwnIds)
         {"lines off by a cent", [](Invoice& i) { i.net_total = dec("200.01"); }, BOTH, {"BR-CO-10"}},
         {"VAT not net times rate", [](Invoice& i) { i.vat_amount = dec("40.00"); }, BOTH, {"BR-S-09", "BR-CO-17"}},
         {"VAT off by a cent", [](Invoice& i) { i.vat_amount = dec("38.01"); }, BOTH, {}},
+        // Each rate is checked on its own basis, so an invoice of two rates is not faulted.
+        {"two rates, VAT per rate",
+         [](Invoice& i) {
+             i.line_items[0].vat_rate = Decimal(7);
+             i.vat_amount = per_rate_vat(i);
+         },
+         BOTH,
+         {}},
+        {"two rates, VAT of one rate over all",
+         [](Invoice& i) { i.line_items[0].vat_rate = Decimal(7); },
+         BOTH,
+         {"BR-S-09", "BR-CO-17"}},
         {"line without description, UBL", [](Invoice& i) { i.line_items[0].description.clear(); }, BOTH, {"BR-25"}},
         {"line without description, CII only", [](Invoice& i) { i.line_items[0].description.clear(); },
          InvoiceSyntax::Cii, {}},
@@ -280,7 +315,7 @@ TEST(RuleCheck, SourcesOfTheThreeModes)
     EXPECT_TRUE(FieldSources(keywords).field(u"due_date").contains(QStringLiteral("„fixed_cells“")));
 
     ExcelMapping lines;
-    lines.line_items = LineItemsMapping{{}, {}, {{QStringLiteral("line_total"), QStringLiteral("F")}}};
+    lines.line_items = LineItemsMapping{{}, {}, QStringLiteral("line_items"), {{QStringLiteral("line_total"), QStringLiteral("F")}}};
     EXPECT_EQ(FieldSources(lines).column(u"line_total"),
               QStringLiteral("Spalte F der Positionen (line_items.columns.line_total)"));
 }

@@ -21,7 +21,7 @@ namespace tabulon::test {
 
 // Reads generated XML back with libxml2 and answers XPath questions about it. The e-invoice
 // prefixes are bound: rsm, ram, udt, qdt (CII) and inv (UBL invoice, the default namespace
-// there), cac, cbc (UBL).
+// there), cn (UBL credit note), cac, cbc (UBL).
 class XmlQuery
 {
 public:
@@ -38,6 +38,7 @@ public:
             {"udt", "urn:un:unece:uncefact:data:standard:UnqualifiedDataType:100"},
             {"qdt", "urn:un:unece:uncefact:data:standard:QualifiedDataType:100"},
             {"inv", "urn:oasis:names:specification:ubl:schema:xsd:Invoice-2"},
+            {"cn", "urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2"},
             {"cac", "urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2"},
             {"cbc", "urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2"},
         };

@@ -173,7 +173,14 @@ TEST(XRechnungGenerator, FallbacksAndOptionalElements)
         {"empty seller name", [](Invoice& i) { i.seller.name.clear(); },
          "//cac:AccountingSupplierParty//cbc:RegistrationName", "Unbekannt"},
         {"gross is recomputed", [](Invoice& i) { i.gross_total = 0; }, "//cbc:PayableAmount", "238.00"},
-        {"rate 7", [](Invoice& i) { i.vat_rate = 7; }, "//cac:TaxSubtotal//cbc:Percent", "7.00"},
+        {"rate 7",
+         [](Invoice& i) {
+             i.vat_rate = 7;
+             for (LineItem& line : i.line_items) {
+                 line.vat_rate = 7;
+             }
+         },
+         "//cac:TaxSubtotal//cbc:Percent", "7.00"},
         {"quantity 0.5", [](Invoice& i) { i.line_items[0].quantity = dec("0.5"); }, "(//cbc:InvoicedQuantity)[1]",
          "0.500"},
         {"half to even down", [](Invoice& i) { i.vat_amount = dec("12.345"); }, "/inv:Invoice/cac:TaxTotal/cbc:TaxAmount",

@@ -232,7 +232,12 @@ TEST_F(InvoiceLayout, ContentVariants)
          {"Bitte geben Sie"},
          {"IBAN", "BIC"}},
         {"rate 7.8 is printed as it is",
-         [](Invoice& i) { i.vat_rate = Decimal::from_string(u"7.80"); },
+         [](Invoice& i) {
+             i.vat_rate = Decimal::from_string(u"7.80");
+             for (LineItem& line : i.line_items) {
+                 line.vat_rate = i.vat_rate;
+             }
+         },
          {"MwSt. 7,8 %:"},
          {"MwSt. 8 %:"}},
         {"price and quantity keep their own places",
