@@ -42,6 +42,19 @@ NumberFormatKind classify_builtin_number_format(int format_id)
     return NumberFormatKind::Number;
 }
 
+int zero_padding_width(QStringView format_code)
+{
+    if (format_code.size() < 2) {
+        return 0;
+    }
+    for (const QChar c : format_code) {
+        if (c != u'0') {
+            return 0;
+        }
+    }
+    return static_cast<int>(format_code.size());
+}
+
 NumberFormatKind classify_number_format(int format_id, QStringView format_code)
 {
     if (format_code.isEmpty()) {

@@ -53,7 +53,7 @@ struct Workbook::Data {
     std::vector<std::unique_ptr<Worksheet>> loaded;
     bool parts_loaded = false;
     std::vector<QString> shared_strings;
-    std::vector<NumberFormatKind> cell_formats;
+    std::vector<CellFormat> cell_formats;
 
     void read_workbook_part(const std::string& part);
     const Worksheet& load(int index);

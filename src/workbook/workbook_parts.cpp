@@ -82,8 +82,9 @@ std::optional<int> _to_int(std::string_view text)
     return value;
 }
 
-CellValue _number(std::string_view text, NumberFormatKind kind, bool date1904)
+CellValue _number(std::string_view text, const CellFormat& format, bool date1904)
 {
+    const NumberFormatKind kind = format.kind;
     while (!text.empty() && (text.front() == ' ' || text.front() == '+')) {
         text.remove_prefix(1);
     }
@@ -96,6 +97,11 @@ CellValue _number(std::string_view text, NumberFormatKind kind, bool date1904)
         std::int64_t whole = 0;
         const auto [stop, error] = std::from_chars(begin, end, whole);
         if (error == std::errc() && stop == end) {
+            // Shown with its leading zeros (a postcode 01067, a customer number 000815): the
+            // number alone would lose them.
+            if (format.zero_padding > 0 && whole >= 0) {
+                return CellValue::text(QString::number(whole).rightJustified(format.zero_padding, u'0'));
+            }
             return CellValue::integer(whole);
         }
     }
@@ -142,9 +148,9 @@ CellValue _decode(const RawCell& raw, const WorksheetContext& context)
     }
     if (raw.type.empty() || raw.type == "n") {
         const auto index = static_cast<std::size_t>(raw.style);
-        const NumberFormatKind kind =
-            raw.style >= 0 && index < context.cell_formats.size() ? context.cell_formats[index] : NumberFormatKind::Number;
-        return _number(raw.value, kind, context.date1904);
+        const CellFormat format =
+            raw.style >= 0 && index < context.cell_formats.size() ? context.cell_formats[index] : CellFormat();
+        return _number(raw.value, format, context.date1904);
     }
     if (raw.type == "s") {
         const auto index = _to_int(raw.value);
@@ -238,10 +244,10 @@ std::vector<QString> read_shared_strings(const ZipPackage& package, const std::s
     return std::move(reader.strings);
 }
 
-std::vector<NumberFormatKind> read_cell_formats(const ZipPackage& package, const std::string& part)
+std::vector<CellFormat> read_cell_formats(const ZipPackage& package, const std::string& part)
 {
-    std::vector<NumberFormatKind> formats;
-    std::vector<std::pair<int, NumberFormatKind>> custom;
+    std::vector<CellFormat> formats;
+    std::vector<std::pair<int, CellFormat>> custom;
     XmlStream xml(package, part);
     bool in_cell_formats = false;
     while (xml.next()) {
@@ -249,7 +255,7 @@ std::vector<NumberFormatKind> read_cell_formats(const ZipPackage& package, const
             const auto id = _to_int(xml.attribute("numFmtId").value_or(std::string()));
             if (id) {
                 const QString code = QString::fromStdString(xml.attribute("formatCode").value_or(std::string()));
-                custom.emplace_back(*id, classify_number_format(*id, code));
+                custom.emplace_back(*id, CellFormat{classify_number_format(*id, code), zero_padding_width(code)});
             }
         } else if (xml.is_start("cellXfs")) {
             in_cell_formats = !xml.is_empty_element();
@@ -257,13 +263,13 @@ std::vector<NumberFormatKind> read_cell_formats(const ZipPackage& package, const
             in_cell_formats = false;
         } else if (in_cell_formats && xml.is_start("xf")) {
             const int id = _to_int(xml.attribute("numFmtId").value_or(std::string())).value_or(0);
-            NumberFormatKind kind = classify_builtin_number_format(id);
-            for (const auto& [custom_id, custom_kind] : custom) {
+            CellFormat format{classify_builtin_number_format(id), 0};
+            for (const auto& [custom_id, custom_format] : custom) {
                 if (custom_id == id) {
-                    kind = custom_kind;
+                    format = custom_format;
                 }
             }
-            formats.push_back(kind);
+            formats.push_back(format);
         }
     }
     return formats;

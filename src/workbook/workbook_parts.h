@@ -15,7 +15,7 @@ namespace tabulon {
 // What a worksheet needs from the rest of the workbook to turn its cells into values.
 struct WorksheetContext {
     const std::vector<QString>& shared_strings;
-    const std::vector<NumberFormatKind>& cell_formats;  // by the cells' style index
+    const std::vector<CellFormat>& cell_formats;  // by the cells' style index
     bool date1904 = false;
 };
 
@@ -23,7 +23,7 @@ struct WorksheetContext {
 std::vector<QString> read_shared_strings(const ZipPackage& package, const std::string& part);
 
 // For every cell format of the style sheet, how it shows numbers.
-std::vector<NumberFormatKind> read_cell_formats(const ZipPackage& package, const std::string& part);
+std::vector<CellFormat> read_cell_formats(const ZipPackage& package, const std::string& part);
 
 // One worksheet part in a single pass, with its merged ranges and its tables.
 Worksheet read_worksheet(const ZipPackage& package, const std::string& part, const QString& name,

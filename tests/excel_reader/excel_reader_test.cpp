@@ -233,6 +233,26 @@ TEST_F(ExcelReaderTest, SheetChoice)
     }
 }
 
+// Excel's postcode format keeps the leading zero that the stored number does not have; a
+// format that only rounds keeps the number.
+TEST_F(ExcelReaderTest, ZeroPaddingFormatsKeepTheirZeros)
+{
+    XlsxBuilder book(path("nullen.xlsx"));
+    book.sheet("Rechnung")
+        .number("A1", 1067, "00000")
+        .number("A2", 815, "000000")
+        .number("A3", 1067, "0")
+        .number("A4", 1067, "#,##0")
+        .text("B1", "Dresden");
+    const QString file = book.save();
+    const std::pair<const char*, const char*> cases[] = {{"A1", "01067"}, {"A2", "000815"}, {"A3", "1067"}, {"A4", "1067"}};
+    for (const auto& [cell, postcode] : cases) {
+        const ExcelReader reader(
+            mapping(std::string("fields: {buyer_postcode: ") + cell + ", buyer_city: B1}"), seller());
+        EXPECT_EQ(reader.read(file).buyer.postcode, QLatin1String(postcode)) << cell;
+    }
+}
+
 TEST_F(ExcelReaderTest, PostcodeAndCity)
 {
     XlsxBuilder book(path("plz.xlsx"));

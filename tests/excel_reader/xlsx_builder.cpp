@@ -42,6 +42,14 @@ XlsxBuilder& XlsxBuilder::number(const char* a1, double value)
     return *this;
 }
 
+XlsxBuilder& XlsxBuilder::number(const char* a1, double value, const char* format_code)
+{
+    lxw_format* format = workbook_add_format(workbook_);
+    format_set_num_format(format, format_code);
+    worksheet_write_number(current_, CELL(a1), value, format);
+    return *this;
+}
+
 XlsxBuilder& XlsxBuilder::date(const char* a1, const QDate& value)
 {
     lxw_datetime datetime = {value.year(), value.month(), value.day(), 0, 0, 0.0};

@@ -27,6 +27,8 @@ public:
 
     XlsxBuilder& text(const char* a1, const char* value);
     XlsxBuilder& number(const char* a1, double value);
+    // A number shown with the number format `format_code`, for example "00000".
+    XlsxBuilder& number(const char* a1, double value, const char* format_code);
     XlsxBuilder& date(const char* a1, const QDate& value);
     XlsxBuilder& formula_text(const char* a1, const char* formula, const char* cached);
     XlsxBuilder& formula_number(const char* a1, const char* formula, double cached);

@@ -8,6 +8,14 @@
 
 using namespace tabulon;
 
+TEST(NumberFormat, ZeroPaddingWidth)
+{
+    const std::pair<const char*, int> cases[] = {{"00000", 5}, {"000000", 6}, {"00", 2}, {"0", 0}, {"", 0},
+                                                 {"0.00", 0}, {"00000;-00000", 0}, {"#,##0", 0}, {"\"PLZ \"00000", 0}};
+    for (const auto& [code, width] : cases)
+        EXPECT_EQ(zero_padding_width(QString::fromUtf8(code)), width) << code;
+}
+
 TEST(NumberFormat, ClassifiesCodes)
 {
     struct Case {
