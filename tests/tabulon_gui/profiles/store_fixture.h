@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -46,21 +48,8 @@ protected:
     QString temp(const QString& relative) const { return dir_.filePath(relative); }
     QString at_root(const QString& relative) const { return root() + QLatin1Char('/') + relative; }
 
-    static void write(const QString& path, const QByteArray& content)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-        file.write(content);
-    }
-
-    static QByteArray read(const QString& path)
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return "<fehlt>";
-        return file.readAll();
-    }
+    static void write(const QString& path, const QByteArray& content) { write_test_file(path, content); }
+    static QByteArray read(const QString& path) { return read_test_file(path); }
 
     // A company folder with a config.yaml naming the seller.
     void add_company(const QString& slug, const QString& seller_name) const

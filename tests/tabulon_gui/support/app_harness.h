@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -49,20 +51,8 @@ protected:
     // A path in a temporary folder of the test.
     QString temp(const QString& relative) const { return dir_.filePath(relative); }
 
-    static void write(const QString& path, const QByteArray& content)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-        file.write(content);
-    }
-    static QByteArray read(const QString& path)
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return "<fehlt>";
-        return file.readAll();
-    }
+    static void write(const QString& path, const QByteArray& content) { write_test_file(path, content); }
+    static QByteArray read(const QString& path) { return read_test_file(path); }
 
     // A company folder firmen/<slug> with the given config.yaml and, when not empty, mapping.
     void add_company(const QString& slug, const QByteArray& config, const QByteArray& mapping = {}) const
