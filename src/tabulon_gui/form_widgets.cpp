@@ -1,6 +1,7 @@
 #include "tabulon_gui/form_widgets.h"
 
 #include <QFontMetrics>
+#include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@ namespace {
 
 constexpr int HORIZONTAL_SPACING = 6;
 constexpr int VERTICAL_SPACING = 3;
+constexpr int FIELD_INDENT = 16;
 
 }  // namespace
 
@@ -45,6 +47,29 @@ QLabel* heading_label(const QString& text, int points, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setStyleSheet(font_style(points, true));
+    return label;
+}
+
+QFrame* separator_line()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QLineEdit* sized_entry(const QString& text, int characters, const QString& object_name)
+{
+    auto* field = new QLineEdit(text);
+    field->setObjectName(object_name);
+    set_width_in_characters(field, characters);
+    return field;
+}
+
+QLabel* indented_label(const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setContentsMargins(FIELD_INDENT, 0, 0, 0);
     return label;
 }
 

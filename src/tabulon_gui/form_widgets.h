@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QFrame;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -25,6 +26,15 @@ QLabel* hint_label(const QString& text, QWidget* parent = nullptr);
 
 // A heading in "Segoe UI" bold at `points`.
 QLabel* heading_label(const QString& text, int points, QWidget* parent = nullptr);
+
+// A horizontal line between the sections of a form.
+QFrame* separator_line();
+
+// An entry holding `text`, about `characters` average characters wide, named `object_name`.
+QLineEdit* sized_entry(const QString& text, int characters, const QString& object_name);
+
+// The label of a field row of the mapping form, indented under its section heading.
+QLabel* indented_label(const QString& text);
 
 // Sets the width of an entry to about `characters` average characters of its font.
 void set_width_in_characters(QWidget* widget, int characters);

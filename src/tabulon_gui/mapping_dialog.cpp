@@ -4,6 +4,7 @@
 #include "platform/yaml_file.h"
 #include "tabulon_gui/desktop.h"
 #include "tabulon_gui/form_widgets.h"
+#include "tabulon_gui/mapping_extras_form.h"
 #include "tabulon_gui/message_boxes.h"
 #include "tabulon_gui/preview_panel.h"
 
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tabulon {
@@ -44,31 +46,7 @@ const std::array<ModeTexts, 3> MODES = {{
 }};
 
 constexpr int SECTION_POINTS = 9;
-constexpr int FIELD_INDENT = 16;
 constexpr int PREVIEW_WIDTH = 640;
-
-QFrame* separator()
-{
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
-QLineEdit* entry(const QString& text, int characters, const QString& object_name)
-{
-    auto* field = new QLineEdit(text);
-    field->setObjectName(object_name);
-    set_width_in_characters(field, characters);
-    return field;
-}
-
-QLabel* indented(const QString& text)
-{
-    auto* label = new QLabel(text);
-    label->setContentsMargins(FIELD_INDENT, 0, 0, 0);
-    return label;
-}
 
 }  // namespace
 
@@ -166,44 +144,44 @@ void MappingDialog::_build_content(QWidget* form)
     grid->addLayout(mode_column, row++, 1);
 
     grid->addWidget(heading_label(QStringLiteral("Tabellenblatt:"), SECTION_POINTS), row, 0);
-    sheet_ = entry(values.sheet, 28, QStringLiteral("sheet"));
+    sheet_ = sized_entry(values.sheet, 28, QStringLiteral("sheet"));
     grid->addWidget(sheet_, row++, 1, Qt::AlignLeft);
     grid->addWidget(hint_label(QStringLiteral("(leer = erstes Blatt – bestimmt auch, welches Blatt als PDF exportiert wird)")),
                     row++, 1);
-    grid->addWidget(separator(), row++, 0, 1, 2);
+    grid->addWidget(separator_line(), row++, 0, 1, 2);
 
     fields_heading_ = heading_label(QString(), SECTION_POINTS);
     grid->addWidget(fields_heading_, row++, 0, 1, 2);
     mode_hint_ = hint_label(QString());
     grid->addWidget(mode_hint_, row++, 0, 1, 2);
     for (std::size_t i = 0; i < HEADER_FIELDS.size(); ++i) {
-        grid->addWidget(indented(QString::fromUtf8(HEADER_FIELDS[i].label)), row, 0);
-        header_[i] = entry(values.header[i], 20, QStringLiteral("fields.") + QLatin1String(HEADER_FIELDS[i].key));
+        grid->addWidget(indented_label(QString::fromUtf8(HEADER_FIELDS[i].label)), row, 0);
+        header_[i] = sized_entry(values.header[i], 20, QStringLiteral("fields.") + QLatin1String(HEADER_FIELDS[i].key));
         grid->addWidget(header_[i], row++, 1, Qt::AlignLeft);
     }
 
-    grid->addWidget(separator(), row++, 0, 1, 2);
+    grid->addWidget(separator_line(), row++, 0, 1, 2);
     grid->addWidget(heading_label(QStringLiteral("Positionen / Rechnungszeilen:"), SECTION_POINTS), row++, 0, 1, 2);
-    grid->addWidget(indented(QStringLiteral("Excel-Tabellenname:")), row, 0);
-    table_name_ = entry(values.table_name, 20, QStringLiteral("line_items_table"));
+    grid->addWidget(indented_label(QStringLiteral("Excel-Tabellenname:")), row, 0);
+    table_name_ = sized_entry(values.table_name, 20, QStringLiteral("line_items_table"));
     grid->addWidget(table_name_, row++, 1, Qt::AlignLeft);
     grid->addWidget(hint_label(QStringLiteral("(bei Modus 'Benannte Bereiche', z.B. Positionen)")), row++, 1);
-    grid->addWidget(indented(QStringLiteral("Erste Datenzeile (Zeilen-Nr.):")), row, 0);
-    start_row_ = entry(values.start_row, 8, QStringLiteral("start_row"));
+    grid->addWidget(indented_label(QStringLiteral("Erste Datenzeile (Zeilen-Nr.):")), row, 0);
+    start_row_ = sized_entry(values.start_row, 8, QStringLiteral("start_row"));
     grid->addWidget(start_row_, row++, 1, Qt::AlignLeft);
-    grid->addWidget(indented(QStringLiteral("Letzte Datenzeile (leer = auto):")), row, 0);
-    end_row_ = entry(values.end_row, 8, QStringLiteral("end_row"));
+    grid->addWidget(indented_label(QStringLiteral("Letzte Datenzeile (leer = auto):")), row, 0);
+    end_row_ = sized_entry(values.end_row, 8, QStringLiteral("end_row"));
     grid->addWidget(end_row_, row++, 1, Qt::AlignLeft);
     for (std::size_t i = 0; i < LINE_COLUMNS.size(); ++i) {
-        grid->addWidget(indented(QString::fromUtf8(LINE_COLUMNS[i].label)), row, 0);
-        columns_[i] = entry(values.columns[i], 8, QStringLiteral("columns.") + QLatin1String(LINE_COLUMNS[i].key));
+        grid->addWidget(indented_label(QString::fromUtf8(LINE_COLUMNS[i].label)), row, 0);
+        columns_[i] = sized_entry(values.columns[i], 8, QStringLiteral("columns.") + QLatin1String(LINE_COLUMNS[i].key));
         grid->addWidget(columns_[i], row++, 1, Qt::AlignLeft);
     }
     grid->addWidget(hint_label(QStringLiteral("Spalten-Buchstaben angeben (z.B. A, B, C …)")), row++, 1);
 
-    grid->addWidget(separator(), row++, 0, 1, 2);
+    grid->addWidget(separator_line(), row++, 0, 1, 2);
     grid->addWidget(heading_label(QStringLiteral("Umsatzsteuer:"), SECTION_POINTS), row++, 0, 1, 2);
-    grid->addWidget(indented(QStringLiteral("Steuerkategorie:")), row, 0);
+    grid->addWidget(indented_label(QStringLiteral("Steuerkategorie:")), row, 0);
     tax_ = new QComboBox;
     tax_->setObjectName(QStringLiteral("tax"));
     for (const FormField& category : TAX_CATEGORIES) {
@@ -215,7 +193,31 @@ void MappingDialog::_build_content(QWidget* form)
     grid->addWidget(hint_label(QStringLiteral("Bei Reverse Charge muss die USt-IdNr. des Kunden gemappt sein "
                                               "(Feld „Kunden USt-IdNr.“).")),
                     row++, 0, 1, 2);
+
+    // The keys beyond the basic form stay folded away until a file uses them, so the form a
+    // newcomer sees is short.
+    grid->addWidget(separator_line(), row++, 0, 1, 2);
+    auto* more = new QToolButton;
+    more->setObjectName(QStringLiteral("more"));
+    more->setText(QStringLiteral("Weitere Angaben (Gutschrift, Zeitraum, Rabatte, Anzahlung, Skonto …)"));
+    more->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    more->setAutoRaise(true);
+    more->setCheckable(true);
+    grid->addWidget(more, row++, 0, 1, 2, Qt::AlignLeft);
+    extras_ = new MappingExtrasForm(values.extras);
+    grid->addWidget(extras_, row++, 0, 1, 2);
+    const auto fold = [this, more](bool open) {
+        more->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        extras_->setVisible(open);
+    };
+    connect(more, &QToolButton::toggled, this, fold);
+    more->setChecked(!values.extras.is_empty());
+    fold(more->isChecked());
     grid->setRowStretch(row, 1);
+
+    connect(tax_, &QComboBox::currentIndexChanged, this,
+            [this] { extras_->set_tax_code(tax_->currentData().toString()); });
+    extras_->set_tax_code(values.tax_code);
 
     connect(modes_, &QButtonGroup::buttonToggled, this, [this](QAbstractButton*, bool checked) {
         if (checked) {
@@ -244,6 +246,7 @@ MappingValues MappingDialog::values() const
         values.columns[i] = columns_[i]->text();
     }
     values.tax_code = tax_->currentData().toString();
+    values.extras = extras_->values();
     return values;
 }
 
@@ -266,6 +269,7 @@ void MappingDialog::_on_mode_change()
     for (QLineEdit* field : {table_name_, start_row_, end_row_}) {
         field->setEnabled(editable);
     }
+    extras_->set_mode(mode);
 }
 
 bool MappingDialog::_save()

@@ -18,6 +18,7 @@ class QRadioButton;
 namespace tabulon {
 
 class Desktop;
+class MappingExtrasForm;
 class MessageBoxes;
 class PreviewPanel;
 
@@ -65,6 +66,7 @@ private:
     QLineEdit* end_row_ = nullptr;
     std::array<QLineEdit*, LINE_COLUMNS.size()> columns_{};
     QComboBox* tax_ = nullptr;
+    MappingExtrasForm* extras_ = nullptr;
     PreviewPanel* preview_ = nullptr;
 };
 

@@ -1,6 +1,6 @@
 #include "tabulon_gui/mapping_values.h"
 
-#include "workbook/cell_address.h"
+#include "tabulon_gui/mapping_checks.h"
 #include "platform/yaml_values.h"
 
 #include <algorithm>
@@ -14,16 +14,6 @@ namespace {
 // The top-level keys that the dialog writes itself; every other key is carried over.
 constexpr std::array<std::string_view, 7> MANAGED_KEYS = {
     "mode", "sheet", "fields", "named_ranges", "line_items", "line_items_table", "tax"};
-
-// A label without its colon, to name the field in a message.
-QString field_name(const FormField& field)
-{
-    QString name = QString::fromUtf8(field.label);
-    if (name.endsWith(u':')) {
-        name.chop(1);
-    }
-    return name;
-}
 
 // The entries of a mapping section that the form has no row for (a hand-written buyer_country,
 // keys of newer versions): they are kept, because dropping them would silently change what the
@@ -40,17 +30,6 @@ YAML::Node entries_not_in_form(const YAML::Node& section, const std::array<FormF
         }
     }
     return kept;
-}
-
-bool is_row_number(const QString& text)
-{
-    const std::optional<qint64> number = parse_whole_number(text);
-    return number && *number >= 1 && *number <= CellAddress::MAX_ROW;
-}
-
-bool is_column(const QString& letters)
-{
-    return CellAddress::parse(QString(letters + QLatin1Char('1'))).has_value();
 }
 
 }  // namespace
@@ -87,46 +66,21 @@ MappingValues MappingValues::from_mapping(const YAML::Node& mapping)
             values.tax_code = code;
         }
     }
+    values.extras = MappingExtras::from_mapping(mapping, values.mode == MODE_NAMED_RANGES);
     return values;
 }
 
 QString MappingValues::input_problem() const
 {
-    if (!start_row.trimmed().isEmpty() && !is_row_number(start_row)) {
-        return QStringLiteral("„Erste Datenzeile“: „%1“ ist keine Zeilennummer.\n"
-                              "Bitte eine ganze Zahl ab 1 eintragen (z. B. 12).")
-            .arg(start_row);
-    }
-    if (!end_row.trimmed().isEmpty() && !is_row_number(end_row)) {
-        return QStringLiteral("„Letzte Datenzeile“: „%1“ ist keine Zeilennummer.\n"
-                              "Bitte eine ganze Zahl ab 1 eintragen oder das Feld leer lassen (= automatisch).")
-            .arg(end_row);
-    }
-    if (!start_row.trimmed().isEmpty() && !end_row.trimmed().isEmpty()
-        && *parse_whole_number(end_row) < *parse_whole_number(start_row)) {
-        return QStringLiteral("„Letzte Datenzeile“ (%1) liegt vor der „Ersten Datenzeile“ (%2).")
-            .arg(end_row.trimmed(), start_row.trimmed());
-    }
-    if (mode == MODE_KEYWORD_SCAN) {
-        return {};
-    }
-    if (mode == MODE_FIXED_CELLS) {
-        for (std::size_t i = 0; i < HEADER_FIELDS.size(); ++i) {
-            if (!header[i].isEmpty() && !CellAddress::parse(QStringView(header[i]))) {
-                return QStringLiteral("„%1“: „%2“ ist keine Zelladresse.\n"
-                                      "Bitte Spalte und Zeile ohne Leerzeichen angeben (z. B. B5).")
-                    .arg(field_name(HEADER_FIELDS[i]), header[i]);
-            }
+    QString problem = rows_problem(start_row, end_row, QStringLiteral("Erste Datenzeile"),
+                                   QStringLiteral("Letzte Datenzeile"));
+    if (problem.isEmpty() && mode != MODE_KEYWORD_SCAN) {
+        problem = first_problem(HEADER_FIELDS, header, mode == MODE_FIXED_CELLS);
+        if (problem.isEmpty()) {
+            problem = first_problem(LINE_COLUMNS, columns, false);
         }
     }
-    for (std::size_t i = 0; i < LINE_COLUMNS.size(); ++i) {
-        if (!columns[i].isEmpty() && !is_column(columns[i])) {
-            return QStringLiteral("Spalte „%1“: „%2“ ist kein Spaltenbuchstabe.\n"
-                                  "Bitte nur die Buchstaben der Spalte angeben (z. B. C).")
-                .arg(field_name(LINE_COLUMNS[i]), columns[i]);
-        }
-    }
-    return {};
+    return problem.isEmpty() ? extras.input_problem(mode) : problem;
 }
 
 YAML::Node MappingValues::apply_to(const YAML::Node& loaded) const
@@ -142,6 +96,7 @@ YAML::Node MappingValues::apply_to(const YAML::Node& loaded) const
             header_section[HEADER_FIELDS[i].key] = text_node(header[i]);
         }
     }
+    extras.write_header(header_section);
     result[header_key] = header_section;
     if (mode == MODE_NAMED_RANGES && !table_name.trimmed().isEmpty()) {
         result["line_items_table"] = text_node(table_name.trimmed());
@@ -154,6 +109,7 @@ YAML::Node MappingValues::apply_to(const YAML::Node& loaded) const
             column_section[LINE_COLUMNS[i].key] = text_node(columns[i]);
         }
     }
+    extras.write_line_columns(column_section);
     if (column_section.size() > 0 || !start_row.trimmed().isEmpty()) {
         YAML::Node line_items = YAML::Clone(loaded_lines);
         line_items["start_row"] = number_node(parse_whole_number(start_row).value_or(1));
@@ -165,6 +121,7 @@ YAML::Node MappingValues::apply_to(const YAML::Node& loaded) const
 
     YAML::Node tax = YAML::Clone(read_section(loaded, "tax"));
     tax["category"] = text_node(tax_code);
+    extras.write_tax(tax);
     if (tax_code == u"S") {
         tax.remove("exemption_reason");
         tax.remove("exemption_code");
@@ -179,6 +136,7 @@ YAML::Node MappingValues::apply_to(const YAML::Node& loaded) const
             }
         }
     }
+    extras.write_top_level(result, mode);
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tabulon_gui/mapping_extras.h"
 #include "tabulon_gui/settings_values.h"
 
 #include <QString>
@@ -11,7 +12,7 @@
 namespace tabulon {
 
 // The header fields of the mapping dialog, in the order of the form (key in `fields` or
-// `named_ranges`). buyer_country is not offered.
+// `named_ranges`). The further fields, such as buyer_country, are MORE_HEADER_FIELDS.
 inline constexpr std::array<FormField, 19> HEADER_FIELDS = {{
     {"invoice_number", "Rechnungsnummer:"},
     {"invoice_date", "Rechnungsdatum:"},
@@ -45,11 +46,18 @@ inline constexpr std::array<FormField, 7> LINE_COLUMNS = {{
     {"line_total", "Gesamtpreis:"},
 }};
 
-// The tax categories of the selector: code and label.
-inline constexpr std::array<FormField, 3> TAX_CATEGORIES = {{
+// The tax categories of the selector: code and label. Every category the reader knows is
+// offered, because a file with one the selector lacks would be saved as "S".
+inline constexpr std::array<FormField, 9> TAX_CATEGORIES = {{
     {"S", "S – Normalsatz (mit Umsatzsteuer)"},
     {"AE", "AE – Reverse Charge (§ 13b UStG)"},
     {"E", "E – Steuerbefreit (z. B. § 19 UStG)"},
+    {"Z", "Z – Nullsatz"},
+    {"K", "K – Innergemeinschaftliche Lieferung"},
+    {"G", "G – Ausfuhrlieferung (Drittland)"},
+    {"O", "O – Nicht steuerbar"},
+    {"L", "L – Kanarische Inseln (IGIC)"},
+    {"M", "M – Ceuta und Melilla (IPSI)"},
 }};
 
 inline const QString MODE_NAMED_RANGES = QStringLiteral("named_ranges");
@@ -70,6 +78,8 @@ struct MappingValues {
     std::array<QString, LINE_COLUMNS.size()> columns;
     // One of the codes of TAX_CATEGORIES.
     QString tax_code = QStringLiteral("S");
+    // The entries under "Weitere Angaben".
+    MappingExtras extras;
 
     // The values of a parsed mapping: the header fields from `named_ranges` in that mode, else
     // from `fields`; "auto" as an empty last row; a tax code outside the selector as "S".
@@ -79,8 +89,8 @@ struct MappingValues {
     // can. Cell addresses and column letters are checked in the modes that read them.
     QString input_problem() const;
 
-    // The new document: the dialog's seven keys as the form says, every other top-level key of
-    // `loaded` unchanged. Field and column keys the form has no row for stay in the section the
+    // The new document: the dialog's seven keys as the form says, the further keys as `extras`
+    // says, every other top-level key of `loaded` unchanged. Field and column keys the form has no row for stay in the section the
     // mode writes, and so do other keys of `line_items`. Only for values without an input_problem.
     YAML::Node apply_to(const YAML::Node& loaded) const;
 };

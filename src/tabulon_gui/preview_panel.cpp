@@ -3,6 +3,7 @@
 #include "excel_reader/excel_mapping.h"
 #include "tabulon_gui/desktop.h"
 #include "tabulon_gui/preview_lines_model.h"
+#include "tabulon_gui/preview_rows.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -14,8 +15,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <array>
-#include <string_view>
 
 namespace tabulon {
 
@@ -23,67 +22,6 @@ namespace {
 
 const QColor EMPTY_FIELD(0xFF, 0xF0, 0xD9);
 const QString ERROR_STYLE = QStringLiteral("color: #C62828;");
-
-QString date_text(const OptionalDate& date)
-{
-    return date ? date->toString(QStringLiteral("dd.MM.yyyy")) : QString();
-}
-
-// One row of the header table: its label, how to get the value out of the invoice, and the
-// mapping keys it is read from (the first filled one is shown as the source).
-struct PreviewField {
-    const char* label;
-    QString (*value)(const Invoice&);
-    // Up to two keys; unused places are null.
-    std::array<const char*, 2> keys;
-};
-
-const std::array<PreviewField, 19> PREVIEW_FIELDS = {{
-    {"Rechnungsnummer", [](const Invoice& i) { return i.invoice_number; }, {{"invoice_number", nullptr}}},
-    {"Rechnungsdatum", [](const Invoice& i) { return date_text(i.invoice_date); }, {{"invoice_date", nullptr}}},
-    {"Lieferdatum", [](const Invoice& i) { return date_text(i.delivery_date); }, {{"delivery_date", nullptr}}},
-    {"Fälligkeitsdatum", [](const Invoice& i) { return date_text(i.due_date); }, {{"due_date", nullptr}}},
-    {"Bestellreferenz", [](const Invoice& i) { return i.order_reference; }, {{"order_reference", nullptr}}},
-    {"Zahlungsbedingungen", [](const Invoice& i) { return i.payment_terms; }, {{"payment_terms", nullptr}}},
-    {"Leitweg-ID", [](const Invoice& i) { return i.leitweg_id; }, {{"leitweg_id", nullptr}}},
-    {"Kundenname", [](const Invoice& i) { return i.buyer.name; }, {{"buyer_name", nullptr}}},
-    {"Kundennummer", [](const Invoice& i) { return i.buyer.id; }, {{"buyer_id", nullptr}}},
-    {"Kunden-Straße", [](const Invoice& i) { return i.buyer.street; }, {{"buyer_street", nullptr}}},
-    {"PLZ", [](const Invoice& i) { return i.buyer.postcode; }, {{"buyer_postcode_city", "buyer_postcode"}}},
-    {"Stadt", [](const Invoice& i) { return i.buyer.city; }, {{"buyer_postcode_city", "buyer_city"}}},
-    {"Kunden-E-Mail", [](const Invoice& i) { return i.buyer.email; }, {{"buyer_email", nullptr}}},
-    {"Kunden USt-IdNr.", [](const Invoice& i) { return i.buyer.tax_id; }, {{"buyer_tax_id", nullptr}}},
-    {"Nettobetrag", [](const Invoice& i) { return i.net_total.to_string(); }, {{"net_total", nullptr}}},
-    {"MwSt.-Satz %", [](const Invoice& i) { return i.vat_rate.to_string(); }, {{"vat_rate", nullptr}}},
-    {"MwSt.-Betrag", [](const Invoice& i) { return i.vat_amount.to_string(); }, {{"vat_amount", nullptr}}},
-    {"Gesamtbetrag", [](const Invoice& i) { return i.gross_total.to_string(); }, {{"gross_total", nullptr}}},
-    {"Steuerkategorie",
-     [](const Invoice& i) {
-         return i.vat_exemption_reason.isEmpty() ? i.vat_category
-                                                 : i.vat_category + QStringLiteral(" – ") + i.vat_exemption_reason;
-     },
-     {{nullptr, nullptr}}},
-}};
-
-// Where a field was read from, in the words of the form.
-QString source_text(const PreviewField& field, const MappingValues& form)
-{
-    if (field.keys[0] == nullptr) {
-        return QStringLiteral("Mapping: Steuerkategorie");
-    }
-    if (form.mode == MODE_KEYWORD_SCAN) {
-        return QStringLiteral("Schlüsselwort-Suche");
-    }
-    for (const char* key : field.keys) {
-        for (std::size_t i = 0; key != nullptr && i < HEADER_FIELDS.size(); ++i) {
-            if (std::string_view(key) == HEADER_FIELDS[i].key && !form.header[i].isEmpty()) {
-                return (form.mode == MODE_NAMED_RANGES ? QStringLiteral("Name %1") : QStringLiteral("Zelle %1"))
-                    .arg(form.header[i]);
-            }
-        }
-    }
-    return QStringLiteral("nicht im Mapping eingetragen");
-}
 
 }  // namespace
 
@@ -196,14 +134,14 @@ void PreviewPanel::_show(const PreviewOutcome& outcome, const MappingValues& for
     }
     const Invoice& invoice = *outcome.invoice;
     int empty = 0;
-    fields_->setRowCount(static_cast<int>(PREVIEW_FIELDS.size()));
+    const QList<PreviewRow> rows = preview_rows(invoice, form);
+    fields_->setRowCount(static_cast<int>(rows.size()));
     for (int row = 0; row < fields_->rowCount(); ++row) {
-        const PreviewField& field = PREVIEW_FIELDS[static_cast<std::size_t>(row)];
-        const QString value = field.value(invoice);
-        auto* label = new QTableWidgetItem(QString::fromUtf8(field.label));
-        auto* shown = new QTableWidgetItem(value.isEmpty() ? QStringLiteral("(leer)") : value);
-        auto* source = new QTableWidgetItem(source_text(field, form));
-        if (value.isEmpty()) {
+        const PreviewRow& field = rows[row];
+        auto* label = new QTableWidgetItem(field.label);
+        auto* shown = new QTableWidgetItem(field.value.isEmpty() ? QStringLiteral("(leer)") : field.value);
+        auto* source = new QTableWidgetItem(field.source);
+        if (field.value.isEmpty()) {
             ++empty;
             for (QTableWidgetItem* item : {label, shown, source}) {
                 item->setBackground(EMPTY_FIELD);

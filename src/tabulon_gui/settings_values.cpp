@@ -86,13 +86,12 @@ YAML::Node SettingsValues::apply_to(const YAML::Node& config) const
 {
     YAML::Node result = config.IsMap() ? YAML::Clone(config) : YAML::Node(YAML::NodeType::Map);
 
-    YAML::Node seller_section(YAML::NodeType::Map);
+    YAML::Node seller_section = section_for_update(result, "seller");
     for (std::size_t i = 0; i < SELLER_FIELDS.size(); ++i) {
         const bool is_iban = std::string_view(SELLER_FIELDS[i].key) == "iban";
         seller_section[SELLER_FIELDS[i].key] = text_node(is_iban ? without_blanks(seller[i]) : seller[i]);
     }
     seller_section["country_code"] = text_node(QStringLiteral("DE"));
-    result["seller"] = seller_section;
 
     YAML::Node output = section_for_update(result, "output");
     output["directory"] = text_node(output_directory);

@@ -19,12 +19,13 @@ struct FormField {
 
 // The seller rows of the settings dialog, top to bottom. country_code, company_id and
 // contact_name are not shown.
-inline constexpr std::array<FormField, 10> SELLER_FIELDS = {{
+inline constexpr std::array<FormField, 11> SELLER_FIELDS = {{
     {"name", "Firmenname:"},
     {"street", "Straße:"},
     {"postcode", "PLZ:"},
     {"city", "Stadt:"},
     {"tax_id", "USt-IdNr.:"},
+    {"tax_number", "Steuernummer:"},
     {"contact_email", "E-Mail:"},
     {"contact_phone", "Telefon:"},
     {"iban", "IBAN:"},
@@ -65,8 +66,8 @@ struct SettingsValues {
     // The port to store: 587 for an empty field; nothing when it is not a port number.
     std::optional<int> port() const;
 
-    // A copy of `config` with the dialog's keys set: the seller section replaced by exactly its
-    // keys, the output folder with its archive, the letterhead only when given, the e-mail
+    // A copy of `config` with the dialog's keys set: the seller's shown keys and country_code
+    // "DE" (other seller keys, such as the register entry, stay as they were), the output folder with its archive, the letterhead only when given, the e-mail
     // account without smtp_password. Every other key is kept. Only for values without an
     // input_problem.
     YAML::Node apply_to(const YAML::Node& config) const;

@@ -110,10 +110,10 @@ TEST_F(MappingDialogTest, ALoadEditSaveRoundTripWritesTheFormAndKeepsUnknownKeys
 sheet: Rechnung
 named_ranges:
   invoice_number: RechnungsNr
-  buyer_country: KundeLand
+  eigenes_feld: KundeLand
 fields:
   invoice_number: Z99
-  buyer_country: C7
+  eigenes_feld: C7
 line_items_table: Positionen
 line_items:
   start_row: 12
@@ -159,7 +159,7 @@ eigener_schluessel:
     EXPECT_EQ(text(mapping["sheet"]), QStringLiteral(" Rechnung "));
     // A key the form has no row for stays where it was (it would otherwise vanish unseen).
     EXPECT_EQ(mapping["fields"].size(), 3u);
-    EXPECT_EQ(text(mapping["fields"]["buyer_country"]), QStringLiteral("C7"));
+    EXPECT_EQ(text(mapping["fields"]["eigenes_feld"]), QStringLiteral("C7"));
     EXPECT_EQ(text(mapping["fields"]["invoice_number"]), QStringLiteral("$F$3"));
     EXPECT_EQ(text(mapping["fields"]["buyer_name"]), QStringLiteral("b10"));
     EXPECT_FALSE(mapping["named_ranges"]);

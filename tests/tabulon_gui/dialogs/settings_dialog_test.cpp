@@ -67,6 +67,7 @@ TEST_F(SettingsDialogTest, SavingWritesTheDialogsKeysAndKeepsEveryOtherKey)
   company_id: HRB 4711
   contact_name: Frau Sommer
   country_code: AT
+  tax_number: 231/100/12345
 output:
   directory: /alt
   archive_directory: /ganz/woanders
@@ -86,6 +87,7 @@ eigener_schluessel: bleibt
 )");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(field(dialog, "password")->text(), QStringLiteral("aus-der-datei"));
+    EXPECT_EQ(field(dialog, "seller.tax_number")->text(), QStringLiteral("231/100/12345"));
     type(dialog, "seller.name", QStringLiteral("Neue Firma GmbH"));
     type(dialog, "seller.iban", QStringLiteral(" DE89 3704 0044 0532 0130 00 "));
     type(dialog, "seller.bic", QStringLiteral(" COBADEFFXXX "));
@@ -98,9 +100,12 @@ eigener_schluessel: bleibt
 
     const YAML::Node saved = yaml(config());
     const YAML::Node seller = saved["seller"];
-    EXPECT_EQ(seller.size(), 11u);
-    EXPECT_FALSE(seller["company_id"]);
-    EXPECT_FALSE(seller["contact_name"]);
+    // The seller keys the form does not show (register entry, contact) are printed on the
+    // invoice: saving the settings must not drop them.
+    EXPECT_EQ(seller.size(), 14u);
+    EXPECT_EQ(text(seller["tax_number"]), QStringLiteral("231/100/12345"));
+    EXPECT_EQ(text(seller["company_id"]), QStringLiteral("HRB 4711"));
+    EXPECT_EQ(text(seller["contact_name"]), QStringLiteral("Frau Sommer"));
     EXPECT_EQ(text(seller["country_code"]), QStringLiteral("DE"));
     EXPECT_EQ(text(seller["iban"]), QStringLiteral("DE89370400440532013000"));
     EXPECT_EQ(text(seller["bic"]), QStringLiteral(" COBADEFFXXX "));
