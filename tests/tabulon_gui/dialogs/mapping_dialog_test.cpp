@@ -2,12 +2,17 @@
 
 #include "company_files.h"
 
+#include "excel_reader/excel_mapping.h"
+#include "tabulon_gui/entry_table.h"
 #include "tabulon_gui/mapping_dialog.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QToolButton>
+
+#include <optional>
 
 using namespace tabulon;
 using namespace tabulon::test;
@@ -57,6 +62,40 @@ QStringList mode_entries()
     return names;
 }
 
+// The further entries that follow the same mode rule: header fields, line columns and the rows of
+// several discounts and surcharges.
+QStringList more_mode_entries()
+{
+    QStringList names;
+    for (const FormField& field : MORE_HEADER_FIELDS)
+        names << QStringLiteral("fields.") + QLatin1String(field.key);
+    for (const FormField& column : MORE_LINE_COLUMNS)
+        names << QStringLiteral("columns.") + QLatin1String(column.key);
+    for (const FormField& column : ALLOWANCE_CHARGE_COLUMNS)
+        names << QStringLiteral("allowances_charges.columns.") + QLatin1String(column.key);
+    for (const char* key : {"table", "start_row", "end_row"})
+        names << QStringLiteral("allowances_charges.") + QLatin1String(key);
+    return names;
+}
+
+// The text at a path of keys; nothing when a key on the way is missing.
+std::optional<QString> text_at(const YAML::Node& root, std::initializer_list<const char*> path)
+{
+    YAML::Node node = root;
+    for (const char* key : path) {
+        if (!node.IsMap())
+            return std::nullopt;
+        const YAML::Node parent = node;
+        const YAML::Node child = parent[key];
+        if (!child.IsDefined())
+            return std::nullopt;
+        node.reset(child);
+    }
+    if (!node.IsDefined() || !node.IsScalar())
+        return std::nullopt;
+    return QString::fromStdString(node.Scalar());
+}
+
 }  // namespace
 
 TEST_F(MappingDialogTest, TheModeSwitchesExactlyTheFieldEntriesAndItsTexts)
@@ -80,10 +119,14 @@ TEST_F(MappingDialogTest, TheModeSwitchesExactlyTheFieldEntriesAndItsTexts)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         choose_mode(c.mode);
-        for (const QString& name : mode_entries())
+        for (const QString& name : mode_entries() + more_mode_entries())
             EXPECT_EQ(dialog->findChild<QLineEdit*>(name)->isEnabled(), c.editable) << name.toStdString();
+        // What applies to every invoice whatever the mode: sheet, tax, fixed type and notes.
         EXPECT_TRUE(field(dialog, "sheet")->isEnabled());
         EXPECT_TRUE(field<QComboBox>(dialog, "tax")->isEnabled());
+        EXPECT_TRUE(field<QComboBox>(dialog, "document_type")->isEnabled());
+        EXPECT_TRUE(field<QWidget>(dialog, "notes")->isEnabled());
+        EXPECT_TRUE(field<QWidget>(dialog, "tax.exemptions")->isEnabled());
         bool heading_shown = false;
         for (QLabel* label : dialog->findChildren<QLabel*>())
             heading_shown |= label->text() == QString::fromUtf8(c.heading);
@@ -220,6 +263,10 @@ TEST_F(MappingDialogTest, ValuesThatAreNoRowsColumnsOrCellsAreRefusedAndNothingI
         {"fields.due_date", "B 5", "„Fälligkeitsdatum“: „B 5“"},
         {"fields.net_total", "B5:B6", "„Nettobetrag“: „B5:B6“"},
         {"columns.unit_price", "5", "Spalte „Einzelpreis“: „5“"},
+        {"fields.prepaid_amount", "G42:G43", "„Bereits gezahlt (Anzahlung)“: „G42:G43“"},
+        {"columns.vat_rate", "7", "Spalte „Positionen: MwSt.-Satz %“: „7“"},
+        {"allowances_charges.end_row", "letzte", "„Rabatte/Zuschläge: Letzte Zeile“: „letzte“"},
+        {"allowances_charges.columns.amount", "G-", "Spalte „Rabatte/Zuschläge: Betrag (Rabatt negativ)“: „G-“"},
     };
     const QByteArray original = "mode: fixed_cells\nfields:\n  invoice_number: B1\n";
     for (const Case& c : cases) {
@@ -315,4 +362,137 @@ TEST_F(MappingDialogTest, ThePreviewOfABrokenWorkbookSaysSoInGerman)
         << status->text().toStdString();
     EXPECT_TRUE(status->text().contains(QStringLiteral("kaputt.xlsx")));
     EXPECT_EQ(field<QTableWidget>(dialog, "preview.fields")->rowCount(), 0);
+}
+
+TEST_F(MappingDialogTest, TheFurtherEntriesWriteWhatIsFilledRemoveWhatIsEmptiedAndKeepTheRest)
+{
+    MappingDialog* dialog = open_mapping(R"(mode: fixed_cells
+fields:
+  invoice_number: B1
+  prepaid_amount: G42
+  skonto_days: F43
+  eigenes_feld: Z1
+line_items:
+  start_row: 10
+  columns:
+    description: B
+    vat_rate: H
+    eigene_spalte: Q
+allowances_charges:
+  start_row: 45
+  end_row: 48
+  eigener_schluessel: bleibt
+  columns:
+    amount: G
+    reason: B
+document_type: Gutschrift
+notes:
+  - Gemäß § 19 UStG wird keine Umsatzsteuer berechnet.
+tax:
+  category: k
+  exemptions:
+    AE:
+      reason: Steuerschuldnerschaft des Leistungsempfängers
+      code: VATEX-EU-AE
+)");
+    ASSERT_NE(dialog, nullptr);
+    // A file that uses them opens with them unfolded.
+    EXPECT_TRUE(field<QToolButton>(dialog, "more")->isChecked());
+    EXPECT_EQ(field(dialog, "fields.prepaid_amount")->text(), QStringLiteral("G42"));
+    EXPECT_EQ(field(dialog, "columns.vat_rate")->text(), QStringLiteral("H"));
+    EXPECT_EQ(field(dialog, "allowances_charges.end_row")->text(), QStringLiteral("48"));
+    EXPECT_EQ(field<QComboBox>(dialog, "document_type")->currentData().toString(), QStringLiteral("Gutschrift"));
+    EXPECT_EQ(field<QComboBox>(dialog, "tax")->currentData().toString(), QStringLiteral("K"));
+    EXPECT_EQ(field<EntryTable>(dialog, "notes")->rows().size(), 1);
+
+    const std::pair<const char*, const char*> edits[] = {
+        {"fields.skonto_days", ""},          {"fields.period_start", "F15"},
+        {"fields.charge_amount", "G37"},     {"columns.vat_rate", ""},
+        {"columns.vat_category", "I"},       {"allowances_charges.end_row", ""},
+        {"allowances_charges.columns.vat_rate", "H"}, {"tax.exemption_code", "VATEX-EU-IC"},
+    };
+    for (const auto& [entry, value] : edits)
+        type(dialog, entry, QString::fromUtf8(value));
+    click(dialog, QStringLiteral("Speichern"));
+    ASSERT_EQ(boxes.titles(), QStringList{QStringLiteral("Gespeichert")});
+
+    struct Expected {
+        std::initializer_list<const char*> path;
+        const char* value;  // null: the key is not written
+    };
+    const Expected expected[] = {
+        {{"fields", "skonto_days"}, nullptr},
+        {{"fields", "period_start"}, "F15"},
+        {{"fields", "charge_amount"}, "G37"},
+        {{"fields", "prepaid_amount"}, "G42"},
+        {{"fields", "eigenes_feld"}, "Z1"},
+        {{"fields", "note"}, nullptr},
+        {{"line_items", "columns", "vat_rate"}, nullptr},
+        {{"line_items", "columns", "vat_category"}, "I"},
+        {{"line_items", "columns", "eigene_spalte"}, "Q"},
+        {{"allowances_charges", "start_row"}, "45"},
+        {{"allowances_charges", "end_row"}, nullptr},
+        {{"allowances_charges", "table"}, nullptr},
+        {{"allowances_charges", "eigener_schluessel"}, "bleibt"},
+        {{"allowances_charges", "columns", "amount"}, "G"},
+        {{"allowances_charges", "columns", "vat_rate"}, "H"},
+        {{"allowances_charges", "columns", "base"}, nullptr},
+        {{"document_type"}, "Gutschrift"},
+        {{"tax", "category"}, "K"},
+        {{"tax", "exemption_code"}, "VATEX-EU-IC"},
+        {{"tax", "exemption_reason"}, nullptr},
+        {{"tax", "exemptions", "AE", "code"}, "VATEX-EU-AE"},
+    };
+    const YAML::Node mapping = saved();
+    for (const Expected& e : expected) {
+        QStringList path;
+        for (const char* key : e.path)
+            path << QString::fromLatin1(key);
+        SCOPED_TRACE(path.join(u'.').toStdString());
+        const std::optional<QString> value = text_at(mapping, e.path);
+        if (e.value)
+            EXPECT_EQ(value, QString::fromUtf8(e.value));
+        else
+            EXPECT_FALSE(value);
+    }
+    // An untouched list of notes stays as the file wrote it.
+    ASSERT_TRUE(mapping["notes"][0].IsScalar());
+    EXPECT_EQ(text(mapping["notes"][0]), QStringLiteral("Gemäß § 19 UStG wird keine Umsatzsteuer berechnet."));
+    // And the reader takes what the dialog wrote.
+    const ExcelMapping read_back = ExcelMapping::load(path());
+    ASSERT_TRUE(read_back.allowances_charges);
+    EXPECT_EQ(mapping_value(read_back.allowances_charges->rows.columns, u"vat_rate"), QStringLiteral("H"));
+    EXPECT_EQ(read_back.tax.category, QStringLiteral("K"));
+}
+
+TEST_F(MappingDialogTest, NotesTheFixedTypeAndTheDiscountTableAreWrittenAsTheFormSays)
+{
+    for (const char* mode : {"named_ranges", "fixed_cells"}) {
+        SCOPED_TRACE(mode);
+        MappingDialog* dialog = open_mapping("notes:\n  - text: Alt\n    subject_code: AAI\n");
+        ASSERT_NE(dialog, nullptr);
+        choose_mode(mode);
+        auto* type_choice = field<QComboBox>(dialog, "document_type");
+        type_choice->setCurrentIndex(type_choice->findData(QStringLiteral("381")));
+        auto* notes = field<EntryTable>(dialog, "notes");
+        click(notes, QStringLiteral("Zeile hinzufügen"));
+        ASSERT_EQ(notes->table()->rowCount(), 2);
+        notes->table()->item(1, 0)->setText(QStringLiteral("Leistungszeitraum wie vereinbart"));
+        type(dialog, "allowances_charges.table", QStringLiteral(" Rabatte "));
+        type(dialog, "allowances_charges.columns.amount", QStringLiteral("C"));
+        click(dialog, QStringLiteral("Speichern"));
+
+        const YAML::Node mapping = saved();
+        EXPECT_TRUE(read(path()).contains("document_type: \"381\"")) << read(path()).toStdString();
+        ASSERT_EQ(mapping["notes"].size(), 2u);
+        EXPECT_EQ(text_at(mapping["notes"][0], {"subject_code"}), QStringLiteral("AAI"));
+        EXPECT_EQ(text_at(mapping["notes"][1], {"text"}), QStringLiteral("Leistungszeitraum wie vereinbart"));
+        EXPECT_FALSE(text_at(mapping["notes"][1], {"subject_code"}));
+        // The table is a name in the workbook: only the named-range mode reads it.
+        EXPECT_EQ(text_at(mapping, {"allowances_charges", "table"}),
+                  std::string_view(mode) == "named_ranges" ? std::optional<QString>(QStringLiteral("Rabatte")) : std::nullopt);
+        EXPECT_EQ(mapping["allowances_charges"].size(), std::string_view(mode) == "named_ranges" ? 2u : 1u);
+        EXPECT_EQ(ExcelMapping::load(path()).document_type, QStringLiteral("381"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog_.isNull(); }));
+    }
 }

@@ -1,5 +1,6 @@
 #include "tabulon_gui/mapping_preview.h"
 #include "tabulon_gui/preview_lines_model.h"
+#include "tabulon_gui/preview_rows.h"
 
 #include "company_files.h"
 #include "xlsx_builder.h"
@@ -9,6 +10,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -190,4 +192,80 @@ TEST_F(PreviewAgainstPipeline, TenThousandLinesReachTheLinesModel)
     EXPECT_EQ(model.data(model.index(9999, 0)).toInt(), 10000);
     EXPECT_EQ(model.data(model.index(9999, 3)).toString(), QStringLiteral("Schraube"));
     EXPECT_EQ(model.headerData(5, Qt::Horizontal).toString(), QStringLiteral("Gesamtpreis"));
+}
+
+TEST_F(PreviewAgainstPipeline, TwoRatesADiscountAndADownPaymentShowAsTheEInvoiceStatesThem)
+{
+    XlsxBuilder book(company.path("baeckerei.xlsx"));
+    book.sheet("Rechnung")
+        .text("B1", "B-12")
+        .date("B2", QDate(2025, 7, 1))
+        .text("B3", "Café Sommer")
+        .number("H1", 10)
+        .text("H2", "Treuerabatt")
+        .number("H3", 20)
+        .number("A10", 1).text("B10", "Brot").number("C10", 10).text("D10", "Stk").number("E10", 5).number("F10", 50)
+        .number("G10", 7)
+        .number("A11", 2).text("B11", "Kaffee").number("C11", 2).text("D11", "kg").number("E11", 25).number("F11", 50)
+        .number("G11", 19);
+    const QString workbook = book.save();
+    const QString mapping = QStringLiteral(R"(mode: fixed_cells
+sheet: Rechnung
+fields:
+  invoice_number: B1
+  invoice_date: B2
+  buyer_name: B3
+  allowance_percent: H1
+  allowance_reason: H2
+  prepaid_amount: H3
+line_items:
+  start_row: 10
+  columns: {position: A, description: B, quantity: C, unit: D, unit_price: E, line_total: F, vat_rate: G}
+)");
+    const PreviewOutcome shown = preview(mapping, workbook);
+    ASSERT_TRUE(shown.invoice) << shown.error.toStdString();
+    const QList<PreviewRow> rows = preview_rows(*shown.invoice, MappingValues::from_mapping(YAML::Load(mapping.toStdString())));
+    const XmlQuery xml(convert(mapping, workbook));
+
+    const auto values_of = [&](const QString& label_start) {
+        QStringList values;
+        for (const PreviewRow& row : rows)
+            if (row.label.startsWith(label_start))
+                values << row.value;
+        return values;
+    };
+    // "3.15 auf 45.00": the VAT of each rate on its basis, in the order of the XML's breakdown.
+    const QStringList per_rate = values_of(QStringLiteral("MwSt. "));
+    const QStringList taxes = xml.texts("//cac:TaxTotal/cac:TaxSubtotal/cbc:TaxAmount");
+    const QStringList bases = xml.texts("//cac:TaxTotal/cac:TaxSubtotal/cbc:TaxableAmount");
+    ASSERT_EQ(per_rate.size(), 2);
+    ASSERT_EQ(taxes.size(), 2);
+    static const QRegularExpression tax_on_basis(QStringLiteral("^(\\S+) auf (\\S+)$"));
+    for (qsizetype i = 0; i < per_rate.size(); ++i) {
+        const QRegularExpressionMatch match = tax_on_basis.match(per_rate[i]);
+        ASSERT_TRUE(match.hasMatch()) << per_rate[i].toStdString();
+        EXPECT_EQ(amount(match.captured(1)), amount(taxes[i]));
+        EXPECT_EQ(amount(match.captured(2)), amount(bases[i]));
+    }
+    EXPECT_EQ(values_of(QStringLiteral("MwSt. 7 % (S)")).size(), 1);
+    EXPECT_EQ(values_of(QStringLiteral("MwSt. 19 % (S)")).size(), 1);
+
+    // The discount, split over the two rates as the XML carries it.
+    const QStringList discounts = values_of(QStringLiteral("Rabatt"));
+    const QStringList xml_discounts = xml.texts("/inv:Invoice/cac:AllowanceCharge[cbc:ChargeIndicator='false']/cbc:Amount");
+    ASSERT_EQ(discounts.size(), xml_discounts.size());
+    ASSERT_EQ(discounts.size(), 2);
+    for (qsizetype i = 0; i < discounts.size(); ++i) {
+        EXPECT_EQ(amount(discounts[i].section(QLatin1Char(' '), 0, 0)), amount(xml_discounts[i]));
+        EXPECT_TRUE(discounts[i].contains(QStringLiteral("Treuerabatt"))) << discounts[i].toStdString();
+    }
+    EXPECT_EQ(amount(values_of(QStringLiteral("Netto nach Rabatten")).value(0)),
+              amount(xml.text("//cac:LegalMonetaryTotal/cbc:TaxExclusiveAmount")));
+    EXPECT_EQ(amount(values_of(QStringLiteral("Bereits gezahlt")).value(0)),
+              amount(xml.text("//cac:LegalMonetaryTotal/cbc:PrepaidAmount")));
+    EXPECT_EQ(amount(values_of(QStringLiteral("Zahlbetrag")).value(0)),
+              amount(xml.text("//cac:LegalMonetaryTotal/cbc:PayableAmount")));
+    EXPECT_EQ(amount(values_of(QStringLiteral("Zahlbetrag")).value(0)), amount(QStringLiteral("81.70")));
+    EXPECT_EQ(values_of(QStringLiteral("Rechnungsart")), QStringList{QStringLiteral("380 – Rechnung")});
+    EXPECT_EQ(xml.text("/inv:Invoice/cbc:InvoiceTypeCode"), QStringLiteral("380"));
 }
