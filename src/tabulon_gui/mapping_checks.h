@@ -23,16 +23,25 @@ QString cell_problem(const FormField& field, const QString& address);
 // Column letters of the line column `field`; `prefix` says which table the column belongs to.
 QString column_problem(const FormField& field, const QString& letters, const QString& prefix = QString());
 
-// The first problem of `values` taken as cell addresses (`check_cells`) or as column letters,
-// in the order of `fields`.
+// The first problem of `values` taken as cell addresses, in the order of `fields`.
 template <std::size_t N>
-QString first_problem(const std::array<FormField, N>& fields, const std::array<QString, N>& values, bool check_cells,
-                      const QString& prefix = QString())
+QString first_cell_problem(const std::array<FormField, N>& fields, const std::array<QString, N>& values)
 {
     for (std::size_t i = 0; i < N; ++i) {
-        const QString problem = check_cells ? cell_problem(fields[i], values[i])
-                                            : column_problem(fields[i], values[i], prefix);
-        if (!problem.isEmpty()) {
+        if (QString problem = cell_problem(fields[i], values[i]); !problem.isEmpty()) {
+            return problem;
+        }
+    }
+    return {};
+}
+
+// The first problem of `values` taken as column letters, in the order of `fields`.
+template <std::size_t N>
+QString first_column_problem(const std::array<FormField, N>& fields, const std::array<QString, N>& values,
+                             const QString& prefix = QString())
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        if (QString problem = column_problem(fields[i], values[i], prefix); !problem.isEmpty()) {
             return problem;
         }
     }

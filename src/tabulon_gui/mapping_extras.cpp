@@ -141,12 +141,14 @@ QString MappingExtras::input_problem(const QString& mode) const
     if (!problem.isEmpty() || mode == u"keyword_scan") {
         return problem;
     }
-    problem = first_problem(MORE_HEADER_FIELDS, header, mode == u"fixed_cells");
-    if (problem.isEmpty()) {
-        problem = first_problem(MORE_LINE_COLUMNS, line_columns, false, QStringLiteral("Positionen: "));
+    if (mode == u"fixed_cells") {
+        problem = first_cell_problem(MORE_HEADER_FIELDS, header);
     }
     if (problem.isEmpty()) {
-        problem = first_problem(ALLOWANCE_CHARGE_COLUMNS, rows_columns, false, QStringLiteral("Rabatte/Zuschläge: "));
+        problem = first_column_problem(MORE_LINE_COLUMNS, line_columns, QStringLiteral("Positionen: "));
+    }
+    if (problem.isEmpty()) {
+        problem = first_column_problem(ALLOWANCE_CHARGE_COLUMNS, rows_columns, QStringLiteral("Rabatte/Zuschläge: "));
     }
     return problem;
 }

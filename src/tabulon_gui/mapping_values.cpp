@@ -74,11 +74,11 @@ QString MappingValues::input_problem() const
 {
     QString problem = rows_problem(start_row, end_row, QStringLiteral("Erste Datenzeile"),
                                    QStringLiteral("Letzte Datenzeile"));
+    if (problem.isEmpty() && mode == MODE_FIXED_CELLS) {
+        problem = first_cell_problem(HEADER_FIELDS, header);
+    }
     if (problem.isEmpty() && mode != MODE_KEYWORD_SCAN) {
-        problem = first_problem(HEADER_FIELDS, header, mode == MODE_FIXED_CELLS);
-        if (problem.isEmpty()) {
-            problem = first_problem(LINE_COLUMNS, columns, false);
-        }
+        problem = first_column_problem(LINE_COLUMNS, columns);
     }
     return problem.isEmpty() ? extras.input_problem(mode) : problem;
 }

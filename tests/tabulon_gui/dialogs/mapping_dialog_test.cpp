@@ -478,11 +478,20 @@ TEST_F(MappingDialogTest, NotesTheFixedTypeAndTheDiscountTableAreWrittenAsTheFor
         click(notes, QStringLiteral("Zeile hinzufügen"));
         ASSERT_EQ(notes->table()->rowCount(), 2);
         notes->table()->item(1, 0)->setText(QStringLiteral("Leistungszeitraum wie vereinbart"));
+        // Names are fine where names are read, and both kinds of header field take them.
+        const bool named = std::string_view(mode) == "named_ranges";
+        type(dialog, "fields.invoice_number", named ? QStringLiteral("RechnungsNr") : QStringLiteral("B1"));
+        type(dialog, "fields.prepaid_amount", named ? QStringLiteral("Anzahlung") : QStringLiteral("G42"));
         type(dialog, "allowances_charges.table", QStringLiteral(" Rabatte "));
         type(dialog, "allowances_charges.columns.amount", QStringLiteral("C"));
         click(dialog, QStringLiteral("Speichern"));
 
+        ASSERT_EQ(boxes.titles(), QStringList{QStringLiteral("Gespeichert")})
+            << (boxes.shown.empty() ? std::string() : boxes.shown[0].text.toStdString());
+        boxes.shown.clear();
         const YAML::Node mapping = saved();
+        EXPECT_EQ(text_at(mapping, {named ? "named_ranges" : "fields", "prepaid_amount"}),
+                  named ? QStringLiteral("Anzahlung") : QStringLiteral("G42"));
         EXPECT_TRUE(read(path()).contains("document_type: \"381\"")) << read(path()).toStdString();
         ASSERT_EQ(mapping["notes"].size(), 2u);
         EXPECT_EQ(text_at(mapping["notes"][0], {"subject_code"}), QStringLiteral("AAI"));
@@ -490,8 +499,8 @@ TEST_F(MappingDialogTest, NotesTheFixedTypeAndTheDiscountTableAreWrittenAsTheFor
         EXPECT_FALSE(text_at(mapping["notes"][1], {"subject_code"}));
         // The table is a name in the workbook: only the named-range mode reads it.
         EXPECT_EQ(text_at(mapping, {"allowances_charges", "table"}),
-                  std::string_view(mode) == "named_ranges" ? std::optional<QString>(QStringLiteral("Rabatte")) : std::nullopt);
-        EXPECT_EQ(mapping["allowances_charges"].size(), std::string_view(mode) == "named_ranges" ? 2u : 1u);
+                  named ? std::optional<QString>(QStringLiteral("Rabatte")) : std::nullopt);
+        EXPECT_EQ(mapping["allowances_charges"].size(), named ? 2u : 1u);
         EXPECT_EQ(ExcelMapping::load(path()).document_type, QStringLiteral("381"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialog_.isNull(); }));
     }
