@@ -140,6 +140,8 @@ void PreviewPanel::_show(const PreviewOutcome& outcome, const MappingValues& for
         const PreviewRow& field = rows[row];
         auto* label = new QTableWidgetItem(field.label);
         auto* shown = new QTableWidgetItem(field.value.isEmpty() ? QStringLiteral("(leer)") : field.value);
+        // The value column is narrow beside the form; the full text shows on hovering.
+        shown->setToolTip(field.value);
         auto* source = new QTableWidgetItem(field.source);
         if (field.value.isEmpty()) {
             ++empty;

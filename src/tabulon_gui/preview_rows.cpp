@@ -40,7 +40,7 @@ constexpr const char* COMPUTED = "berechnet";
 const std::array<PreviewField, 20> PREVIEW_FIELDS = {{
     {"Rechnungsnummer", [](const Invoice& i) { return i.invoice_number; }, {{"invoice_number", nullptr}}, NOT_MAPPED},
     {"Rechnungsart", [](const Invoice& i) { return document_type_text(i.type_code); }, {{"document_type", nullptr}},
-     "Mapping: Rechnungsart (fest), sonst 380"},
+     "Mapping (fest) oder 380"},
     {"Rechnungsdatum", [](const Invoice& i) { return date_text(i.invoice_date); }, {{"invoice_date", nullptr}}, NOT_MAPPED},
     {"Lieferdatum", [](const Invoice& i) { return date_text(i.delivery_date); }, {{"delivery_date", nullptr}}, NOT_MAPPED},
     {"Fälligkeitsdatum", [](const Invoice& i) { return date_text(i.due_date); }, {{"due_date", nullptr}}, NOT_MAPPED},
@@ -116,7 +116,7 @@ QList<PreviewRow> preview_rows(const Invoice& invoice, const MappingValues& form
         rows.append({entry.is_charge ? QStringLiteral("Zuschlag") : QStringLiteral("Rabatt"),
                      QStringLiteral("%1 – %2 (MwSt. %3)")
                          .arg(entry.amount.to_string(), entry.reason, percent_text(entry.vat_rate)),
-                     QStringLiteral("Rabatt-/Zuschlag-Felder oder -Zeilen")});
+                     QStringLiteral("Rabatt-/Zuschlag-Angaben")});
     }
     if (!invoice.allowances_charges.isEmpty()) {
         rows.append({QStringLiteral("Netto nach Rabatten/Zuschlägen"), totals.tax_basis.to_string(),
