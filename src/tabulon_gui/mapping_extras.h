@@ -59,6 +59,15 @@ inline constexpr std::array<FieldGroup, 4> MORE_HEADER_GROUPS = {{
     {"Ein Rabatt und ein Zuschlag auf die ganze Rechnung:", 8},
     {"Anzahlung, Rundung und Skonto:", 5},
 }};
+static_assert(
+    [] {
+        std::size_t fields = 0;
+        for (const FieldGroup& group : MORE_HEADER_GROUPS) {
+            fields += group.count;
+        }
+        return fields;
+    }() == MORE_HEADER_FIELDS.size(),
+    "every further header field belongs to one group");
 
 // Further line columns (key in `line_items.columns`), under the mode rules of the basic columns.
 inline constexpr std::array<FormField, 7> MORE_LINE_COLUMNS = {{

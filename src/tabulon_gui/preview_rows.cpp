@@ -2,6 +2,7 @@
 
 #include "invoice_parser/vat_breakdown.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -86,7 +87,10 @@ QString form_entry(const MappingValues& form, std::string_view key)
 QString source_text(const std::array<const char*, 2>& keys, const char* otherwise, const MappingValues& form)
 {
     if (form.mode == MODE_KEYWORD_SCAN && keys[0] != nullptr) {
-        return QStringLiteral("Schlüsselwort-Suche");
+        // The keyword scan looks for the basic header fields only.
+        const bool scanned = std::any_of(HEADER_FIELDS.begin(), HEADER_FIELDS.end(),
+                                         [&](const FormField& field) { return std::string_view(keys[0]) == field.key; });
+        return scanned ? QStringLiteral("Schlüsselwort-Suche") : QString::fromUtf8(otherwise);
     }
     for (const char* key : keys) {
         const QString entry = key ? form_entry(form, key) : QString();
