@@ -3,6 +3,7 @@
 #include "workbook/workbook_error.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QFileInfo>
 
 #include <zip.h>
@@ -19,7 +20,8 @@ constexpr qint64 MAX_CFB_SCAN = 64LL * 1024 * 1024;
 
 bool _is_encrypted_container(QFile& file)
 {
-    const QByteArray data = file.read(MAX_CFB_SCAN);
+    // Read no more than the file holds: a larger request would reserve the whole scan limit.
+    const QByteArray data = file.read(std::min(file.size(), MAX_CFB_SCAN));
     const QString name = QStringLiteral("EncryptedPackage");
     const QByteArray utf16(reinterpret_cast<const char*>(name.utf16()), name.size() * 2);
     return data.contains(utf16);
