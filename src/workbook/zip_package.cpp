@@ -3,8 +3,9 @@
 #include "workbook/workbook_error.h"
 
 #include <QFile>
-#include <algorithm>
 #include <QFileInfo>
+
+#include <algorithm>
 
 #include <zip.h>
 
