@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <unistd.h>
@@ -105,10 +106,12 @@ TEST_F(CompaniesTabTest, NewCompanyAnsweredYesSavesSwitchesAndReopensForIt)
     EXPECT_EQ(window().active_slug(), QStringLiteral("caesar"));
     EXPECT_EQ(state_active(), QStringLiteral("caesar"));
     EXPECT_EQ(window().windowTitle(), QStringLiteral("Tabulon — Cäsar"));
+    // The new dialog may take the old one's address once that is freed: wait for the old one to go.
+    const QPointer<SettingsDialog> closed = dialog;
     SettingsDialog* again = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         again = window().findChild<SettingsDialog*>();
-        return again != nullptr && again != dialog;
+        return closed.isNull() && again != nullptr;
     }));
     EXPECT_EQ(again->config_path(), store()._company_config(QStringLiteral("caesar")));
     EXPECT_EQ(field(again, "seller.name")->text(), QStringLiteral("Cäsar"));
@@ -198,10 +201,12 @@ TEST_F(CompaniesTabTest, ActivateSwitchesAndReopensButNotForTheActiveCompany)
     click(dialog, QStringLiteral("Aktiv setzen"));
     EXPECT_EQ(window().active_slug(), QStringLiteral("b"));
     EXPECT_EQ(window().windowTitle(), QStringLiteral("Tabulon — Berta KG"));
+    // The new dialog may take the old one's address once that is freed: wait for the old one to go.
+    const QPointer<SettingsDialog> closed = dialog;
     SettingsDialog* again = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         again = window().findChild<SettingsDialog*>();
-        return again != nullptr && again != dialog;
+        return closed.isNull() && again != nullptr;
     }));
     EXPECT_EQ(again->config_path(), store()._company_config(QStringLiteral("b")));
 }
