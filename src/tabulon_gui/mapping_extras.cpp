@@ -150,6 +150,15 @@ QString MappingExtras::input_problem(const QString& mode) const
     if (problem.isEmpty()) {
         problem = first_column_problem(ALLOWANCE_CHARGE_COLUMNS, rows_columns, QStringLiteral("Rabatte/Zuschläge: "));
     }
+    // Without a first row the reader would start at row 1 and take a title for a discount.
+    const bool has_columns = std::any_of(rows_columns.begin(), rows_columns.end(),
+                                         [](const QString& letters) { return !letters.isEmpty(); });
+    const bool named_table = mode == u"named_ranges" && !rows_table.trimmed().isEmpty();
+    if (problem.isEmpty() && has_columns && rows_start.trimmed().isEmpty() && !named_table) {
+        problem = mode == u"named_ranges"
+            ? QStringLiteral("„Rabatte/Zuschläge“: Bitte die erste Zeile oder den Excel-Tabellennamen angeben.")
+            : QStringLiteral("„Rabatte/Zuschläge“: Bitte die erste Zeile angeben.");
+    }
     return problem;
 }
 

@@ -267,6 +267,7 @@ TEST_F(MappingDialogTest, ValuesThatAreNoRowsColumnsOrCellsAreRefusedAndNothingI
         {"columns.vat_rate", "7", "Spalte „Positionen: MwSt.-Satz %“: „7“"},
         {"allowances_charges.end_row", "letzte", "„Rabatte/Zuschläge: Letzte Zeile“: „letzte“"},
         {"allowances_charges.columns.amount", "G-", "Spalte „Rabatte/Zuschläge: Betrag (Rabatt negativ)“: „G-“"},
+        {"allowances_charges.columns.amount", "G", "„Rabatte/Zuschläge“: Bitte die erste Zeile angeben."},
     };
     const QByteArray original = "mode: fixed_cells\nfields:\n  invoice_number: B1\n";
     for (const Case& c : cases) {
@@ -483,6 +484,7 @@ TEST_F(MappingDialogTest, NotesTheFixedTypeAndTheDiscountTableAreWrittenAsTheFor
         type(dialog, "fields.invoice_number", named ? QStringLiteral("RechnungsNr") : QStringLiteral("B1"));
         type(dialog, "fields.prepaid_amount", named ? QStringLiteral("Anzahlung") : QStringLiteral("G42"));
         type(dialog, "allowances_charges.table", QStringLiteral(" Rabatte "));
+        type(dialog, "allowances_charges.start_row", named ? QString() : QStringLiteral("45"));
         type(dialog, "allowances_charges.columns.amount", QStringLiteral("C"));
         click(dialog, QStringLiteral("Speichern"));
 
@@ -500,7 +502,9 @@ TEST_F(MappingDialogTest, NotesTheFixedTypeAndTheDiscountTableAreWrittenAsTheFor
         // The table is a name in the workbook: only the named-range mode reads it.
         EXPECT_EQ(text_at(mapping, {"allowances_charges", "table"}),
                   named ? std::optional<QString>(QStringLiteral("Rabatte")) : std::nullopt);
-        EXPECT_EQ(mapping["allowances_charges"].size(), named ? 2u : 1u);
+        EXPECT_EQ(text_at(mapping, {"allowances_charges", "start_row"}),
+                  named ? std::nullopt : std::optional<QString>(QStringLiteral("45")));
+        EXPECT_EQ(mapping["allowances_charges"].size(), 2u);
         EXPECT_EQ(ExcelMapping::load(path()).document_type, QStringLiteral("381"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialog_.isNull(); }));
     }
