@@ -262,6 +262,11 @@ const std::vector<CorpusCase>& cases()
              i.delivery_date.reset();
          }},
         {"e_with_vat", "E", [](Invoice& i) { i.vat_amount = dec("5.00"); }},
+        {"credit_note_negative", "S",
+         [](Invoice& i) {
+             refer_back(i, "381");
+             negate_amounts(i);
+         }},
         {"correction_without_preceding", "S", [](Invoice& i) { i.type_code = QStringLiteral("384"); }},
         {"preceding_date_only", "S", [](Invoice& i) { i.preceding_invoice_date = QDate(2025, 2, 1); }},
         {"document_type_debit_note", "S", [](Invoice& i) { i.type_code = QStringLiteral("383"); }},

@@ -272,6 +272,23 @@ void preceding_invoice(const RuleContext& context, Findings& findings)
     }
 }
 
+// A credit note states what is credited as positive amounts; negative ones would credit the
+// seller, the opposite of what the workbook means.
+void credit_note_sign(const RuleContext& context, Findings& findings)
+{
+    const Invoice& invoice = context.invoice;
+    const Decimal total = cents(monetary_totals(invoice).grand_total);
+    if (invoice.type_code != u"381" || !total.is_negative()) {
+        return;
+    }
+    findings << RuleFinding{QStringLiteral("Gutschrift mit negativem Gesamtbetrag (%1) – in einer Gutschrift stehen die "
+                                           "Beträge positiv; die Beträge in Excel positiv angeben oder als Rechnungsart "
+                                           "„Rechnungskorrektur“ (384) schreiben (%2 oder %3)")
+                                .arg(euro(total), context.sources.field(u"document_type"),
+                                     FieldSources::mapping_key(u"document_type")),
+                            {QStringLiteral("BT-3")}};
+}
+
 // --- payment ------------------------------------------------------------------------------
 
 void payment_account(const RuleContext& context, Findings& findings)
@@ -308,14 +325,34 @@ void payment_due(const RuleContext& context, Findings& findings)
     }
 }
 
-constexpr std::array<RuleFunction, 26> RULES{
-    invoice_number,    invoice_date,         party_names,         seller_address,
-    buyer_address,     country_codes,        seller_contact,      contact_forms,
-    leitweg_id,        vat_id_prefixes,      seller_identifier,   document_type,
-    preceding_invoice, payment_account,      payment_due,         category_codes,
-    category_rates,    category_parties,     category_exemptions, not_subject_alone,
-    intra_community_delivery, line_sum,      vat_amounts,         document_totals,
-    document_allowances_charges, line_items,
+constexpr std::array<RuleFunction, 27> RULES{
+    invoice_number,
+    invoice_date,
+    party_names,
+    seller_address,
+    buyer_address,
+    country_codes,
+    seller_contact,
+    contact_forms,
+    leitweg_id,
+    vat_id_prefixes,
+    seller_identifier,
+    document_type,
+    preceding_invoice,
+    credit_note_sign,
+    payment_account,
+    payment_due,
+    category_codes,
+    category_rates,
+    category_parties,
+    category_exemptions,
+    not_subject_alone,
+    intra_community_delivery,
+    line_sum,
+    vat_amounts,
+    document_totals,
+    document_allowances_charges,
+    line_items,
 };
 
 }  // namespace

@@ -453,6 +453,13 @@ TEST(RuleCheck, CreditNotesAndCorrections)
          },
          BOTH,
          {}},
+        {"credit note with negative amounts",
+         [](Invoice& i) {
+             test::refer_back(i, "381");
+             test::negate_amounts(i);
+         },
+         BOTH,
+         {"BT-3"}},
         {"correction without the invoice it corrects", [](Invoice& i) { i.type_code = QStringLiteral("384"); }, BOTH,
          {"BR-DE-26"}},
         {"correction without the invoice it corrects, CII without a Leitweg-ID",
