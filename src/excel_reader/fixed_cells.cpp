@@ -46,7 +46,7 @@ Invoice _read_fixed_cells(const Worksheet& sheet, const ExcelMapping& mapping, c
         const RowRange rows = mapped_rows(sheet, mapping.allowances_charges->rows);
         read_allowance_charge_rows(sheet, invoice, mapping.allowances_charges->rows.columns, rows.first, rows.last);
     }
-    _finish_totals(invoice, rate_read, mapping.tax);
+    _finish_totals(invoice, rate_read, mapping.tax, location);
     return invoice;
 }
 

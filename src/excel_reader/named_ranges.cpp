@@ -107,7 +107,7 @@ Invoice _read_by_named_ranges(const Workbook& workbook, const ExcelMapping& mapp
     if (mapping.allowances_charges) {
         read_allowance_charge_section(workbook, invoice, mapping);
     }
-    _finish_totals(invoice, rate_read, mapping.tax);
+    _finish_totals(invoice, rate_read, mapping.tax, location);
     return invoice;
 }
 

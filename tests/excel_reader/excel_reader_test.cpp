@@ -784,6 +784,33 @@ line_items:
     EXPECT_EQ(by_amount.vat_amount.to_string(), "9.54");
 }
 
+// VAT per rate and the gross total that do not add up are named with the cells they stand in.
+TEST_F(ExcelReaderTest, VatAndGrossThatDoNotAddUpNameTheirCells)
+{
+    XlsxBuilder book(path("summen.xlsx"));
+    book.sheet("Rechnung").text("A1", "Brot").number("B1", 10).number("C1", 7);
+    book.text("A2", "Kaffee").number("B2", 10).number("C2", 19);
+    book.number("F1", 20).number("F2", 2.65).number("F3", 22.70);
+    const Invoice invoice = ExcelReader(mapping(R"(
+fields: {net_total: F1, vat_amount: F2, gross_total: F3}
+line_items:
+  start_row: 1
+  end_row: 2
+  columns: {description: A, line_total: B, vat_rate: C}
+)"),
+                                        seller())
+                                .read(book.save());
+    const QStringList expected{
+        QStringLiteral("Bruttobetrag in Zelle F3 (22,70 €) ist nicht Netto + USt (20,00 € + 2,65 € = 22,65 €) – in der "
+                       "eRechnung steht 22,65 €; Beträge in Excel prüfen."),
+        QStringLiteral("USt-Betrag in Zelle F2 (2,65 €) ist nicht die Summe je Steuersatz (7 % von 10,00 € = 0,70 €; "
+                       "19 % von 10,00 € = 1,90 €; zusammen 2,60 €) – Steuersätze und Beträge in Excel prüfen."),
+    };
+    for (const QString& note : expected) {
+        EXPECT_TRUE(invoice.parse_warnings.contains(note)) << invoice.parse_warnings.join('\n').toStdString();
+    }
+}
+
 // A discount given both as percentage and as amount must agree with itself; where it does not, the
 // note names both cells (header fields) or the row and its two columns, with the figures.
 TEST_F(ExcelReaderTest, DiscountWhosePercentageAndAmountDisagreeIsNamed)
