@@ -267,6 +267,52 @@ const std::vector<CorpusCase>& cases()
              refer_back(i, "381");
              negate_amounts(i);
          }},
+        {"mixed_lines_not_net", "S", [](Invoice& i) { make_mixed_rates(i); i.net_total = dec("207.50"); vat_per_group(i); }},
+        {"credit_note_no_due_date_no_terms", "S",
+         [](Invoice& i) {
+             refer_back(i, "381");
+             i.due_date.reset();
+             i.payment_terms.clear();
+             i.delivery_date.reset();
+         }},
+        {"clean_correction_negative_no_terms", "S",
+         [](Invoice& i) {
+             refer_back(i, "384");
+             negate_amounts(i);
+             i.due_date.reset();
+             i.payment_terms.clear();
+         }},
+        {"clean_o_with_charge", "O",
+         [](Invoice& i) {
+             i.vat_exemption_reason = QStringLiteral("Nicht steuerbar");
+             AllowanceCharge charge = test::allowance_charge(true, "10.00", "Versand", "FC", Decimal());
+             charge.vat_category.clear();
+             i.allowances_charges << charge;
+             i.gross_total = monetary_totals(i).grand_total;
+         }},
+        {"clean_L", "L",
+         [](Invoice& i) {
+             i.vat_exemption_reason.clear();
+             for (LineItem& line : i.line_items) {
+                 line.vat_rate = Decimal(7);
+             }
+             i.vat_rate = Decimal(7);
+             i.vat_amount = dec("14.00");
+         }},
+        {"l_with_reason", "L",
+         [](Invoice& i) {
+             for (LineItem& line : i.line_items) {
+                 line.vat_rate = Decimal(7);
+             }
+             i.vat_rate = Decimal(7);
+             i.vat_amount = dec("14.00");
+         }},
+        {"clean_mixed_s_z", "S",
+         [](Invoice& i) {
+             i.line_items[1].vat_category = QStringLiteral("Z");
+             i.line_items[1].vat_rate = Decimal();
+             vat_per_group(i);
+         }},
         {"correction_without_preceding", "S", [](Invoice& i) { i.type_code = QStringLiteral("384"); }},
         {"preceding_date_only", "S", [](Invoice& i) { i.preceding_invoice_date = QDate(2025, 2, 1); }},
         {"document_type_debit_note", "S", [](Invoice& i) { i.type_code = QStringLiteral("383"); }},

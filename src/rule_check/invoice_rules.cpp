@@ -315,9 +315,10 @@ void payment_due(const RuleContext& context, Findings& findings)
     if (amount_due(invoice) <= Decimal(0) || !blank(invoice.payment_terms) || invoice.due_date) {
         return;
     }
-    // The UBL file takes the delivery date as the due date when there is none.
+    // The UBL file takes the delivery date as the due date when there is none; a UBL credit note
+    // is not held to this rule at all.
     const bool cii_breaks = writes(context, InvoiceSyntax::Cii);
-    const bool ubl_breaks = writes(context, InvoiceSyntax::Ubl) && !invoice.delivery_date;
+    const bool ubl_breaks = writes(context, InvoiceSyntax::Ubl) && !invoice.delivery_date && invoice.type_code != u"381";
     if (cii_breaks || ubl_breaks) {
         findings << RuleFinding{QStringLiteral("Weder Fälligkeitsdatum noch Zahlungsbedingungen angegeben – %1 oder %2 füllen")
                                     .arg(context.sources.field(u"due_date"), context.sources.field(u"payment_terms")),

@@ -460,6 +460,33 @@ TEST(RuleCheck, CreditNotesAndCorrections)
          },
          BOTH,
          {"BT-3"}},
+        {"credit note without due date or terms",
+         [](Invoice& i) {
+             test::refer_back(i, "381");
+             i.due_date.reset();
+             i.payment_terms.clear();
+             i.delivery_date.reset();
+         },
+         InvoiceSyntax::Cii,
+         {"BR-CO-25"}},
+        {"credit note without due date or terms, UBL only",
+         [](Invoice& i) {
+             test::refer_back(i, "381");
+             i.due_date.reset();
+             i.payment_terms.clear();
+             i.delivery_date.reset();
+         },
+         InvoiceSyntax::Ubl,
+         {}},
+        {"correction with negative amounts needs no due date",
+         [](Invoice& i) {
+             test::refer_back(i, "384");
+             test::negate_amounts(i);
+             i.due_date.reset();
+             i.payment_terms.clear();
+         },
+         BOTH,
+         {}},
         {"correction without the invoice it corrects", [](Invoice& i) { i.type_code = QStringLiteral("384"); }, BOTH,
          {"BR-DE-26"}},
         {"correction without the invoice it corrects, CII without a Leitweg-ID",
