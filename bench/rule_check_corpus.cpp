@@ -8,6 +8,7 @@
 // line, empty when the rule check is silent). bench/rule_check_agreement runs it.
 
 #include "cii_xml/cii_generator.h"
+#include "invoice_parser/vat_breakdown.h"
 #include "rule_check/rule_check.h"
 #include "xrechnung/xrechnung_generator.h"
 
@@ -24,6 +25,11 @@ namespace {
 
 using namespace tabulon;
 using test::dec;
+using test::make_mixed_rates;
+using test::make_one_line_intra_community;
+using test::negate_amounts;
+using test::refer_back;
+using test::vat_per_group;
 
 struct CorpusCase {
     const char* name;
@@ -149,6 +155,167 @@ const std::vector<CorpusCase>& cases()
              i.vat_exemption_reason = QStringLiteral("Steuerfreie Ausfuhrlieferung");
              i.seller.tax_id.clear();
          }},
+        {"clean_mixed", "S", make_mixed_rates},
+        {"clean_credit_note", "S", [](Invoice& i) { refer_back(i, "381"); }},
+        {"clean_correction_negative", "S",
+         [](Invoice& i) {
+             refer_back(i, "384");
+             negate_amounts(i);
+         }},
+        {"clean_seller_tax_number_only", "S",
+         [](Invoice& i) {
+             i.seller.tax_id.clear();
+             i.seller.tax_number = QStringLiteral("12/345/67890");
+         }},
+        {"clean_k_line", "S", make_one_line_intra_community},
+        {"clean_no_leitweg_cii_contact", "S",
+         [](Invoice& i) {
+             i.leitweg_id.clear();
+             i.seller.phone.clear();
+         }},
+        {"mixed_vat_of_one_rate", "S",
+         [](Invoice& i) {
+             make_mixed_rates(i);
+             i.vat_amount = dec("36.68");
+         }},
+        {"mixed_vat_off_by_cents", "S",
+         [](Invoice& i) {
+             make_mixed_rates(i);
+             i.vat_amount += dec("0.05");
+         }},
+        {"two_rates_vat_rounded_half_up", "S",
+         [](Invoice& i) {
+             i.line_items[0].vat_rate = Decimal(7);
+             i.vat_amount = dec("33.51");
+         }},
+        {"line_standard_rate_zero", "S", [](Invoice& i) { i.line_items[0].vat_rate = Decimal(); vat_per_group(i); }},
+        {"line_unknown_category", "S", [](Invoice& i) { i.line_items[0].vat_category = QStringLiteral("X"); }},
+        {"allowance_no_reason", "S",
+         [](Invoice& i) {
+             make_mixed_rates(i);
+             i.allowances_charges[0].reason.clear();
+             i.allowances_charges[0].reason_code.clear();
+         }},
+        {"charge_no_reason", "S",
+         [](Invoice& i) {
+             make_mixed_rates(i);
+             i.allowances_charges[2].reason.clear();
+             i.allowances_charges[2].reason_code.clear();
+         }},
+        {"allowance_unknown_code", "S", [](Invoice& i) { make_mixed_rates(i); i.allowances_charges[0].reason_code = QStringLiteral("99"); }},
+        {"charge_unknown_code", "S", [](Invoice& i) { make_mixed_rates(i); i.allowances_charges[2].reason_code = QStringLiteral("VERSAND"); }},
+        {"allowance_off_its_percentage", "S",
+         [](Invoice& i) {
+             make_mixed_rates(i);
+             i.allowances_charges[1].amount = dec("20.00");
+             vat_per_group(i);
+         }},
+        {"allowance_standard_rate_zero", "S",
+         [](Invoice& i) {
+             make_mixed_rates(i);
+             i.allowances_charges[1].vat_rate = Decimal();
+             vat_per_group(i);
+         }},
+        {"charge_standard_rate_zero", "S",
+         [](Invoice& i) {
+             make_mixed_rates(i);
+             i.allowances_charges[2].vat_rate = Decimal();
+             vat_per_group(i);
+         }},
+        {"line_allowance_no_reason", "S", [](Invoice& i) { make_mixed_rates(i); i.line_items[0].allowances_charges[0].reason.clear(); }},
+        {"line_charge_no_reason", "S",
+         [](Invoice& i) {
+             make_mixed_rates(i);
+             i.line_items[0].allowances_charges[0].is_charge = true;
+             i.line_items[0].allowances_charges[0].reason.clear();
+             i.line_items[0].line_total = dec("40.00");
+             i.net_total = dec("202.50");
+             i.allowances_charges[0].base_amount = dec("40.00");
+             i.allowances_charges[0].amount = dec("4.00");
+             vat_per_group(i);
+         }},
+        {"allowance_fraction_of_cent", "S",
+         [](Invoice& i) {
+             make_mixed_rates(i);
+             i.allowances_charges[2].amount = dec("5.955");
+             vat_per_group(i);
+         }},
+        {"prepaid_fraction_of_cent", "S", [](Invoice& i) { make_mixed_rates(i); i.prepaid_amount = dec("50.005"); }},
+        {"o_mixed_with_s", "S",
+         [](Invoice& i) {
+             i.line_items[1].vat_category = QStringLiteral("O");
+             i.line_items[1].vat_rate = Decimal();
+             i.vat_exemptions.insert(QStringLiteral("O"), {QStringLiteral("Nicht steuerbar"), QStringLiteral("VATEX-EU-O")});
+             vat_per_group(i);
+         }},
+        {"o_no_registration", "O",
+         [](Invoice& i) {
+             i.vat_exemption_reason = QStringLiteral("Nicht steuerbar");
+             i.seller.company_id.clear();
+         }},
+        {"k_line_no_buyer_vat_id", "S", [](Invoice& i) { make_one_line_intra_community(i); i.buyer.tax_id.clear(); }},
+        {"k_line_no_reason", "S", [](Invoice& i) { make_one_line_intra_community(i); i.vat_exemptions.clear(); }},
+        {"k_no_delivery_date", "K",
+         [](Invoice& i) {
+             i.vat_exemption_code = QStringLiteral("VATEX-EU-IC");
+             i.buyer.tax_id = QStringLiteral("ATU12345678");
+             i.delivery_date.reset();
+         }},
+        {"e_with_vat", "E", [](Invoice& i) { i.vat_amount = dec("5.00"); }},
+        {"credit_note_negative", "S",
+         [](Invoice& i) {
+             refer_back(i, "381");
+             negate_amounts(i);
+         }},
+        {"mixed_lines_not_net", "S", [](Invoice& i) { make_mixed_rates(i); i.net_total = dec("207.50"); vat_per_group(i); }},
+        {"credit_note_no_due_date_no_terms", "S",
+         [](Invoice& i) {
+             refer_back(i, "381");
+             i.due_date.reset();
+             i.payment_terms.clear();
+             i.delivery_date.reset();
+         }},
+        {"clean_correction_negative_no_terms", "S",
+         [](Invoice& i) {
+             refer_back(i, "384");
+             negate_amounts(i);
+             i.due_date.reset();
+             i.payment_terms.clear();
+         }},
+        {"clean_o_with_charge", "O",
+         [](Invoice& i) {
+             i.vat_exemption_reason = QStringLiteral("Nicht steuerbar");
+             AllowanceCharge charge = test::allowance_charge(true, "10.00", "Versand", "FC", Decimal());
+             charge.vat_category.clear();
+             i.allowances_charges << charge;
+             i.gross_total = monetary_totals(i).grand_total;
+         }},
+        {"clean_L", "L",
+         [](Invoice& i) {
+             i.vat_exemption_reason.clear();
+             for (LineItem& line : i.line_items) {
+                 line.vat_rate = Decimal(7);
+             }
+             i.vat_rate = Decimal(7);
+             i.vat_amount = dec("14.00");
+         }},
+        {"l_with_reason", "L",
+         [](Invoice& i) {
+             for (LineItem& line : i.line_items) {
+                 line.vat_rate = Decimal(7);
+             }
+             i.vat_rate = Decimal(7);
+             i.vat_amount = dec("14.00");
+         }},
+        {"clean_mixed_s_z", "S",
+         [](Invoice& i) {
+             i.line_items[1].vat_category = QStringLiteral("Z");
+             i.line_items[1].vat_rate = Decimal();
+             vat_per_group(i);
+         }},
+        {"correction_without_preceding", "S", [](Invoice& i) { i.type_code = QStringLiteral("384"); }},
+        {"preceding_date_only", "S", [](Invoice& i) { i.preceding_invoice_date = QDate(2025, 2, 1); }},
+        {"document_type_debit_note", "S", [](Invoice& i) { i.type_code = QStringLiteral("383"); }},
         {"k_intra_community", "K",
          [](Invoice& i) {
              i.vat_exemption_code = QStringLiteral("VATEX-EU-IC");

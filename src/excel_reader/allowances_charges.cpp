@@ -47,7 +47,33 @@ QString text_or(const CellValue& value, const QString& fallback)
     return text.isEmpty() ? fallback : text;
 }
 
-void add_discount(Invoice& invoice, const FieldLookup& lookup)
+QString euro(const Decimal& amount)
+{
+    return cents(amount).to_string().replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" €");
+}
+
+QString percent(const Decimal& rate)
+{
+    return rate.normalized().to_string().replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" %");
+}
+
+// Whether an amount given beside its percentage is more than a cent of rounding away from it.
+bool disagree(const Decimal& amount, const Decimal& base, const Decimal& percentage)
+{
+    return (cents(amount) - cents(base * percentage / Decimal(100))).abs() > Decimal::from_string(u"0.01");
+}
+
+// "3 % von 200,00 € sind 6,00 €, in Excel stehen 10,00 €"
+QString disagreement(const Decimal& amount, const Decimal& base, const Decimal& percentage)
+{
+    return QStringLiteral("%1 von %2 sind %3, in Excel stehen %4")
+        .arg(percent(percentage), euro(base), euro(base * percentage / Decimal(100)), euro(amount));
+}
+
+// The XRechnung rule that a discount with percentage and base breaks when its amount is another.
+const QString AMOUNT_FROM_PERCENTAGE = QStringLiteral("PEPPOL-EN16931-R040");
+
+void add_discount(Invoice& invoice, const FieldLookup& lookup, const FieldLocation& location)
 {
     const CellValue amount_value = lookup(u"allowance_amount");
     const CellValue percent_value = lookup(u"allowance_percent");
@@ -68,6 +94,13 @@ void add_discount(Invoice& invoice, const FieldLookup& lookup)
     }
     const std::optional<Decimal> amount =
         is_set(amount_value) ? std::optional<Decimal>(_to_decimal(amount_value).abs()) : std::nullopt;
+    if (amount && discount.percentage && disagree(*amount, lines_net, *discount.percentage)) {
+        invoice.parse_warnings << QStringLiteral("Rabatt: %1 – %2 (allowance_percent) und %3 (allowance_amount) "
+                                                 "prüfen; in der eRechnung stehen %4 (%5).")
+                                      .arg(disagreement(*amount, lines_net, *discount.percentage),
+                                           location(u"allowance_percent"), location(u"allowance_amount"),
+                                           euro(*amount), AMOUNT_FROM_PERCENTAGE);
+    }
     Decimal shared;
     for (qsizetype index = 0; index < groups.size(); ++index) {
         const LineGroup& group = groups.at(index);
@@ -107,9 +140,9 @@ void add_surcharge(Invoice& invoice, const FieldLookup& lookup)
 
 }  // namespace
 
-void read_header_allowances_charges(Invoice& invoice, const FieldLookup& lookup)
+void read_header_allowances_charges(Invoice& invoice, const FieldLookup& lookup, const FieldLocation& location)
 {
-    add_discount(invoice, lookup);
+    add_discount(invoice, lookup, location);
     add_surcharge(invoice, lookup);
 }
 
@@ -159,6 +192,15 @@ void read_allowance_charge_rows(const Worksheet& sheet, Invoice& invoice, const 
             const Decimal signed_amount = _to_decimal(amount);
             entry.amount = signed_amount.abs();
             entry.is_charge = !signed_amount.is_negative();
+            if (entry.percentage && disagree(entry.amount, *entry.base_amount, *entry.percentage)) {
+                invoice.parse_warnings << QStringLiteral("%1 in Zeile %2: %3 – Betrag (Spalte %4) oder Prozentsatz "
+                                                         "(Spalte %5) prüfen (%6).")
+                                              .arg(entry.is_charge ? QStringLiteral("Zuschlag") : QStringLiteral("Rabatt"))
+                                              .arg(row)
+                                              .arg(disagreement(entry.amount, *entry.base_amount, *entry.percentage),
+                                                   mapping_value(columns, u"amount"), mapping_value(columns, u"percent"),
+                                                   AMOUNT_FROM_PERCENTAGE);
+            }
         }
         entry.reason = text_or(reason, entry.is_charge ? QStringLiteral("Zuschlag") : QStringLiteral("Rabatt"));
         entry.reason_code = _str(at(row, code_column));

@@ -94,16 +94,16 @@ QString groups_text(const QList<VatGroup>& groups)
 
 }  // namespace
 
-void _finish_totals(Invoice& invoice, bool rate_read, const TaxMapping& tax)
+void _finish_totals(Invoice& invoice, bool rate_read, const TaxMapping& tax, const FieldLocation& location)
 {
     const ReadFigures read{!invoice.net_total.is_zero(), !invoice.vat_amount.is_zero(),
                            !invoice.gross_total.is_zero(), rate_read};
     _calculate_totals(invoice);
     _validate(invoice);
-    _cross_check(invoice, read, tax);
+    _cross_check(invoice, read, tax, location);
 }
 
-void _cross_check(Invoice& invoice, const ReadFigures& read, const TaxMapping& tax)
+void _cross_check(Invoice& invoice, const ReadFigures& read, const TaxMapping& tax, const FieldLocation& location)
 {
     QStringList& notes = invoice.parse_warnings;
     for (const LineItem& line : std::as_const(invoice.line_items)) {
@@ -123,10 +123,10 @@ void _cross_check(Invoice& invoice, const ReadFigures& read, const TaxMapping& t
     if (read.gross && !basis.is_zero()) {
         const Decimal sum = basis + (has_rate ? invoice.vat_amount : Decimal());
         if (differ(sum, invoice.gross_total)) {
-            notes << QStringLiteral("Bruttobetrag in Excel (%1) ist nicht Netto + USt (%2 + %3 = %4) – in der "
+            notes << QStringLiteral("Bruttobetrag in %5 (%1) ist nicht Netto + USt (%2 + %3 = %4) – in der "
                                     "eRechnung steht %4; Beträge in Excel prüfen.")
                          .arg(euro(invoice.gross_total), euro(basis),
-                              euro(has_rate ? invoice.vat_amount : Decimal()), euro(sum));
+                              euro(has_rate ? invoice.vat_amount : Decimal()), euro(sum), location(u"gross_total"));
         }
     }
     if (!has_rate || basis.is_zero()) {
@@ -140,9 +140,9 @@ void _cross_check(Invoice& invoice, const ReadFigures& read, const TaxMapping& t
             notes << QStringLiteral("USt-Betrag nicht in Excel gefunden – berechnet je Steuersatz: %1; zusammen %2.")
                          .arg(groups_text(groups), euro(computed));
         } else if (differ(invoice.vat_amount, computed) && below_official_tolerance(invoice.vat_amount, computed)) {
-            notes << QStringLiteral("USt-Betrag in Excel (%1) ist nicht die Summe je Steuersatz (%2; zusammen %3) – "
+            notes << QStringLiteral("USt-Betrag in %4 (%1) ist nicht die Summe je Steuersatz (%2; zusammen %3) – "
                                     "Steuersätze und Beträge in Excel prüfen.")
-                         .arg(euro(invoice.vat_amount), groups_text(groups), euro(computed));
+                         .arg(euro(invoice.vat_amount), groups_text(groups), euro(computed), location(u"vat_amount"));
         }
         return;
     }
@@ -156,9 +156,10 @@ void _cross_check(Invoice& invoice, const ReadFigures& read, const TaxMapping& t
         notes << QStringLiteral("USt-Betrag nicht in Excel gefunden – berechnet als %1 von %2 = %3.")
                      .arg(percent(invoice.vat_rate), euro(basis), euro(computed));
     } else if (differ(invoice.vat_amount, computed) && below_official_tolerance(invoice.vat_amount, computed)) {
-        notes << QStringLiteral("USt-Betrag in Excel (%1) ist nicht %2 von %3 (%4) – Steuersatz und Beträge in "
+        notes << QStringLiteral("USt-Betrag in %5 (%1) ist nicht %2 von %3 (%4) – Steuersatz und Beträge in "
                                 "Excel prüfen.")
-                     .arg(euro(invoice.vat_amount), percent(invoice.vat_rate), euro(basis), euro(computed));
+                     .arg(euro(invoice.vat_amount), percent(invoice.vat_rate), euro(basis), euro(computed),
+                          location(u"vat_amount"));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "excel_reader/excel_mapping.h"
+#include "excel_reader/header_fields.h"
 #include "invoice_parser/invoice.h"
 
 #include <QString>
@@ -21,8 +22,9 @@ struct ReadFigures {
 
 // The finishing steps of every reading mode: completes the totals, lists the missing essentials,
 // then cross-checks the figures against each other. `rate_read` tells whether the workbook gave
-// the VAT rate; `tax` is the company's category, which decides whether a rate matters at all.
-void _finish_totals(Invoice& invoice, bool rate_read, const TaxMapping& tax);
+// the VAT rate; `tax` is the company's category, which decides whether a rate matters at all;
+// `location` names the cell of a header field for the notes.
+void _finish_totals(Invoice& invoice, bool rate_read, const TaxMapping& tax, const FieldLocation& location);
 
 // Net from the lines when the workbook gave none; VAT, when it gave none, from the tax basis (net
 // less document allowances plus charges) and the rate, or with several rates or categories as
@@ -38,7 +40,8 @@ void _validate(Invoice& invoice);
 // (with the line's own discounts and surcharges) against a line's amount, tax basis + VAT against
 // its gross total, its VAT against basis x rate, or with several rates against the sum of each
 // rate's VAT (each beyond rounding); and where the rate or the VAT was assumed rather than read.
-void _cross_check(Invoice& invoice, const ReadFigures& read, const TaxMapping& tax);
+// A note about the gross or the VAT names the cell it was read from.
+void _cross_check(Invoice& invoice, const ReadFigures& read, const TaxMapping& tax, const FieldLocation& location);
 
 // Stores the category as the invoice's. Every line and document allowance or charge of a category
 // without VAT (its own or the invoice's: Z, E, AE, K, G, O) gets the rate 0, and the VAT and gross

@@ -91,9 +91,10 @@ Invoice _read_by_named_ranges(const Workbook& workbook, const ExcelMapping& mapp
     const FieldLookup lookup = [&workbook, &mapping](QStringView key) {
         return get_named(workbook, mapping.named_ranges, key);
     };
-    const bool rate_read = fill_header_fields(invoice, lookup, [&mapping](QStringView key) {
+    const FieldLocation location = [&mapping](QStringView key) {
         return QStringLiteral("Name „%1“").arg(mapping_value(mapping.named_ranges, key));
-    });
+    };
+    const bool rate_read = fill_header_fields(invoice, lookup, location);
 
     if (mapping.line_items_table) {
         const MappingEntries no_columns;
@@ -102,11 +103,11 @@ Invoice _read_by_named_ranges(const Workbook& workbook, const ExcelMapping& mapp
     } else if (mapping.line_items) {
         _read_line_items(mapping_sheet(workbook, mapping), invoice, *mapping.line_items);
     }
-    read_header_allowances_charges(invoice, lookup);
+    read_header_allowances_charges(invoice, lookup, location);
     if (mapping.allowances_charges) {
         read_allowance_charge_section(workbook, invoice, mapping);
     }
-    _finish_totals(invoice, rate_read, mapping.tax);
+    _finish_totals(invoice, rate_read, mapping.tax, location);
     return invoice;
 }
 

@@ -80,6 +80,24 @@ QString FieldSources::column(QStringView key) const
     return QStringLiteral("Spalte %1 der Positionen (%2)").arg(letters, mapping_key);
 }
 
+bool FieldSources::has_column(QStringView key) const
+{
+    return mapping_.line_items && !mapping_value(mapping_.line_items->columns, key).isEmpty();
+}
+
+QString FieldSources::allowance_charge(QStringView column_key, QStringView field_key) const
+{
+    if (!mapping_.allowances_charges) {
+        return field(field_key);
+    }
+    const QString mapping_key = QStringLiteral("allowances_charges.columns.") + column_key.toString();
+    const QString letters = mapping_value(mapping_.allowances_charges->rows.columns, column_key);
+    if (letters.isEmpty()) {
+        return QStringLiteral("die Spalte der Rabatte und Zuschläge (%1, nicht zugeordnet)").arg(mapping_key);
+    }
+    return QStringLiteral("Spalte %1 der Rabatte und Zuschläge (%2)").arg(letters, mapping_key);
+}
+
 QString FieldSources::setting(QStringView key)
 {
     return QStringLiteral("config.yaml › %1").arg(key);

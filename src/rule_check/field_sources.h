@@ -26,6 +26,13 @@ public:
     // A line column by its key: "Spalte C der Positionen (line_items.columns.description)".
     QString column(QStringView key) const;
 
+    // Whether the mapping names a line column for `key`.
+    bool has_column(QStringView key) const;
+
+    // Where document discounts and surcharges take a value from: the column `column_key` of the
+    // `allowances_charges` rows when the mapping has them, else the header field `field_key`.
+    QString allowance_charge(QStringView column_key, QStringView field_key) const;
+
     // A key of config.yaml: "config.yaml › seller.city".
     static QString setting(QStringView key);
 

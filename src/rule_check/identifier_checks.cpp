@@ -74,4 +74,24 @@ bool has_vat_id_prefix(QStringView vat_id)
     return prefix.size() == 2 && (prefix == u"EL" || country_codes().contains(QStringLiteral(" %1 ").arg(prefix)));
 }
 
+bool is_allowance_reason_code(QStringView code)
+{
+    static const QString codes = QStringLiteral(" 41 42 60 62 63 64 65 66 67 68 70 71 88 95 100 102 103 104 105 ");
+    return !code.isEmpty() && !code.contains(u' ') && codes.contains(QStringLiteral(" %1 ").arg(code));
+}
+
+bool is_charge_reason_code(QStringView code)
+{
+    static const QString codes = QStringLiteral(
+        " AA AAA AAC AAD AAE AAF AAH AAI AAS AAT AAV AAY AAZ ABA ABB ABC ABD ABF ABK ABL ABN ABR ABS ABT"
+        " ABU ACF ACG ACH ACI ACJ ACK ACL ACM ACS ADC ADE ADJ ADK ADL ADM ADN ADO ADP ADQ ADR ADT ADW ADY"
+        " ADZ AEA AEB AEC AED AEF AEH AEI AEJ AEK AEL AEM AEN AEO AEP AES AET AEU AEV AEW AEX AEY AEZ AJ"
+        " AU CA CAB CAD CAE CAF CAI CAJ CAK CAL CAM CAN CAO CAP CAQ CAR CAS CAT CAU CAV CAW CAX CAY CAZ"
+        " CD CG CS CT DAB DAD DAC DAF DAG DAH DAI DAJ DAK DAL DAM DAN DAO DAP DAQ DL EG EP ER FAA FAB FAC"
+        " FC FH FI GAA HAA HD HH IAA IAB ID IF IR IS KO L1 LA LAA LAB LF MAE MI ML NAA OA PA PAA PC PL"
+        " PRV RAB RAC RAD RAF RE RF RH RV SA SAA SAD SAE SAI SG SH SM SU TAB TAC TT TV V1 V2 WH XAA YY"
+        " ZZZ ");
+    return !code.isEmpty() && !code.contains(u' ') && codes.contains(QStringLiteral(" %1 ").arg(code));
+}
+
 }  // namespace tabulon

@@ -23,4 +23,10 @@ bool is_country_code(QStringView code);
 // The prefix of a VAT identification number: a country code, or EL for Greece.
 bool has_vat_id_prefix(QStringView vat_id);
 
+// A reason code of a discount as the invoice rules accept it (UNTDID 5189, the codes EN 16931 allows).
+bool is_allowance_reason_code(QStringView code);
+
+// A reason code of a surcharge as the invoice rules accept it (UNTDID 7161).
+bool is_charge_reason_code(QStringView code);
+
 }  // namespace tabulon

@@ -1,9 +1,11 @@
 #include "rule_check/invoice_rules.h"
 
-#include "invoice_parser/unit_code.h"
 #include "invoice_parser/vat_breakdown.h"
 #include "invoice_parser/vat_category.h"
+#include "rule_check/amount_rules.h"
+#include "rule_check/category_rules.h"
 #include "rule_check/identifier_checks.h"
+#include "rule_check/rule_text.h"
 
 #include <array>
 
@@ -13,33 +15,22 @@ namespace {
 
 using Findings = QList<RuleFinding>;
 
-bool writes(const RuleContext& context, InvoiceSyntax syntax)
-{
-    return context.syntaxes.testFlag(syntax);
-}
-
-// An amount as a bookkeeper reads it: 1234,50 €.
-QString euro(const Decimal& amount)
-{
-    return amount.quantize(2, Rounding::HalfEven).to_string().replace(QLatin1Char('.'), QLatin1Char(',')) +
-           QStringLiteral(" €");
-}
-
-QString percent(const Decimal& rate)
-{
-    return rate.normalized().to_string().replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" %");
-}
-
-bool blank(const QString& text)
-{
-    return text.trimmed().isEmpty();
-}
-
 // What the generators write as the amount due: after document allowances and charges, less
 // what was prepaid, plus rounding.
 Decimal amount_due(const Invoice& invoice)
 {
-    return monetary_totals(invoice).due_payable.quantize(2, Rounding::HalfEven);
+    return cents(monetary_totals(invoice).due_payable);
+}
+
+// The files carry no VAT identifiers when something is not subject to VAT.
+bool vat_ids_written(const Invoice& invoice)
+{
+    for (const VatGroup& group : vat_groups(invoice)) {
+        if (group.category == u"O") {
+            return false;
+        }
+    }
+    return true;
 }
 
 // --- document and parties ---------------------------------------------------------------
@@ -133,16 +124,19 @@ void country_codes(const RuleContext& context, Findings& findings)
 }
 
 // The UBL file carries the seller's contact only when one of its parts is set; the XRechnung
-// rules then want all three.
+// rules then want all three. The CII file always names a contact person, so there only phone and
+// e-mail can be missing.
 void seller_contact(const RuleContext& context, Findings& findings)
 {
-    if (!writes(context, InvoiceSyntax::Ubl)) {
+    const bool ubl = xrechnung_holds(context, InvoiceSyntax::Ubl);
+    const bool cii = xrechnung_holds(context, InvoiceSyntax::Cii);
+    if (!ubl && !cii) {
         return;
     }
     const Party& seller = context.invoice.seller;
     QStringList missing;
     QStringList ids;
-    if (seller.contact.isEmpty()) {
+    if (seller.contact.isEmpty() && ubl) {
         missing << FieldSources::setting(u"seller.contact_name");
         ids << QStringLiteral("BR-DE-5");
     }
@@ -158,7 +152,8 @@ void seller_contact(const RuleContext& context, Findings& findings)
         return;
     }
     if (missing.size() == 3) {
-        ids = QStringList{QStringLiteral("BR-DE-2")};
+        ids = cii ? QStringList{QStringLiteral("BR-DE-2"), QStringLiteral("BR-DE-6"), QStringLiteral("BR-DE-7")}
+                  : QStringList{QStringLiteral("BR-DE-2")};
     }
     findings << RuleFinding{QStringLiteral("Ansprechpartner des Verkäufers unvollständig – für die XRechnung Name, "
                                            "Telefon und E-Mail eintragen: %1")
@@ -169,7 +164,7 @@ void seller_contact(const RuleContext& context, Findings& findings)
 void contact_forms(const RuleContext& context, Findings& findings)
 {
     const Party& seller = context.invoice.seller;
-    if (writes(context, InvoiceSyntax::Ubl) && !seller.phone.isEmpty()) {
+    if (xrechnung_holds(context) && !seller.phone.isEmpty()) {
         qsizetype digits = 0;
         for (const QChar character : seller.phone) {
             digits += character.isDigit() ? 1 : 0;
@@ -227,12 +222,71 @@ void vat_id_prefixes(const RuleContext& context, Findings& findings)
 void seller_identifier(const RuleContext& context, Findings& findings)
 {
     const Party& seller = context.invoice.seller;
-    if (seller.tax_id.isEmpty() && seller.company_id.isEmpty()) {
-        findings << RuleFinding{
-            QStringLiteral("Weder USt-IdNr. noch Handelsregisternummer des Verkäufers angegeben – unter %1 oder %2 eintragen")
-                .arg(FieldSources::setting(u"seller.tax_id"), FieldSources::setting(u"seller.company_id")),
-            {QStringLiteral("BR-CO-26")}};
+    const bool vat_id = !seller.tax_id.isEmpty() && vat_ids_written(context.invoice);
+    if (vat_id || !seller.company_id.isEmpty()) {
+        return;
     }
+    const QString text = seller.tax_id.isEmpty()
+                             ? QStringLiteral("Weder USt-IdNr. noch Handelsregisternummer des Verkäufers angegeben – "
+                                              "unter %1 oder %2 eintragen")
+                             : QStringLiteral("Bei nicht steuerbaren Umsätzen (Steuerkategorie O) darf die eRechnung "
+                                              "keine USt-IdNr. nennen, und eine Handelsregisternummer fehlt – unter %2 "
+                                              "eintragen (%1 bleibt ungenutzt)");
+    findings << RuleFinding{text.arg(FieldSources::setting(u"seller.tax_id"), FieldSources::setting(u"seller.company_id")),
+                            {QStringLiteral("BR-CO-26")}};
+}
+
+// --- document type and the invoice referred to ---------------------------------------------
+
+void document_type(const RuleContext& context, Findings& findings)
+{
+    static const QStringList allowed{QStringLiteral("326"), QStringLiteral("380"), QStringLiteral("381"),
+                                     QStringLiteral("384"), QStringLiteral("389"), QStringLiteral("875"),
+                                     QStringLiteral("876"), QStringLiteral("877")};
+    const QString& code = context.invoice.type_code;
+    if (!code.isEmpty() && !allowed.contains(code) && xrechnung_holds(context)) {
+        findings << RuleFinding{QStringLiteral("Dokumentart „%1“ ist in der XRechnung nicht vorgesehen (erlaubt: %2) – "
+                                               "%3 oder %4 korrigieren")
+                                    .arg(code, allowed.join(QStringLiteral(", ")), context.sources.field(u"document_type"),
+                                         FieldSources::mapping_key(u"document_type")),
+                                {QStringLiteral("BR-DE-17")}};
+    }
+}
+
+void preceding_invoice(const RuleContext& context, Findings& findings)
+{
+    const Invoice& invoice = context.invoice;
+    if (!blank(invoice.preceding_invoice_number)) {
+        return;
+    }
+    if (invoice.preceding_invoice_date) {
+        findings << RuleFinding{QStringLiteral("Datum der vorausgehenden Rechnung ohne deren Nummer – ohne Nummer kann "
+                                               "die eRechnung sie nicht nennen; %1 füllen")
+                                    .arg(context.sources.field(u"preceding_invoice_number")),
+                                {QStringLiteral("BR-55")}};
+    }
+    if (invoice.type_code == u"384" && xrechnung_holds(context)) {
+        findings << RuleFinding{QStringLiteral("Rechnungskorrektur ohne die Nummer der korrigierten Rechnung – %1 füllen")
+                                    .arg(context.sources.field(u"preceding_invoice_number")),
+                                {QStringLiteral("BR-DE-26")}};
+    }
+}
+
+// A credit note states what is credited as positive amounts; negative ones would credit the
+// seller, the opposite of what the workbook means.
+void credit_note_sign(const RuleContext& context, Findings& findings)
+{
+    const Invoice& invoice = context.invoice;
+    const Decimal total = cents(monetary_totals(invoice).grand_total);
+    if (invoice.type_code != u"381" || !total.is_negative()) {
+        return;
+    }
+    findings << RuleFinding{QStringLiteral("Gutschrift mit negativem Gesamtbetrag (%1) – in einer Gutschrift stehen die "
+                                           "Beträge positiv; die Beträge in Excel positiv angeben oder als Rechnungsart "
+                                           "„Rechnungskorrektur“ (384) schreiben (%2 oder %3)")
+                                .arg(euro(total), context.sources.field(u"document_type"),
+                                     FieldSources::mapping_key(u"document_type")),
+                            {QStringLiteral("BT-3")}};
 }
 
 // --- payment ------------------------------------------------------------------------------
@@ -241,7 +295,7 @@ void payment_account(const RuleContext& context, Findings& findings)
 {
     const QString& iban = context.invoice.iban;
     if (iban.isEmpty()) {
-        if (writes(context, InvoiceSyntax::Ubl)) {
+        if (xrechnung_holds(context)) {
             findings << RuleFinding{QStringLiteral("Zahlungsangaben fehlen – für die XRechnung die IBAN unter %1 eintragen")
                                         .arg(FieldSources::setting(u"seller.iban")),
                                     {QStringLiteral("BR-DE-1")}};
@@ -261,9 +315,10 @@ void payment_due(const RuleContext& context, Findings& findings)
     if (amount_due(invoice) <= Decimal(0) || !blank(invoice.payment_terms) || invoice.due_date) {
         return;
     }
-    // The UBL file takes the delivery date as the due date when there is none.
+    // The UBL file takes the delivery date as the due date when there is none; a UBL credit note
+    // is not held to this rule at all.
     const bool cii_breaks = writes(context, InvoiceSyntax::Cii);
-    const bool ubl_breaks = writes(context, InvoiceSyntax::Ubl) && !invoice.delivery_date;
+    const bool ubl_breaks = writes(context, InvoiceSyntax::Ubl) && !invoice.delivery_date && invoice.type_code != u"381";
     if (cii_breaks || ubl_breaks) {
         findings << RuleFinding{QStringLiteral("Weder Fälligkeitsdatum noch Zahlungsbedingungen angegeben – %1 oder %2 füllen")
                                     .arg(context.sources.field(u"due_date"), context.sources.field(u"payment_terms")),
@@ -271,226 +326,33 @@ void payment_due(const RuleContext& context, Findings& findings)
     }
 }
 
-// --- VAT category -------------------------------------------------------------------------
-
-void category_code(const RuleContext& context, Findings& findings)
-{
-    const QString& code = context.invoice.vat_category;
-    if (!code.isEmpty() && !find_vat_category(code)) {
-        findings << RuleFinding{QStringLiteral("Steuerkategorie „%1“ gibt es nicht – unter %2 einen der Codes %3 eintragen")
-                                    .arg(code, FieldSources::mapping_key(u"tax.category"),
-                                         vat_category_codes().join(QStringLiteral(", "))),
-                                {QStringLiteral("BR-CL-17"), QStringLiteral("BR-CL-18")}};
-    }
-}
-
-const VatCategory* category_of(const Invoice& invoice)
-{
-    return find_vat_category(invoice.vat_category.isEmpty() ? QStringLiteral("S") : invoice.vat_category);
-}
-
-void category_rate(const RuleContext& context, Findings& findings)
-{
-    const VatCategory* category = category_of(context.invoice);
-    if (!category) {
-        return;
-    }
-    const Decimal& rate = context.invoice.vat_rate;
-    const bool wrong = (category->rate == CategoryRate::Positive && rate <= Decimal(0)) ||
-                       (category->rate == CategoryRate::NotNegative && rate < Decimal(0)) ||
-                       (category->rate == CategoryRate::Zero && !rate.is_zero());
-    if (wrong) {
-        findings << RuleFinding{QStringLiteral("USt-Satz %1 passt nicht zur Steuerkategorie %2 (%3) – %4 oder %5 prüfen")
-                                    .arg(percent(rate), category->code, category->name,
-                                         context.sources.field(u"vat_rate"), FieldSources::mapping_key(u"tax.category")),
-                                {category->rule(u"05")}};
-    }
-    // Lines of a category that is not subject to VAT carry no rate, but the generators write one.
-    if (category->rate == CategoryRate::Absent) {
-        findings << RuleFinding{QStringLiteral("Steuerkategorie %1 (%2) kann noch nicht geschrieben werden: die Positionen "
-                                               "tragen einen USt-Satz – unter %3 eine andere Kategorie wählen")
-                                    .arg(category->code, category->name, FieldSources::mapping_key(u"tax.category")),
-                                {category->rule(u"05")}};
-    }
-}
-
-void category_parties(const RuleContext& context, Findings& findings)
-{
-    const VatCategory* category = category_of(context.invoice);
-    if (!category) {
-        return;
-    }
-    const Party& seller = context.invoice.seller;
-    const Party& buyer = context.invoice.buyer;
-    const QString seller_key = FieldSources::setting(u"seller.tax_id");
-    const QString buyer_field = context.sources.field(u"buyer_tax_id");
-    QStringList texts;
-    if (category->seller_id == SellerVatId::Forbidden) {
-        if (!seller.tax_id.isEmpty()) {
-            texts << QStringLiteral("die eRechnung darf keine USt-IdNr. des Verkäufers enthalten (%1 leeren)").arg(seller_key);
-        }
-    } else if (seller.tax_id.isEmpty()) {
-        texts << QStringLiteral("USt-IdNr. des Verkäufers fehlt (unter %1 eintragen)").arg(seller_key);
-    }
-    switch (category->buyer_id) {
-    case BuyerVatId::Free: break;
-    case BuyerVatId::VatIdOrRegistration:
-    case BuyerVatId::VatIdOnly:
-        if (buyer.tax_id.isEmpty() &&
-            (category->buyer_id == BuyerVatId::VatIdOnly || buyer.company_id.isEmpty())) {
-            texts << QStringLiteral("USt-IdNr. des Kunden fehlt (%1 füllen)").arg(buyer_field);
-        }
-        break;
-    case BuyerVatId::Forbidden:
-        if (!buyer.tax_id.isEmpty()) {
-            texts << QStringLiteral("die eRechnung darf keine USt-IdNr. des Kunden enthalten (%1 leeren)").arg(buyer_field);
-        }
-        break;
-    }
-    if (texts.isEmpty()) {
-        return;
-    }
-    QStringList ids{category->rule(u"02")};
-    if (category->seller_id != SellerVatId::Forbidden && seller.tax_id.isEmpty() && writes(context, InvoiceSyntax::Ubl)) {
-        ids << QStringLiteral("BR-DE-16");
-    }
-    findings << RuleFinding{QStringLiteral("Steuerkategorie %1 (%2): %3")
-                                .arg(category->code, category->name, texts.join(QStringLiteral("; "))),
-                            ids};
-}
-
-void category_exemption(const RuleContext& context, Findings& findings)
-{
-    const VatCategory* category = category_of(context.invoice);
-    if (!category) {
-        return;
-    }
-    const Invoice& invoice = context.invoice;
-    const bool has_reason = !blank(invoice.vat_exemption_reason) || !blank(invoice.vat_exemption_code);
-    if (category->exemption == Exemption::Required && !has_reason) {
-        findings << RuleFinding{QStringLiteral("Steuerkategorie %1 (%2) verlangt einen Befreiungsgrund – unter %3 eintragen")
-                                    .arg(category->code, category->name, FieldSources::mapping_key(u"tax.exemption_reason")),
-                                {category->rule(u"10")}};
-    }
-    if (category->exemption == Exemption::Forbidden && has_reason) {
-        findings << RuleFinding{QStringLiteral("Steuerkategorie %1 (%2) darf keinen Befreiungsgrund tragen – %3 und %4 leeren")
-                                    .arg(category->code, category->name, FieldSources::mapping_key(u"tax.exemption_reason"),
-                                         FieldSources::mapping_key(u"tax.exemption_code")),
-                                {category->rule(u"10")}};
-    }
-}
-
-// Intra-community supplies name the delivery date and the country delivered to.
-void intra_community_delivery(const RuleContext& context, Findings& findings)
-{
-    const VatCategory* category = category_of(context.invoice);
-    if (!category || category->code != u"K") {
-        return;
-    }
-    if (writes(context, InvoiceSyntax::Ubl) && !context.invoice.delivery_date) {
-        findings << RuleFinding{QStringLiteral("Innergemeinschaftliche Lieferung ohne Lieferdatum – %1 füllen")
-                                    .arg(context.sources.field(u"delivery_date")),
-                                {QStringLiteral("BR-IC-11")}};
-    }
-    findings << RuleFinding{QStringLiteral("Innergemeinschaftliche Lieferung: das Lieferland kann noch nicht in die "
-                                           "eRechnung geschrieben werden – die Rechnung bitte von Hand prüfen"),
-                            {QStringLiteral("BR-IC-12")}};
-}
-
-// --- amounts and lines --------------------------------------------------------------------
-
-// The official sums allow a difference below one currency unit between the breakdown and the
-// lines or the rate; the line total (BR-CO-10) must match exactly.
-bool beyond_tolerance(const Decimal& a, const Decimal& b)
-{
-    const Decimal difference = a - b;
-    return (difference.is_negative() ? -difference : difference) >= Decimal(1);
-}
-
-void line_sum(const RuleContext& context, Findings& findings)
-{
-    const Invoice& invoice = context.invoice;
-    if (invoice.line_items.isEmpty()) {
-        return;
-    }
-    Decimal lines;
-    for (const LineItem& line : invoice.line_items) {
-        lines += line.line_total.quantize(2, Rounding::HalfEven);
-    }
-    const Decimal net = invoice.net_total.quantize(2, Rounding::HalfEven);
-    if (lines == net) {
-        return;
-    }
-    QStringList ids{QStringLiteral("BR-CO-10")};
-    const VatCategory* category = category_of(invoice);
-    if (category && beyond_tolerance(lines, net)) {
-        ids << category->rule(u"08");
-    }
-    findings << RuleFinding{QStringLiteral("Summe der Positionen %1 weicht vom Nettobetrag %2 ab – %3 und %4 prüfen")
-                                .arg(euro(lines), euro(invoice.net_total), context.sources.column(u"line_total"),
-                                     context.sources.field(u"net_total")),
-                            ids};
-}
-
-void vat_amount(const RuleContext& context, Findings& findings)
-{
-    const Invoice& invoice = context.invoice;
-    const VatCategory* category = category_of(invoice);
-    if (!category || category->rate == CategoryRate::Zero || category->rate == CategoryRate::Absent) {
-        return;
-    }
-    // Each rate on its own basis: one rate over everything would fault every invoice of two rates.
-    const QList<VatGroup> groups = vat_breakdown(invoice);
-    Decimal expected;
-    QStringList parts;
-    for (const VatGroup& group : groups) {
-        const Decimal base = group.basis.quantize(2, Rounding::HalfEven);
-        const Decimal tax = (base * group.rate / Decimal(100)).quantize(2, Rounding::HalfUp);
-        expected += tax;
-        parts << QStringLiteral("%1 von %2").arg(percent(group.rate), euro(base));
-    }
-    const Decimal written = invoice.vat_amount.quantize(2, Rounding::HalfEven);
-    if (!beyond_tolerance(written, expected)) {
-        return;
-    }
-    findings << RuleFinding{QStringLiteral("USt-Betrag %1 passt nicht zu %2 (das wären %3) – %4 und %5 prüfen")
-                                .arg(euro(invoice.vat_amount), parts.join(QStringLiteral(" + ")), euro(expected),
-                                     context.sources.field(u"vat_amount"), context.sources.field(u"vat_rate")),
-                            {category->rule(u"09"), QStringLiteral("BR-CO-17")}};
-}
-
-void line_items(const RuleContext& context, Findings& findings)
-{
-    for (const LineItem& line : context.invoice.line_items) {
-        if (writes(context, InvoiceSyntax::Ubl) && blank(line.description)) {
-            findings << RuleFinding{QStringLiteral("Position %1 hat keine Bezeichnung – %2 füllen")
-                                        .arg(line.position)
-                                        .arg(context.sources.column(u"description")),
-                                    {QStringLiteral("BR-25")}};
-        }
-        if (!un_ece_unit_code(line.unit)) {
-            findings << RuleFinding{QStringLiteral("Position %1: Einheit „%2“ ist unbekannt – in der eRechnung steht "
-                                                   "„Stück“ (C62); in %3 ein übliches Wort (Stk, Std, Tage, kg, "
-                                                   "pauschal) oder einen UN/ECE-Code (HUR, DAY, KWH) eintragen")
-                                        .arg(line.position)
-                                        .arg(line.unit, context.sources.column(u"unit")),
-                                    {QStringLiteral("BR-CL-23")}};
-        }
-        if (line.unit_price.is_negative()) {
-            findings << RuleFinding{QStringLiteral("Position %1 hat einen negativen Einzelpreis (%2) – einen Abzug als "
-                                                   "negative Menge schreiben, %3 prüfen")
-                                        .arg(line.position)
-                                        .arg(euro(line.unit_price), context.sources.column(u"unit_price")),
-                                    {QStringLiteral("BR-27")}};
-        }
-    }
-}
-
-constexpr std::array<RuleFunction, 21> RULES{
-    invoice_number,   invoice_date,     party_names,      seller_address,     buyer_address,
-    country_codes,    seller_contact,   contact_forms,    leitweg_id,         vat_id_prefixes,
-    seller_identifier, payment_account, payment_due,      category_code,      category_rate,
-    category_parties, category_exemption, intra_community_delivery, line_sum, vat_amount,
+constexpr std::array<RuleFunction, 27> RULES{
+    invoice_number,
+    invoice_date,
+    party_names,
+    seller_address,
+    buyer_address,
+    country_codes,
+    seller_contact,
+    contact_forms,
+    leitweg_id,
+    vat_id_prefixes,
+    seller_identifier,
+    document_type,
+    preceding_invoice,
+    credit_note_sign,
+    payment_account,
+    payment_due,
+    category_codes,
+    category_rates,
+    category_parties,
+    category_exemptions,
+    not_subject_alone,
+    intra_community_delivery,
+    line_sum,
+    vat_amounts,
+    document_totals,
+    document_allowances_charges,
     line_items,
 };
 

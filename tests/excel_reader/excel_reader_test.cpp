@@ -783,3 +783,85 @@ line_items:
     // 62.99 at 7 % gives 4.41, 27.00 at 19 % gives 5.13.
     EXPECT_EQ(by_amount.vat_amount.to_string(), "9.54");
 }
+
+// VAT per rate and the gross total that do not add up are named with the cells they stand in.
+TEST_F(ExcelReaderTest, VatAndGrossThatDoNotAddUpNameTheirCells)
+{
+    XlsxBuilder book(path("summen.xlsx"));
+    book.sheet("Rechnung").text("A1", "Brot").number("B1", 10).number("C1", 7);
+    book.text("A2", "Kaffee").number("B2", 10).number("C2", 19);
+    book.number("F1", 20).number("F2", 2.65).number("F3", 22.70);
+    const Invoice invoice = ExcelReader(mapping(R"(
+fields: {net_total: F1, vat_amount: F2, gross_total: F3}
+line_items:
+  start_row: 1
+  end_row: 2
+  columns: {description: A, line_total: B, vat_rate: C}
+)"),
+                                        seller())
+                                .read(book.save());
+    const QStringList expected{
+        QStringLiteral("Bruttobetrag in Zelle F3 (22,70 €) ist nicht Netto + USt (20,00 € + 2,65 € = 22,65 €) – in der "
+                       "eRechnung steht 22,65 €; Beträge in Excel prüfen."),
+        QStringLiteral("USt-Betrag in Zelle F2 (2,65 €) ist nicht die Summe je Steuersatz (7 % von 10,00 € = 0,70 €; "
+                       "19 % von 10,00 € = 1,90 €; zusammen 2,60 €) – Steuersätze und Beträge in Excel prüfen."),
+    };
+    for (const QString& note : expected) {
+        EXPECT_TRUE(invoice.parse_warnings.contains(note)) << invoice.parse_warnings.join('\n').toStdString();
+    }
+}
+
+// A discount given both as percentage and as amount must agree with itself; where it does not, the
+// note names both cells (header fields) or the row and its two columns, with the figures.
+TEST_F(ExcelReaderTest, DiscountWhosePercentageAndAmountDisagreeIsNamed)
+{
+    const auto notes_about_discounts = [](const Invoice& invoice) {
+        QStringList found;
+        for (const QString& note : invoice.parse_warnings) {
+            if (note.contains(QStringLiteral("PEPPOL-EN16931-R040"))) {
+                found << note;
+            }
+        }
+        return found;
+    };
+    const auto header = [this](double percent, double amount) {
+        XlsxBuilder book(path("rabatt.xlsx"));
+        book.sheet("Rechnung").text("A1", "Brot").number("B1", 70).number("C1", 7);
+        book.text("A2", "Kaffee").number("B2", 30).number("C2", 0.19);
+        book.number("E1", percent).number("E2", amount);
+        return ExcelReader(mapping(R"(
+fields: {allowance_percent: E1, allowance_amount: E2}
+line_items:
+  start_row: 1
+  columns: {description: A, line_total: B, vat_rate: C}
+)"),
+                           seller())
+            .read(book.save());
+    };
+    EXPECT_TRUE(notes_about_discounts(header(3, -3)).isEmpty());
+    // Half a cent of rounding is no disagreement.
+    EXPECT_TRUE(notes_about_discounts(header(0.0333, 3.33)).isEmpty());
+    EXPECT_EQ(notes_about_discounts(header(3, -5)),
+              QStringList{QStringLiteral("Rabatt: 3 % von 100,00 € sind 3,00 €, in Excel stehen 5,00 € – Zelle E1 "
+                                         "(allowance_percent) und Zelle E2 (allowance_amount) prüfen; in der eRechnung "
+                                         "stehen 5,00 € (PEPPOL-EN16931-R040).")});
+
+    XlsxBuilder rows(path("zeilen.xlsx"));
+    rows.sheet("Rechnung").text("H1", "Leistung").number("I1", 200);
+    rows.text("A10", "Treue").number("C10", -3).number("D10", 200).number("E10", -6);
+    rows.text("A11", "Fracht").number("C11", 2).number("E11", 5);
+    const Invoice from_rows = ExcelReader(mapping(R"(
+line_items:
+  start_row: 1
+  end_row: 1
+  columns: {description: H, line_total: I}
+allowances_charges:
+  start_row: 10
+  columns: {reason: A, percent: C, base: D, amount: E}
+)"),
+                                          seller())
+                                  .read(rows.save());
+    EXPECT_EQ(notes_about_discounts(from_rows),
+              QStringList{QStringLiteral("Zuschlag in Zeile 11: 2 % von 200,00 € sind 4,00 €, in Excel stehen 5,00 € – "
+                                         "Betrag (Spalte E) oder Prozentsatz (Spalte C) prüfen (PEPPOL-EN16931-R040).")});
+}

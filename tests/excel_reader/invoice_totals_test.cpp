@@ -259,10 +259,10 @@ TEST(InvoiceTotals, CrossChecksNameBothFigures)
          {"Position 1: Menge × Einzelpreis ergibt 37,50 €, in Excel stehen 40,00 € – Menge, Preis und Betrag der "
           "Position prüfen."}},
         {"gross is not net plus VAT", given(Invoice(), "100.00", "19.00", "120.00"), true, "S",
-         {"Bruttobetrag in Excel (120,00 €) ist nicht Netto + USt (100,00 € + 19,00 € = 119,00 €) – in der eRechnung "
+         {"Bruttobetrag in Zelle C4 (120,00 €) ist nicht Netto + USt (100,00 € + 19,00 € = 119,00 €) – in der eRechnung "
           "steht 119,00 €; Beträge in Excel prüfen."}},
         {"VAT a few cents off", given(Invoice(), "100.00", "19.05", "119.05"), true, "S",
-         {"USt-Betrag in Excel (19,05 €) ist nicht 19 % von 100,00 € (19,00 €) – Steuersatz und Beträge in Excel "
+         {"USt-Betrag in Zelle C3 (19,05 €) ist nicht 19 % von 100,00 € (19,00 €) – Steuersatz und Beträge in Excel "
           "prüfen."}},
         // Larger differences break an official rule; the rule check names them with it.
         {"VAT a euro off", given(Invoice(), "100.00", "20.00", "120.00"), true, "S", {}},
@@ -276,7 +276,7 @@ TEST(InvoiceTotals, CrossChecksNameBothFigures)
         // Each rate is checked on its own: 19 % of all 20 € would flag every invoice of two rates.
         {"two rates agreeing", given(two_rates, "20.00", "2.60", "22.60"), false, "S", {}},
         {"two rates, VAT a few cents off", given(two_rates, "20.00", "2.65", "22.65"), true, "S",
-         {"USt-Betrag in Excel (2,65 €) ist nicht die Summe je Steuersatz (19 % von 10,00 € = 1,90 €; 7 % von "
+         {"USt-Betrag in Zelle C3 (2,65 €) ist nicht die Summe je Steuersatz (19 % von 10,00 € = 1,90 €; 7 % von "
           "10,00 € = 0,70 €; zusammen 2,60 €) – Steuersätze und Beträge in Excel prüfen."}},
         {"two rates, VAT computed", given(two_rates, "20.00", "0", "0"), true, "S",
          {"USt-Betrag nicht in Excel gefunden – berechnet je Steuersatz: 19 % von 10,00 € = 1,90 €; 7 % von "
@@ -289,7 +289,11 @@ TEST(InvoiceTotals, CrossChecksNameBothFigures)
         invoice.invoice_number = QStringLiteral("R-1");
         invoice.invoice_date = QDate(2025, 1, 1);
         invoice.buyer.name = QStringLiteral("Kunde");
-        _finish_totals(invoice, c.rate_read, TaxMapping{QString::fromLatin1(c.category), {}, {}, {}});
+        _finish_totals(invoice, c.rate_read, TaxMapping{QString::fromLatin1(c.category), {}, {}, {}},
+                       [](QStringView key) {
+                           return QStringLiteral("Zelle %1").arg(key == u"gross_total" ? QStringLiteral("C4")
+                                                                                      : QStringLiteral("C3"));
+                       });
         EXPECT_EQ(invoice.parse_warnings, c.notes) << c.name;
     }
 }

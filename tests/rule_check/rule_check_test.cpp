@@ -100,9 +100,18 @@ TEST(RuleCheck, EachBrokenRuleGivesItsOwnIds)
              i.seller.email.clear();
          },
          BOTH,
-         {"BR-DE-2"}},
+         {"BR-DE-2", "BR-DE-6", "BR-DE-7"}},
         {"seller contact without phone", [](Invoice& i) { i.seller.phone.clear(); }, BOTH, {"BR-DE-6"}},
-        {"seller contact without phone, CII only", [](Invoice& i) { i.seller.phone.clear(); }, InvoiceSyntax::Cii, {}},
+        // With a Leitweg-ID the CII file declares the XRechnung guideline and its rules hold there too.
+        {"seller contact without phone, CII with a Leitweg-ID", [](Invoice& i) { i.seller.phone.clear(); },
+         InvoiceSyntax::Cii, {"BR-DE-6"}},
+        {"seller contact without phone, CII without a Leitweg-ID",
+         [](Invoice& i) {
+             i.seller.phone.clear();
+             i.leitweg_id.clear();
+         },
+         InvoiceSyntax::Cii,
+         {}},
         {"phone of two digits", [](Invoice& i) { i.seller.phone = QStringLiteral("12"); }, BOTH, {"BR-DE-27"}},
         {"seller e-mail without @", [](Invoice& i) { i.seller.email = QStringLiteral("rechnung.mueller.de"); }, BOTH,
          {"BR-DE-28"}},
@@ -120,7 +129,14 @@ TEST(RuleCheck, EachBrokenRuleGivesItsOwnIds)
          BOTH,
          {"BR-CO-26", "BR-S-02", "BR-DE-16"}},
         {"no IBAN", [](Invoice& i) { i.iban.clear(); }, BOTH, {"BR-DE-1"}},
-        {"no IBAN, CII only", [](Invoice& i) { i.iban.clear(); }, InvoiceSyntax::Cii, {}},
+        {"no IBAN, CII with a Leitweg-ID", [](Invoice& i) { i.iban.clear(); }, InvoiceSyntax::Cii, {"BR-DE-1"}},
+        {"no IBAN, CII without a Leitweg-ID",
+         [](Invoice& i) {
+             i.iban.clear();
+             i.leitweg_id.clear();
+         },
+         InvoiceSyntax::Cii,
+         {}},
         {"IBAN with a wrong check digit", [](Invoice& i) { i.iban = QStringLiteral("DE88 3704 0044 0532 0130 00"); },
          BOTH, {"BR-DE-19"}},
         {"neither due date nor terms",
@@ -188,14 +204,24 @@ TEST(RuleCheck, EachBrokenRuleGivesItsOwnIds)
         {"two rates, VAT per rate",
          [](Invoice& i) {
              i.line_items[0].vat_rate = Decimal(7);
-             i.vat_amount = per_rate_vat(i);
+             test::vat_per_group(i);
          },
          BOTH,
          {}},
+        // 2,625 € at 7 %: Excel's ROUND gives 2,63 €, the breakdown 2,62 €; the files then state a VAT
+        // total one cent off the sum of the rates.
+        {"two rates, VAT per line rounded half up",
+         [](Invoice& i) {
+             i.line_items[0].vat_rate = Decimal(7);
+             i.vat_amount = per_rate_vat(i);
+         },
+         BOTH,
+         {"BR-CO-14"}},
+        // Each group's VAT is right, but the invoice's VAT is not their sum.
         {"two rates, VAT of one rate over all",
          [](Invoice& i) { i.line_items[0].vat_rate = Decimal(7); },
          BOTH,
-         {"BR-S-09", "BR-CO-17"}},
+         {"BR-CO-14"}},
         {"line without description, UBL", [](Invoice& i) { i.line_items[0].description.clear(); }, BOTH, {"BR-25"}},
         {"line without description, CII only", [](Invoice& i) { i.line_items[0].description.clear(); },
          InvoiceSyntax::Cii, {}},
@@ -211,7 +237,7 @@ TEST(RuleCheck, EachBrokenRuleGivesItsOwnIds)
     for (const BrokenCase& c : cases) {
         Invoice invoice = clean_invoice();
         c.change(invoice);
-        EXPECT_EQ(rule_ids(check.findings(invoice, c.syntaxes)), c.expected_ids) << c.name;
+        EXPECT_EQ(rule_ids(check.findings(invoice, c.syntaxes)).join(u',').toStdString(), c.expected_ids.join(u',').toStdString()) << c.name;
     }
 }
 
@@ -247,29 +273,265 @@ TEST(RuleCheck, CategoriesDemandTheirIdentifiersAndExemptionReasons)
          },
          BOTH,
          {"BR-G-02", "BR-DE-16"}},
-        {"intra-community supply", [](Invoice& i) { i.vat_category = QStringLiteral("K"); }, BOTH,
-         {"BR-IC-12"}},
+        // The files name the buyer's address as where it was delivered to.
+        {"intra-community supply", [](Invoice& i) { i.vat_category = QStringLiteral("K"); }, BOTH, {}},
         {"intra-community supply without delivery date",
          [](Invoice& i) {
              i.vat_category = QStringLiteral("K");
              i.delivery_date.reset();
          },
          BOTH,
-         {"BR-IC-11", "BR-IC-12"}},
+         {"BR-IC-11"}},
+        {"intra-community supply with a service period instead",
+         [](Invoice& i) {
+             i.vat_category = QStringLiteral("K");
+             i.delivery_date.reset();
+             i.period_start = QDate(2025, 2, 1);
+         },
+         BOTH,
+         {}},
+        // The files leave the VAT identifiers out; the registration number identifies the seller.
         {"not subject to VAT",
          [](Invoice& i) {
              i.vat_category = QStringLiteral("O");
              i.buyer.tax_id.clear();
          },
          BOTH,
-         {"BR-O-05", "BR-O-02"}},
+         {}},
+        {"not subject to VAT without registration number",
+         [](Invoice& i) {
+             i.vat_category = QStringLiteral("O");
+             i.seller.company_id.clear();
+         },
+         BOTH,
+         {"BR-CO-26"}},
     };
     const RuleCheck check;
     for (const BrokenCase& c : cases) {
         Invoice invoice = clean_invoice(QStringLiteral("AE"));
         c.change(invoice);
-        EXPECT_EQ(rule_ids(check.findings(invoice, c.syntaxes)), c.expected_ids) << c.name;
+        EXPECT_EQ(rule_ids(check.findings(invoice, c.syntaxes)).join(u',').toStdString(), c.expected_ids.join(u',').toStdString()) << c.name;
     }
+}
+
+// An invoice of two rates with a discount on each, shipping, a line discount and a down payment;
+// each case breaks one rule of one line, discount, surcharge or category.
+TEST(RuleCheck, RatesCategoriesDiscountsAndSurchargesAreHeldEachOnItsOwn)
+{
+    const InvoiceSyntaxes cii = InvoiceSyntax::Cii;
+    const auto no_leitweg_id = [](Invoice& i) { i.leitweg_id.clear(); };
+    const std::vector<BrokenCase> cases{
+        {"complete", [](Invoice&) {}, BOTH, {}},
+        {"a line at the standard rate with 0 %",
+         [](Invoice& i) {
+             i.line_items[1].vat_rate = Decimal();
+             test::vat_per_group(i);
+         },
+         BOTH,
+         {"BR-S-05"}},
+        // The line leaves the group of its discount, so the groups' VAT no longer adds up either.
+        {"a line of an unknown category", [](Invoice& i) { i.line_items[0].vat_category = QStringLiteral("X"); }, BOTH,
+         {"BR-CL-17", "BR-CL-18", "BR-CO-14"}},
+        {"a discount without reason or code",
+         [](Invoice& i) {
+             i.allowances_charges[0].reason.clear();
+             i.allowances_charges[0].reason_code.clear();
+         },
+         BOTH,
+         {"BR-33", "BR-CO-21"}},
+        {"a discount with a code but no reason", [](Invoice& i) { i.allowances_charges[0].reason.clear(); }, BOTH, {}},
+        {"a surcharge without reason or code",
+         [](Invoice& i) {
+             i.allowances_charges[2].reason = QStringLiteral(" ");
+             i.allowances_charges[2].reason_code.clear();
+         },
+         BOTH,
+         {"BR-38", "BR-CO-22"}},
+        {"a discount code outside UNTDID 5189", [](Invoice& i) { i.allowances_charges[0].reason_code = QStringLiteral("99"); },
+         BOTH, {"BR-CL-19"}},
+        {"a surcharge code outside UNTDID 7161",
+         [](Invoice& i) { i.allowances_charges[2].reason_code = QStringLiteral("VERSAND"); }, BOTH, {"BR-CL-20"}},
+        {"a discount that is not its percentage of its base",
+         [](Invoice& i) {
+             i.allowances_charges[1].amount = dec("20.00");
+             test::vat_per_group(i);
+         },
+         BOTH,
+         {"PEPPOL-EN16931-R040"}},
+        {"a discount two cents off its percentage", [](Invoice& i) { i.allowances_charges[1].amount = dec("16.27"); },
+         BOTH, {"BR-CO-14"}},
+        {"a discount off its percentage, CII without a Leitweg-ID",
+         [&](Invoice& i) {
+             no_leitweg_id(i);
+             i.allowances_charges[1].amount = dec("20.00");
+             test::vat_per_group(i);
+         },
+         cii,
+         {}},
+        {"a discount at the standard rate with 0 %",
+         [](Invoice& i) {
+             i.allowances_charges[1].vat_rate = Decimal();
+             test::vat_per_group(i);
+         },
+         BOTH,
+         {"BR-S-06"}},
+        {"a surcharge at the standard rate with 0 %",
+         [](Invoice& i) {
+             i.allowances_charges[2].vat_rate = Decimal();
+             test::vat_per_group(i);
+         },
+         BOTH,
+         {"BR-S-07"}},
+        {"a line discount without reason", [](Invoice& i) { i.line_items[0].allowances_charges[0].reason.clear(); },
+         BOTH, {"BR-42", "BR-CO-23"}},
+        {"a line surcharge without reason",
+         [](Invoice& i) {
+             i.line_items[0].allowances_charges[0].is_charge = true;
+             i.line_items[0].allowances_charges[0].reason.clear();
+         },
+         BOTH,
+         {"BR-44", "BR-CO-24"}},
+        {"a surcharge of a fraction of a cent",
+         [](Invoice& i) {
+             i.allowances_charges[2].amount = dec("5.955");
+             test::vat_per_group(i);
+         },
+         BOTH,
+         {"BR-CO-13"}},
+        {"VAT five cents off the sum of the rates", [](Invoice& i) { i.vat_amount += dec("0.05"); }, BOTH,
+         {"BR-CO-14"}},
+        {"a line not subject to VAT beside taxed ones",
+         [](Invoice& i) {
+             i.line_items[1].vat_category = QStringLiteral("O");
+             i.line_items[1].vat_rate = Decimal();
+             i.vat_exemptions.insert(QStringLiteral("O"), {QStringLiteral("Nicht steuerbar"), QString()});
+             test::vat_per_group(i);
+         },
+         BOTH,
+         {"BR-S-02", "BR-DE-16", "BR-O-11", "BR-O-12", "BR-O-13", "BR-O-14"}},
+        {"an intra-community line without the buyer's VAT id",
+         [](Invoice& i) {
+             test::make_one_line_intra_community(i);
+             i.buyer.tax_id.clear();
+         },
+         BOTH,
+         {"BR-IC-02"}},
+        {"an intra-community line without exemption reason",
+         [](Invoice& i) {
+             test::make_one_line_intra_community(i);
+             i.vat_exemptions.clear();
+         },
+         BOTH,
+         {"BR-IC-10"}},
+        {"an intra-community line", test::make_one_line_intra_community, BOTH, {}},
+        {"a seller with a tax number and no VAT id",
+         [](Invoice& i) {
+             i.seller.tax_id.clear();
+             i.seller.tax_number = QStringLiteral("12/345/67890");
+         },
+         BOTH,
+         {}},
+    };
+    const RuleCheck check;
+    for (const BrokenCase& c : cases) {
+        Invoice invoice = clean_invoice();
+        test::make_mixed_rates(invoice);
+        c.change(invoice);
+        EXPECT_EQ(rule_ids(check.findings(invoice, c.syntaxes)).join(u',').toStdString(), c.expected_ids.join(u',').toStdString()) << c.name;
+    }
+}
+
+TEST(RuleCheck, CreditNotesAndCorrections)
+{
+    const std::vector<BrokenCase> cases{
+        {"credit note referring to its invoice", [](Invoice& i) { test::refer_back(i, "381"); }, BOTH, {}},
+        // A correction that takes everything back has negative amounts and nothing to pay.
+        {"correction with negative amounts",
+         [](Invoice& i) {
+             test::refer_back(i, "384");
+             test::negate_amounts(i);
+         },
+         BOTH,
+         {}},
+        {"credit note with negative amounts",
+         [](Invoice& i) {
+             test::refer_back(i, "381");
+             test::negate_amounts(i);
+         },
+         BOTH,
+         {"BT-3"}},
+        {"credit note without due date or terms",
+         [](Invoice& i) {
+             test::refer_back(i, "381");
+             i.due_date.reset();
+             i.payment_terms.clear();
+             i.delivery_date.reset();
+         },
+         InvoiceSyntax::Cii,
+         {"BR-CO-25"}},
+        {"credit note without due date or terms, UBL only",
+         [](Invoice& i) {
+             test::refer_back(i, "381");
+             i.due_date.reset();
+             i.payment_terms.clear();
+             i.delivery_date.reset();
+         },
+         InvoiceSyntax::Ubl,
+         {}},
+        {"correction with negative amounts needs no due date",
+         [](Invoice& i) {
+             test::refer_back(i, "384");
+             test::negate_amounts(i);
+             i.due_date.reset();
+             i.payment_terms.clear();
+         },
+         BOTH,
+         {}},
+        {"correction without the invoice it corrects", [](Invoice& i) { i.type_code = QStringLiteral("384"); }, BOTH,
+         {"BR-DE-26"}},
+        {"correction without the invoice it corrects, CII without a Leitweg-ID",
+         [](Invoice& i) {
+             i.type_code = QStringLiteral("384");
+             i.leitweg_id.clear();
+         },
+         InvoiceSyntax::Cii,
+         {}},
+        {"the date of the preceding invoice without its number",
+         [](Invoice& i) { i.preceding_invoice_date = QDate(2025, 2, 1); }, BOTH, {"BR-55"}},
+        {"a debit note", [](Invoice& i) { i.type_code = QStringLiteral("383"); }, BOTH, {"BR-DE-17"}},
+        {"zero-rated with VAT",
+         [](Invoice& i) {
+             i.vat_category = QStringLiteral("Z");
+             i.vat_rate = Decimal();
+             for (LineItem& line : i.line_items) {
+                 line.vat_rate = Decimal();
+             }
+         },
+         BOTH,
+         {"BR-Z-09", "BR-CO-17"}},
+    };
+    const RuleCheck check;
+    for (const BrokenCase& c : cases) {
+        Invoice invoice = clean_invoice();
+        c.change(invoice);
+        EXPECT_EQ(rule_ids(check.findings(invoice, c.syntaxes)).join(u',').toStdString(), c.expected_ids.join(u',').toStdString()) << c.name;
+    }
+}
+
+TEST(RuleCheck, DiscountNotesNameTheirRowColumns)
+{
+    ExcelMapping mapping;
+    mapping.allowances_charges = AllowanceChargeRowsMapping{
+        LineItemsMapping{QStringLiteral("30"), QStringLiteral("auto"), QStringLiteral("allowances_charges"),
+                         {{QStringLiteral("amount"), QStringLiteral("F")}, {QStringLiteral("reason"), QStringLiteral("B")}}},
+        std::nullopt};
+    Invoice invoice = clean_invoice();
+    test::make_mixed_rates(invoice);
+    invoice.allowances_charges[2].reason.clear();
+    invoice.allowances_charges[2].reason_code.clear();
+    EXPECT_EQ(RuleCheck(FieldSources(mapping)).notes(invoice, BOTH),
+              QStringList{QStringLiteral("Regelprüfung: Zuschlag (5,95 €) hat weder Grund noch Grund-Code – Spalte B der "
+                                         "Rabatte und Zuschläge (allowances_charges.columns.reason) füllen (BR-38, BR-CO-22)")});
 }
 
 TEST(RuleCheck, NotesNameTheCellOrSettingAndEndWithTheRule)

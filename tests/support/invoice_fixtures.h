@@ -1,6 +1,7 @@
 #pragma once
 
 #include "invoice_parser/invoice.h"
+#include "invoice_parser/vat_breakdown.h"
 
 namespace tabulon::test {
 
@@ -59,6 +60,82 @@ inline Invoice complete_invoice(const QString& category = QStringLiteral("S"))
     }
     invoice.gross_total = invoice.net_total + invoice.vat_amount;
     return invoice;
+}
+
+// The VAT as the generators state it with several groups: each group's, summed.
+inline void vat_per_group(Invoice& invoice)
+{
+    invoice.vat_amount = Decimal();
+    for (const VatGroup& group : vat_groups(invoice)) {
+        invoice.vat_amount += group.tax;
+    }
+    invoice.gross_total = monetary_totals(invoice).grand_total;
+}
+
+inline AllowanceCharge allowance_charge(bool is_charge, const char* amount, const char* reason, const char* code,
+                                 const Decimal& rate)
+{
+    AllowanceCharge entry;
+    entry.is_charge = is_charge;
+    entry.amount = dec(amount);
+    entry.reason = QString::fromUtf8(reason);
+    entry.reason_code = QString::fromUtf8(code);
+    entry.vat_category = QStringLiteral("S");
+    entry.vat_rate = rate;
+    return entry;
+}
+
+// A bakery's invoice: food at 7 %, the rest at 19 %, a discount of 10 % on each rate, shipping
+// at 19 %, a line discount and a down payment.
+inline void make_mixed_rates(Invoice& invoice)
+{
+    invoice.line_items[0].vat_rate = Decimal(7);
+    AllowanceCharge line_discount = allowance_charge(false, "2.50", "Mengenrabatt", "", Decimal());
+    line_discount.vat_category.clear();
+    invoice.line_items[0].allowances_charges << line_discount;
+    invoice.line_items[0].line_total = dec("35.00");
+    invoice.net_total = dec("197.50");
+    AllowanceCharge food = allowance_charge(false, "3.50", "Treuerabatt", "95", Decimal(7));
+    food.base_amount = dec("35.00");
+    food.percentage = Decimal(10);
+    AllowanceCharge rest = allowance_charge(false, "16.25", "Treuerabatt", "95", Decimal(19));
+    rest.base_amount = dec("162.50");
+    rest.percentage = Decimal(10);
+    invoice.allowances_charges << food << rest << allowance_charge(true, "5.95", "Versand", "FC", Decimal(19));
+    invoice.prepaid_amount = dec("50.00");
+    vat_per_group(invoice);
+}
+
+// A preceding invoice for credit notes and corrections.
+inline void refer_back(Invoice& invoice, const char* type)
+{
+    invoice.type_code = QString::fromLatin1(type);
+    invoice.preceding_invoice_number = QStringLiteral("RE-2025-0041");
+    invoice.preceding_invoice_date = QDate(2025, 2, 1);
+}
+
+// Every amount of the invoice turned round: a correction that takes back what was billed.
+inline void negate_amounts(Invoice& invoice)
+{
+    for (LineItem& line : invoice.line_items) {
+        line.quantity = -line.quantity;
+        line.line_total = -line.line_total;
+    }
+    invoice.net_total = -invoice.net_total;
+    invoice.vat_amount = -invoice.vat_amount;
+    invoice.gross_total = -invoice.gross_total;
+}
+
+// Intra-community supply on one line of an invoice otherwise at the standard rate.
+inline void make_one_line_intra_community(Invoice& invoice)
+{
+    invoice.line_items[1].vat_category = QStringLiteral("K");
+    invoice.line_items[1].vat_rate = Decimal();
+    invoice.vat_exemptions.insert(QStringLiteral("K"), {QStringLiteral("Steuerfreie innergemeinschaftliche Lieferung"),
+                                                      QStringLiteral("VATEX-EU-IC")});
+    invoice.buyer.tax_id = QStringLiteral("ATU12345678");
+    invoice.buyer.country = QStringLiteral("AT");
+    vat_per_group(invoice);
 }
 
 // An invoice with most fields empty or blank and texts that need escaping, for the exact-bytes
