@@ -2,7 +2,6 @@
 
 #include "platform/xml_error.h"
 
-#include <libxml/xmlsave.h>
 
 
 namespace tabulon {
@@ -37,6 +36,127 @@ QString shortened_for_message(const QString& text)
     return shown;
 }
 
+
+// Escaping as libxml2 writes a UTF-8 document: in texts the markup characters and the carriage
+// return, in attribute values also the quote and the white space that a parser would normalise.
+void append_escaped_text(QByteArray& out, const xmlChar* text)
+{
+    const char* run = reinterpret_cast<const char*>(text);
+    for (const char* cur = run;; ++cur) {
+        const char* entity = nullptr;
+        switch (*cur) {
+        case '\0': out.append(run, cur - run); return;
+        case '<': entity = "&lt;"; break;
+        case '>': entity = "&gt;"; break;
+        case '&': entity = "&amp;"; break;
+        case '\r': entity = "&#13;"; break;
+        default: continue;
+        }
+        out.append(run, cur - run).append(entity);
+        run = cur + 1;
+    }
+}
+
+void append_escaped_attribute(QByteArray& out, const xmlChar* value)
+{
+    const char* run = reinterpret_cast<const char*>(value);
+    for (const char* cur = run;; ++cur) {
+        const char* entity = nullptr;
+        switch (*cur) {
+        case '\0': out.append(run, cur - run); return;
+        case '<': entity = "&lt;"; break;
+        case '>': entity = "&gt;"; break;
+        case '&': entity = "&amp;"; break;
+        case '"': entity = "&quot;"; break;
+        case '\n': entity = "&#10;"; break;
+        case '\r': entity = "&#13;"; break;
+        case '\t': entity = "&#9;"; break;
+        default: continue;
+        }
+        out.append(run, cur - run).append(entity);
+        run = cur + 1;
+    }
+}
+
+// A namespace name is written as libxml2 writes it: unescaped, in double quotes unless it holds
+// one, then in single quotes, and only when it holds both with the double quotes escaped.
+void append_quoted_uri(QByteArray& out, const xmlChar* href)
+{
+    const QByteArray uri(reinterpret_cast<const char*>(href));
+    if (!uri.contains('"')) {
+        out.append('"').append(uri).append('"');
+    } else if (!uri.contains('\'')) {
+        out.append('\'').append(uri).append('\'');
+    } else {
+        out.append('"').append(QByteArray(uri).replace("\"", "&quot;")).append('"');
+    }
+}
+
+void append_name(QByteArray& out, const xmlNs* ns, const xmlChar* name)
+{
+    if (ns != nullptr && ns->prefix != nullptr) {
+        out.append(reinterpret_cast<const char*>(ns->prefix)).append(':');
+    }
+    out.append(reinterpret_cast<const char*>(name));
+}
+
+bool holds_text(const xmlNode* node)
+{
+    for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
+        if (child->type == XML_TEXT_NODE) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The house form, written from the tree directly: libxml2's own writer is several times slower
+// for the same bytes, as it passes every piece through its output buffers and encoders. An
+// element that holds text is written on one line with everything inside it, as libxml2 does.
+void write_node(QByteArray& out, const xmlNode* node, int depth, bool indented)
+{
+    if (node->type == XML_TEXT_NODE) {
+        append_escaped_text(out, node->content);
+        return;
+    }
+    const QByteArray indent(indented ? 2 * depth : 0, ' ');
+    out.append(indent).append('<');
+    append_name(out, node->ns, node->name);
+    for (const xmlNs* ns = node->nsDef; ns != nullptr; ns = ns->next) {
+        out.append(" xmlns");
+        if (ns->prefix != nullptr) {
+            out.append(':').append(reinterpret_cast<const char*>(ns->prefix));
+        }
+        out.append('=');
+        append_quoted_uri(out, ns->href);
+    }
+    for (const xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next) {
+        out.append(' ');
+        append_name(out, attribute->ns, attribute->name);
+        out.append("=\"");
+        for (const xmlNode* part = attribute->children; part != nullptr; part = part->next) {
+            append_escaped_attribute(out, part->content);
+        }
+        out.append('"');
+    }
+    out.append('>');
+    const bool children_indented = indented && !holds_text(node);
+    if (children_indented && node->children != nullptr) {
+        out.append('\n');
+    }
+    for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
+        write_node(out, child, depth + 1, children_indented);
+    }
+    if (children_indented && node->children != nullptr) {
+        out.append(indent);
+    }
+    out.append("</");
+    append_name(out, node->ns, node->name);
+    out.append('>');
+    if (indented) {
+        out.append('\n');
+    }
+}
 }  // namespace
 
 XmlWriter::XmlWriter(const QByteArray& root_name, const Namespaces& namespaces)
@@ -152,25 +272,9 @@ void XmlWriter::set_attribute(xmlNodePtr node, const char* name, const QString& 
 
 QByteArray XmlWriter::serialise() const
 {
-    // Written straight behind the declaration, which is written by hand for its single quotes,
-    // so that the document is not held twice.
     QByteArray out("<?xml version='1.0' encoding='UTF-8' standalone='yes'?>\n");
     out.reserve(out.size() + expected_size_);
-    const auto append = [](void* context, const char* data, int length) -> int {
-        static_cast<QByteArray*>(context)->append(data, length);
-        return length;
-    };
-    // Elements never hold text and children together here, so libxml2's own indenting gives
-    // texts on their element's line.
-    xmlSaveCtxtPtr save =
-        xmlSaveToIO(append, nullptr, &out, "UTF-8", XML_SAVE_FORMAT | XML_SAVE_NO_DECL | XML_SAVE_NO_EMPTY);
-    if (save == nullptr) {
-        throw XmlError("XML konnte nicht geschrieben werden.");
-    }
-    const long written = xmlSaveDoc(save, doc_);
-    if (xmlSaveClose(save) < 0 || written < 0) {
-        throw XmlError("XML konnte nicht geschrieben werden.");
-    }
+    write_node(out, root_, 0, true);
     return out;
 }
 
