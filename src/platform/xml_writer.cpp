@@ -39,31 +39,31 @@ QString shortened_for_message(const QString& text)
 
 // Escaping as libxml2 writes a UTF-8 document: in texts the markup characters and the carriage
 // return, in attribute values also the quote and the white space that a parser would normalise.
-void append_escaped_text(QByteArray& out, const xmlChar* text)
+void append_escaped_text(std::string& out, const xmlChar* text)
 {
     const char* run = reinterpret_cast<const char*>(text);
     for (const char* cur = run;; ++cur) {
         const char* entity = nullptr;
         switch (*cur) {
-        case '\0': out.append(run, cur - run); return;
+        case '\0': out.append(run, static_cast<size_t>(cur - run)); return;
         case '<': entity = "&lt;"; break;
         case '>': entity = "&gt;"; break;
         case '&': entity = "&amp;"; break;
         case '\r': entity = "&#13;"; break;
         default: continue;
         }
-        out.append(run, cur - run).append(entity);
+        out.append(run, static_cast<size_t>(cur - run)).append(entity);
         run = cur + 1;
     }
 }
 
-void append_escaped_attribute(QByteArray& out, const xmlChar* value)
+void append_escaped_attribute(std::string& out, const xmlChar* value)
 {
     const char* run = reinterpret_cast<const char*>(value);
     for (const char* cur = run;; ++cur) {
         const char* entity = nullptr;
         switch (*cur) {
-        case '\0': out.append(run, cur - run); return;
+        case '\0': out.append(run, static_cast<size_t>(cur - run)); return;
         case '<': entity = "&lt;"; break;
         case '>': entity = "&gt;"; break;
         case '&': entity = "&amp;"; break;
@@ -73,29 +73,37 @@ void append_escaped_attribute(QByteArray& out, const xmlChar* value)
         case '\t': entity = "&#9;"; break;
         default: continue;
         }
-        out.append(run, cur - run).append(entity);
+        out.append(run, static_cast<size_t>(cur - run)).append(entity);
         run = cur + 1;
     }
 }
 
 // A namespace name is written as libxml2 writes it: unescaped, in double quotes unless it holds
 // one, then in single quotes, and only when it holds both with the double quotes escaped.
-void append_quoted_uri(QByteArray& out, const xmlChar* href)
+void append_quoted_uri(std::string& out, const xmlChar* href)
 {
-    const QByteArray uri(reinterpret_cast<const char*>(href));
-    if (!uri.contains('"')) {
-        out.append('"').append(uri).append('"');
-    } else if (!uri.contains('\'')) {
-        out.append('\'').append(uri).append('\'');
+    const std::string_view uri(reinterpret_cast<const char*>(href));
+    if (uri.find('"') == std::string_view::npos) {
+        out.append(1, '"').append(uri).append(1, '"');
+    } else if (uri.find('\'') == std::string_view::npos) {
+        out.append(1, '\'').append(uri).append(1, '\'');
     } else {
-        out.append('"').append(QByteArray(uri).replace("\"", "&quot;")).append('"');
+        out.append(1, '"');
+        for (const char ch : uri) {
+            if (ch == '"') {
+                out.append("&quot;");
+            } else {
+                out.append(1, ch);
+            }
+        }
+        out.append(1, '"');
     }
 }
 
-void append_name(QByteArray& out, const xmlNs* ns, const xmlChar* name)
+void append_name(std::string& out, const xmlNs* ns, const xmlChar* name)
 {
     if (ns != nullptr && ns->prefix != nullptr) {
-        out.append(reinterpret_cast<const char*>(ns->prefix)).append(':');
+        out.append(reinterpret_cast<const char*>(ns->prefix)).append(1, ':');
     }
     out.append(reinterpret_cast<const char*>(name));
 }
@@ -113,48 +121,48 @@ bool holds_text(const xmlNode* node)
 // The house form, written from the tree directly: libxml2's own writer is several times slower
 // for the same bytes, as it passes every piece through its output buffers and encoders. An
 // element that holds text is written on one line with everything inside it, as libxml2 does.
-void write_node(QByteArray& out, const xmlNode* node, int depth, bool indented)
+void write_node(std::string& out, const xmlNode* node, int depth, bool indented)
 {
     if (node->type == XML_TEXT_NODE) {
         append_escaped_text(out, node->content);
         return;
     }
-    const QByteArray indent(indented ? 2 * depth : 0, ' ');
-    out.append(indent).append('<');
+    const size_t indent = indented ? 2 * static_cast<size_t>(depth) : 0;
+    out.append(indent, ' ').append(1, '<');
     append_name(out, node->ns, node->name);
     for (const xmlNs* ns = node->nsDef; ns != nullptr; ns = ns->next) {
         out.append(" xmlns");
         if (ns->prefix != nullptr) {
-            out.append(':').append(reinterpret_cast<const char*>(ns->prefix));
+            out.append(1, ':').append(reinterpret_cast<const char*>(ns->prefix));
         }
-        out.append('=');
+        out.append(1, '=');
         append_quoted_uri(out, ns->href);
     }
     for (const xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next) {
-        out.append(' ');
+        out.append(1, ' ');
         append_name(out, attribute->ns, attribute->name);
         out.append("=\"");
         for (const xmlNode* part = attribute->children; part != nullptr; part = part->next) {
             append_escaped_attribute(out, part->content);
         }
-        out.append('"');
+        out.append(1, '"');
     }
-    out.append('>');
+    out.append(1, '>');
     const bool children_indented = indented && !holds_text(node);
     if (children_indented && node->children != nullptr) {
-        out.append('\n');
+        out.append(1, '\n');
     }
     for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
         write_node(out, child, depth + 1, children_indented);
     }
     if (children_indented && node->children != nullptr) {
-        out.append(indent);
+        out.append(indent, ' ');
     }
     out.append("</");
     append_name(out, node->ns, node->name);
-    out.append('>');
+    out.append(1, '>');
     if (indented) {
-        out.append('\n');
+        out.append(1, '\n');
     }
 }
 }  // namespace
@@ -272,10 +280,11 @@ void XmlWriter::set_attribute(xmlNodePtr node, const char* name, const QString& 
 
 QByteArray XmlWriter::serialise() const
 {
-    QByteArray out("<?xml version='1.0' encoding='UTF-8' standalone='yes'?>\n");
-    out.reserve(out.size() + expected_size_);
+    // Built in a standard string, whose appends are inlined, and copied once at the end.
+    std::string out("<?xml version='1.0' encoding='UTF-8' standalone='yes'?>\n");
+    out.reserve(out.size() + static_cast<size_t>(expected_size_));
     write_node(out, root_, 0, true);
-    return out;
+    return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
 }
 
 void XmlWriter::check_text(const QString& text)
