@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QFont>
-#include <QGlyphRun>
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <QTextOption>
 #include <Qt>
 
@@ -17,9 +15,6 @@ namespace tabulon {
 // line breaks inside it (e.g. Alt+Enter in an Excel cell) start a new line. Lines break between
 // words; a single word wider than `width` may use up to `slack` more room (a cell's padding),
 // and only a word wider than that is broken inside, rather than running past the edge.
-//
-// Each line is shaped once, when it is measured, and drawn from the glyphs kept then: shaping is
-// the dearest part of putting text on a page, and a split table draws what it measured long before.
 class TextLines
 {
 public:
@@ -33,19 +28,11 @@ public:
     void draw(QPainter& painter, qreal left, qreal right, qreal top, qreal pitch, Qt::Alignment alignment) const;
 
 private:
-    // One line's glyphs, placed with their baseline at 0 and their start at 0.
-    struct ShapedLine {
-        QList<QGlyphRun> runs;
-        qreal width = 0;
-    };
-
-    ShapedLine shape(const QString& line, const QPaintDevice* device) const;
-    void shape_all(const QStringList& lines, const QPaintDevice* device);
-    QStringList break_lines(const QString& text, qreal width, const QPaintDevice* device,
-                            QTextOption::WrapMode mode) const;
+    void break_lines(const QString& text, qreal width, const QPaintDevice* device, QTextOption::WrapMode mode);
 
     QFont font_;
-    QList<ShapedLine> lines_;
+    QStringList lines_;
+    QList<qreal> widths_;
     qreal ascent_ = 0;
     qreal descent_ = 0;
 };
