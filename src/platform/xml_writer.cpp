@@ -2,7 +2,8 @@
 
 #include "platform/xml_error.h"
 
-#include <libxml/xmlsave.h>
+#include <cstring>
+
 
 
 namespace tabulon {
@@ -35,6 +36,187 @@ QString shortened_for_message(const QString& text)
         }
     }
     return shown;
+}
+
+
+// The document is written in two passes over the tree: the first counts its bytes, the second
+// writes them into an array of exactly that size, so that it is never grown nor copied.
+class CountingSink
+{
+public:
+    void put(const char*, size_t length) { size_ += length; }
+    void put(const char* text) { size_ += std::strlen(text); }
+    void put(char) { ++size_; }
+    void fill(size_t count, char) { size_ += count; }
+    size_t size() const { return size_; }
+
+private:
+    size_t size_ = 0;
+};
+
+class BufferSink
+{
+public:
+    explicit BufferSink(char* start) : position_(start) {}
+    void put(const char* data, size_t length)
+    {
+        std::memcpy(position_, data, length);
+        position_ += length;
+    }
+    void put(const char* text) { put(text, std::strlen(text)); }
+    void put(char ch) { *position_++ = ch; }
+    void fill(size_t count, char ch)
+    {
+        std::memset(position_, ch, count);
+        position_ += count;
+    }
+
+private:
+    char* position_;
+};
+
+const char* as_chars(const xmlChar* text)
+{
+    return reinterpret_cast<const char*>(text);
+}
+
+// Escaping as libxml2 writes a UTF-8 document: in texts the markup characters and the carriage
+// return, in attribute values also the quote and the white space that a parser would normalise.
+const char* text_entity(char ch)
+{
+    switch (ch) {
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '&': return "&amp;";
+    case '\r': return "&#13;";
+    default: return nullptr;
+    }
+}
+
+const char* attribute_entity(char ch)
+{
+    switch (ch) {
+    case '"': return "&quot;";
+    case '\n': return "&#10;";
+    case '\t': return "&#9;";
+    default: return text_entity(ch);
+    }
+}
+
+template <typename Sink>
+void put_escaped(Sink& out, const xmlChar* text, const char* (*entity_of)(char))
+{
+    const char* run = as_chars(text);
+    for (const char* cur = run; *cur != '\0'; ++cur) {
+        if (const char* entity = entity_of(*cur)) {
+            out.put(run, static_cast<size_t>(cur - run));
+            out.put(entity);
+            run = cur + 1;
+        }
+    }
+    out.put(run);
+}
+
+// A namespace name is written as libxml2 writes it: unescaped, in double quotes unless it holds
+// one, then in single quotes, and only when it holds both with the double quotes escaped.
+template <typename Sink>
+void put_quoted_uri(Sink& out, const xmlChar* href)
+{
+    const std::string_view uri(as_chars(href));
+    if (uri.find('"') == std::string_view::npos || uri.find('\'') != std::string_view::npos) {
+        out.put('"');
+        for (const char ch : uri) {
+            if (ch == '"') {
+                out.put("&quot;");
+            } else {
+                out.put(ch);
+            }
+        }
+        out.put('"');
+    } else {
+        out.put('\'');
+        out.put(uri.data(), uri.size());
+        out.put('\'');
+    }
+}
+
+template <typename Sink>
+void put_name(Sink& out, const xmlNs* ns, const xmlChar* name)
+{
+    if (ns != nullptr && ns->prefix != nullptr) {
+        out.put(as_chars(ns->prefix));
+        out.put(':');
+    }
+    out.put(as_chars(name));
+}
+
+bool holds_text(const xmlNode* node)
+{
+    for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
+        if (child->type == XML_TEXT_NODE) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The house form, written from the tree directly: libxml2's own writer is several times slower
+// for the same bytes, as it passes every piece through its output buffers and encoders. An
+// element that holds text is written on one line with everything inside it, as libxml2 does.
+template <typename Sink>
+void write_node(Sink& out, const xmlNode* node, size_t depth, bool indented)
+{
+    if (node->type == XML_TEXT_NODE) {
+        put_escaped(out, node->content, text_entity);
+        return;
+    }
+    const size_t indent = indented ? 2 * depth : 0;
+    out.fill(indent, ' ');
+    out.put('<');
+    put_name(out, node->ns, node->name);
+    for (const xmlNs* ns = node->nsDef; ns != nullptr; ns = ns->next) {
+        out.put(" xmlns");
+        if (ns->prefix != nullptr) {
+            out.put(':');
+            out.put(as_chars(ns->prefix));
+        }
+        out.put('=');
+        put_quoted_uri(out, ns->href);
+    }
+    for (const xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next) {
+        out.put(' ');
+        put_name(out, attribute->ns, attribute->name);
+        out.put("=\"");
+        for (const xmlNode* part = attribute->children; part != nullptr; part = part->next) {
+            put_escaped(out, part->content, attribute_entity);
+        }
+        out.put('"');
+    }
+    out.put('>');
+    const bool children_indented = indented && !holds_text(node);
+    if (children_indented && node->children != nullptr) {
+        out.put('\n');
+    }
+    for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
+        write_node(out, child, depth + 1, children_indented);
+    }
+    if (children_indented && node->children != nullptr) {
+        out.fill(indent, ' ');
+    }
+    out.put("</");
+    put_name(out, node->ns, node->name);
+    out.put('>');
+    if (indented) {
+        out.put('\n');
+    }
+}
+
+template <typename Sink>
+void write_document(Sink& out, const xmlNode* root)
+{
+    // The declaration by hand, for its single quotes.
+    out.put("<?xml version='1.0' encoding='UTF-8' standalone='yes'?>\n");
+    write_node(out, root, 0, true);
 }
 
 }  // namespace
@@ -103,8 +285,6 @@ xmlNodePtr XmlWriter::_new_child(xmlNodePtr parent, const char* name)
     if (node == nullptr) {
         throw XmlError("XML-Element konnte nicht angelegt werden: " + std::string(qualified));
     }
-    // Start and end tag, their indentation and line break.
-    expected_size_ += 2 * static_cast<qsizetype>(qualified.size()) + 32;
     return node;
 }
 
@@ -119,7 +299,6 @@ xmlNodePtr XmlWriter::add(xmlNodePtr parent, const char* name, const QString& te
     xmlNodePtr node = _new_child(parent, name);
     if (!text.isEmpty()) {
         const QByteArray utf8 = text.toUtf8();
-        expected_size_ += utf8.size();
         xmlNodePtr text_node = xmlNewDocTextLen(doc_, reinterpret_cast<const xmlChar*>(utf8.constData()),
                                                 static_cast<int>(utf8.size()));
         if (text_node == nullptr || xmlAddChild(node, text_node) == nullptr) {
@@ -136,7 +315,6 @@ void XmlWriter::set_attribute(xmlNodePtr node, const char* name, const QString& 
     const std::string qualified(name);
     const auto colon = qualified.find(':');
     const QByteArray utf8 = value.toUtf8();
-    expected_size_ += static_cast<qsizetype>(qualified.size()) + utf8.size() + 4;
     xmlAttrPtr attribute = nullptr;
     if (colon == std::string::npos) {
         attribute = xmlSetProp(node, xml_chars(name), reinterpret_cast<const xmlChar*>(utf8.constData()));
@@ -152,25 +330,11 @@ void XmlWriter::set_attribute(xmlNodePtr node, const char* name, const QString& 
 
 QByteArray XmlWriter::serialise() const
 {
-    // Written straight behind the declaration, which is written by hand for its single quotes,
-    // so that the document is not held twice.
-    QByteArray out("<?xml version='1.0' encoding='UTF-8' standalone='yes'?>\n");
-    out.reserve(out.size() + expected_size_);
-    const auto append = [](void* context, const char* data, int length) -> int {
-        static_cast<QByteArray*>(context)->append(data, length);
-        return length;
-    };
-    // Elements never hold text and children together here, so libxml2's own indenting gives
-    // texts on their element's line.
-    xmlSaveCtxtPtr save =
-        xmlSaveToIO(append, nullptr, &out, "UTF-8", XML_SAVE_FORMAT | XML_SAVE_NO_DECL | XML_SAVE_NO_EMPTY);
-    if (save == nullptr) {
-        throw XmlError("XML konnte nicht geschrieben werden.");
-    }
-    const long written = xmlSaveDoc(save, doc_);
-    if (xmlSaveClose(save) < 0 || written < 0) {
-        throw XmlError("XML konnte nicht geschrieben werden.");
-    }
+    CountingSink counter;
+    write_document(counter, root_);
+    QByteArray out(static_cast<qsizetype>(counter.size()), Qt::Uninitialized);
+    BufferSink sink(out.data());
+    write_document(sink, root_);
     return out;
 }
 

@@ -62,9 +62,6 @@ private:
     xmlDocPtr doc_ = nullptr;
     xmlNodePtr root_ = nullptr;
     std::map<std::string, xmlNsPtr, std::less<>> namespaces_;
-    // A generous guess of the serialised size, so that serialise() fills one allocation
-    // instead of growing it step by step.
-    qsizetype expected_size_ = 0;
 };
 
 }  // namespace tabulon

@@ -22,6 +22,12 @@ bool needs_line_breaker(QChar ch)
            || ch == QChar::SoftHyphen;
 }
 
+// Latin letters and digits: between two of them a line may not break.
+bool never_broken_inside(QChar ch)
+{
+    return ch.unicode() < 0x250 && ch.isLetterOrNumber();
+}
+
 }  // namespace
 
 TextLines::TextLines(const QString& text, const QFont& font, qreal width, const QPaintDevice* device, qreal slack)
@@ -39,7 +45,10 @@ TextLines::TextLines(const QString& text, const QFont& font, qreal width, const 
             line.chop(1);
         }
         const qreal line_width = metrics.horizontalAdvance(line);
-        if (line_width <= qMax<qreal>(width, 1) - ONE_LINE_MARGIN) {
+        // A word the line breaker cannot break (a long position or article number) stays one
+        // line as long as it fits into the slack, which is what breaking it would give.
+        if (line_width <= qMax<qreal>(width, 1) - ONE_LINE_MARGIN
+            || (line_width <= width + slack && std::all_of(line.cbegin(), line.cend(), never_broken_inside))) {
             lines_ << line;
             widths_ << line_width;
             return;

@@ -129,6 +129,47 @@ QPDFObjectHandle dictionary_entry(QPDFObjectHandle dict, const char* key)
     return entry;
 }
 
+// The sRGB output intent, with the first existing profile of `icc_paths` when there is one.
+// Changes the document only once the profile is read; throws when it cannot be read.
+void set_output_intent(QPDF& document, const QStringList& icc_paths)
+{
+    std::optional<QByteArray> profile;
+    for (const QString& path : icc_paths) {
+        if (!QFileInfo::exists(path)) {
+            continue;
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            throw std::runtime_error(
+                QStringLiteral("ICC-Profil %1 nicht lesbar: %2").arg(path, file.errorString()).toStdString());
+        }
+        profile = file.readAll();
+        qCDebug(lc_zugferd).noquote() << QStringLiteral("ICC-Profil verwendet: %1").arg(path);
+        break;
+    }
+
+    QPDFObjectHandle intent = QPDFObjectHandle::newDictionary();
+    intent.replaceKey("/Type", QPDFObjectHandle::newName("/OutputIntent"));
+    intent.replaceKey("/S", QPDFObjectHandle::newName("/GTS_PDFA1"));
+    intent.replaceKey("/OutputConditionIdentifier", QPDFObjectHandle::newString("sRGB IEC61966-2.1"));
+    intent.replaceKey("/Info", QPDFObjectHandle::newString("sRGB IEC61966-2.1"));
+    intent.replaceKey("/RegistryName", QPDFObjectHandle::newString("http://www.color.org"));
+    if (profile) {
+        // A copy of its own: the profile's bytes end here, the document is saved later.
+        QPDFObjectHandle icc = QPDFObjectHandle::newStream(&document, to_std(*profile));
+        icc.getDict().replaceKey("/N", QPDFObjectHandle::newInteger(3));
+        intent.replaceKey("/DestOutputProfile", icc);
+    }
+    document.getRoot().replaceKey("/OutputIntents", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+                                                         document.makeIndirectObject(intent)}));
+}
+
+void warn_output_intent_failed(const std::exception& error)
+{
+    qCWarning(lc_zugferd).noquote() << QStringLiteral("OutputIntent fehlgeschlagen (nicht kritisch): %1")
+                                           .arg(QString::fromUtf8(error.what()));
+}
+
 }  // namespace
 
 ZUGFeRDGenerator::ZUGFeRDGenerator(QString briefpapier_path)
@@ -219,46 +260,24 @@ QByteArray ZUGFeRDGenerator::_embed_cii(const QByteArray& pdf, const QByteArray&
     metadata.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/XML"));
     root.replaceKey("/Metadata", metadata);
 
-    return _add_output_intent(_save_pdf(document));
+    // Set in the same document, so that the PDF is read and written once, not twice.
+    try {
+        set_output_intent(document, ICC_PATHS);
+    } catch (const std::exception& error) {
+        warn_output_intent_failed(error);
+    }
+    return _save_pdf(document);
 }
 
 QByteArray ZUGFeRDGenerator::_add_output_intent(const QByteArray& pdf, const QStringList& icc_paths)
 {
     try {
-        std::optional<QByteArray> profile;
-        for (const QString& path : icc_paths) {
-            if (!QFileInfo::exists(path)) {
-                continue;
-            }
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) {
-                throw std::runtime_error(
-                    QStringLiteral("ICC-Profil %1 nicht lesbar: %2").arg(path, file.errorString()).toStdString());
-            }
-            profile = file.readAll();
-            qCDebug(lc_zugferd).noquote() << QStringLiteral("ICC-Profil verwendet: %1").arg(path);
-            break;
-        }
-
         QPDF document;
         _open_pdf(document, pdf, "Rechnungs-PDF");
-        QPDFObjectHandle intent = QPDFObjectHandle::newDictionary();
-        intent.replaceKey("/Type", QPDFObjectHandle::newName("/OutputIntent"));
-        intent.replaceKey("/S", QPDFObjectHandle::newName("/GTS_PDFA1"));
-        intent.replaceKey("/OutputConditionIdentifier", QPDFObjectHandle::newString("sRGB IEC61966-2.1"));
-        intent.replaceKey("/Info", QPDFObjectHandle::newString("sRGB IEC61966-2.1"));
-        intent.replaceKey("/RegistryName", QPDFObjectHandle::newString("http://www.color.org"));
-        if (profile) {
-            QPDFObjectHandle icc = stream_over(document, *profile);
-            icc.getDict().replaceKey("/N", QPDFObjectHandle::newInteger(3));
-            intent.replaceKey("/DestOutputProfile", icc);
-        }
-        document.getRoot().replaceKey("/OutputIntents", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
-                                                             document.makeIndirectObject(intent)}));
+        set_output_intent(document, icc_paths);
         return _save_pdf(document);
     } catch (const std::exception& error) {
-        qCWarning(lc_zugferd).noquote()
-            << QStringLiteral("OutputIntent fehlgeschlagen (nicht kritisch): %1").arg(what_of(error));
+        warn_output_intent_failed(error);
         return pdf;
     }
 }

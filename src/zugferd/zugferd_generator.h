@@ -55,7 +55,8 @@ public:
 
     // Attaches `cii` as factur-x.xml (embedded file, file specification, /Names /EmbeddedFiles,
     // /AF), sets the XMP packet with `conformance_level` (the one the CII declares) as the
-    // catalog's metadata and ends with `_add_output_intent`. Throws when the PDF cannot be read
+    // catalog's metadata and sets the output intent as `_add_output_intent` does, in the same
+    // pass (a failure there is logged and leaves the intent out). Throws when the PDF cannot be read
     // or written.
     static QByteArray _embed_cii(const QByteArray& pdf, const QByteArray& cii,
                                  const char* conformance_level = "EN 16931");

@@ -2,6 +2,7 @@
 #include "platform/xml_writer.h"
 
 #include <gtest/gtest.h>
+#include <libxml/xmlsave.h>
 
 namespace tabulon {
 namespace {
@@ -25,6 +26,33 @@ TEST(XmlWriter, WritesTheHouseForm)
                              "    </Deeper>\n"
                              "  </Group>\n"
                              "</r:Root>\n"));
+}
+
+// The writer's own serialisation must give the very bytes libxml2's writer gives for the same
+// tree, including the escapes in texts and attributes and an element holding text and children.
+TEST(XmlWriter, WritesWhatLibxml2WouldWrite)
+{
+    XmlWriter xml("r:Root", {{"r", "urn:root"}, {"", "urn:d&\"q\""}, {"x", "urn:x"}, {"y", "urn:'y'\"y\""}});
+    xmlNodePtr group = xml.add(xml.root(), "r:Group");
+    xml.set_attribute(group, "x:kind", QStringLiteral("<a>\t&\"b\"\n\r'Ä'"));
+    xml.set_attribute(group, "plain", QString());
+    xml.add(group, "Text", QStringLiteral("a < b > c & d \" ' \r\n\t Straße \U0001F600"));
+    xml.add(group, "Empty");
+    xmlNodePtr mixed = xml.add(group, "x:Mixed", QStringLiteral("vorher"));
+    xml.add(xml.add(mixed, "Inner"), "Leaf", QStringLiteral("innen"));
+    xml.add(xml.add(xml.add(group, "A"), "B"), "C", QStringLiteral("tief"));
+
+    QByteArray expected("<?xml version='1.0' encoding='UTF-8' standalone='yes'?>\n");
+    const auto append = [](void* context, const char* data, int length) -> int {
+        static_cast<QByteArray*>(context)->append(data, length);
+        return length;
+    };
+    xmlSaveCtxtPtr save =
+        xmlSaveToIO(append, nullptr, &expected, "UTF-8", XML_SAVE_FORMAT | XML_SAVE_NO_DECL | XML_SAVE_NO_EMPTY);
+    ASSERT_NE(save, nullptr);
+    ASSERT_GE(xmlSaveDoc(save, xml.root()->doc), 0);
+    ASSERT_GE(xmlSaveClose(save), 0);
+    EXPECT_EQ(xml.serialise().toStdString(), expected.toStdString());
 }
 
 TEST(XmlWriter, RejectsCharactersXmlDoesNotAllow)
