@@ -1,6 +1,7 @@
 #include "excel_reader/header_fields.h"
 
 #include "excel_reader/cell_conversion.h"
+#include "excel_reader/payment_means.h"
 
 #include <QRegularExpression>
 
@@ -69,6 +70,15 @@ void _fill_seller(Invoice& invoice, const SellerConfig& seller)
     invoice.iban = seller.iban;
     invoice.bic = seller.bic;
     invoice.bank = seller.bank_name;
+    invoice.further_accounts = seller.accounts;
+    if (invoice.iban.isEmpty() && !invoice.further_accounts.isEmpty()) {
+        const PaymentAccount first = invoice.further_accounts.takeFirst();
+        invoice.iban = first.iban;
+        invoice.bic = first.bic;
+        invoice.bank = first.bank;
+    }
+    invoice.payment_means.code = seller.payment_means_code;
+    invoice.payment_means.creditor_id = seller.creditor_id;
 }
 
 QString unreadable_date_note(QStringView field_key, const QString& location, const CellValue& value)
@@ -143,6 +153,12 @@ bool fill_header_fields(Invoice& invoice, const FieldLookup& lookup, const Field
     const QString country = text(u"buyer_country");
     invoice.buyer.country = country.isEmpty() ? QStringLiteral("DE") : country;
     invoice.buyer.id = text(u"buyer_id");
+    invoice.buyer.identifier = text(u"buyer_identifier");
+    invoice.buyer.identifier_scheme = text(u"buyer_identifier_scheme");
+    invoice.payee.name = text(u"payee_name");
+    invoice.payee.id = text(u"payee_id");
+    invoice.payee.company_id = text(u"payee_company_id");
+    read_payment_fields(invoice, lookup, location);
 
     const CellValue postcode_city = lookup(u"buyer_postcode_city");
     if (is_set(postcode_city)) {
