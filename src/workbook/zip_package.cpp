@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <zip.h>
 
 namespace tabulon {
@@ -19,7 +21,8 @@ constexpr qint64 MAX_CFB_SCAN = 64LL * 1024 * 1024;
 
 bool _is_encrypted_container(QFile& file)
 {
-    const QByteArray data = file.read(MAX_CFB_SCAN);
+    // Read no more than the file holds: a larger request would reserve the whole scan limit.
+    const QByteArray data = file.read(std::min(file.size(), MAX_CFB_SCAN));
     const QString name = QStringLiteral("EncryptedPackage");
     const QByteArray utf16(reinterpret_cast<const char*>(name.utf16()), name.size() * 2);
     return data.contains(utf16);

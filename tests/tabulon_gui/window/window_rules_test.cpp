@@ -3,6 +3,7 @@
 #include "tabulon_gui/command_line.h"
 #include "tabulon_gui/company_selection.h"
 #include "tabulon_gui/conversion_refusal.h"
+#include "tabulon_gui/header_bar.h"
 #include "tabulon_gui/sheet_list.h"
 #include "tabulon_gui/window_options.h"
 #include "workbook_files.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
@@ -257,6 +259,38 @@ TEST(CommandLineTest, HelpEndsTheParseAndBadLinesAreErrors)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CommandLine::parse(c.arguments).error, c.error);
+}
+
+TEST(HeaderLogoTest, TakesTheFirstExistingCandidateScaledToHeightOrNone)
+{
+    QTemporaryDir dir;
+    const QString shipped = QStringLiteral(TABULON_SOURCE_DIR "/resources/assets/logo.png");
+    const QString missing = dir.filePath("fehlt.png");
+    const QString broken = dir.filePath("kaputt.png");
+    write(broken, "kein Bild");
+    QImage wide(300, 100, QImage::Format_ARGB32);
+    wide.fill(Qt::transparent);
+    const QString wide_path = dir.filePath("breit.png");
+    ASSERT_TRUE(wide.save(wide_path));
+
+    struct Case {
+        QStringList candidates;
+        QSize expected;  // empty: no logo, the header is drawn without one
+    };
+    const Case cases[] = {
+        {{shipped}, {80, 80}},
+        {{missing, wide_path}, {240, 80}},
+        {{broken, shipped}, {}},
+        {{missing}, {}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        const QPixmap logo = _load_logo(c.candidates, 80);
+        EXPECT_EQ(logo.isNull() ? QSize() : logo.size(), c.expected) << c.candidates.join(", ").toStdString();
+        if (!logo.isNull()) {
+            EXPECT_TRUE(logo.hasAlphaChannel());
+        }
+    }
 }
 
 }  // namespace tabulon::test
