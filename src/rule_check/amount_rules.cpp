@@ -206,30 +206,27 @@ void line_items(const RuleContext& context, Findings& findings)
     for (const LineItem& line : context.invoice.line_items) {
         if (writes(context, InvoiceSyntax::Ubl) && blank(line.description)) {
             findings << RuleFinding{QStringLiteral("Position %1 hat keine Bezeichnung – %2 füllen")
-                                        .arg(line.position)
-                                        .arg(context.sources.column(u"description")),
+                                        .arg(line.position, context.sources.column(u"description")),
                                     {QStringLiteral("BR-25")}};
         }
         if (!un_ece_unit_code(line.unit)) {
             findings << RuleFinding{QStringLiteral("Position %1: Einheit „%2“ ist unbekannt – in der eRechnung steht "
                                                    "„Stück“ (C62); in %3 ein übliches Wort (Stk, Std, Tage, kg, "
                                                    "pauschal) oder einen UN/ECE-Code (HUR, DAY, KWH) eintragen")
-                                        .arg(line.position)
-                                        .arg(line.unit, context.sources.column(u"unit")),
+                                        .arg(line.position, line.unit, context.sources.column(u"unit")),
                                     {QStringLiteral("BR-CL-23")}};
         }
         if (line.unit_price.is_negative()) {
             findings << RuleFinding{QStringLiteral("Position %1 hat einen negativen Einzelpreis (%2) – einen Abzug als "
                                                    "negative Menge schreiben, %3 prüfen")
-                                        .arg(line.position)
-                                        .arg(euro(line.unit_price), context.sources.column(u"unit_price")),
+                                        .arg(line.position, euro(line.unit_price), context.sources.column(u"unit_price")),
                                     {QStringLiteral("BR-27")}};
         }
         for (const AllowanceCharge& allowance_charge : line.allowances_charges) {
             const bool charge = allowance_charge.is_charge;
             check_allowance_charge(
                 context, allowance_charge,
-                QStringLiteral("Position %1: %2").arg(QString::number(line.position), allowance_charge_name(allowance_charge)),
+                QStringLiteral("Position %1: %2").arg(line.position, allowance_charge_name(allowance_charge)),
                 true, context.sources.column(charge ? u"charge_reason" : u"allowance_reason"),
                 context.sources.column(charge ? u"charge_reason" : u"allowance_reason"), findings);
         }

@@ -76,7 +76,7 @@ void category_codes(const RuleContext& context, Findings& findings)
     QStringList codes;
     for (const LineItem& line : invoice.line_items) {
         if (!line.vat_category.isEmpty() && !find_vat_category(line.vat_category)) {
-            places << QString::number(line.position);
+            places << line.position;
             add_once(codes, QStringLiteral("„%1“").arg(line.vat_category));
         }
     }
@@ -114,7 +114,7 @@ void category_rates(const RuleContext& context, Findings& findings)
         }
         for (const LineItem& line : invoice.line_items) {
             if (category_of(invoice, line) == code && !rate_fits(*category, line.vat_rate)) {
-                wrong << QStringLiteral("Position %1 (%2)").arg(QString::number(line.position), percent(line.vat_rate));
+                wrong << QStringLiteral("Position %1 (%2)").arg(line.position, percent(line.vat_rate));
                 add_once(ids, category->rule(u"05"));
                 add_once(sources, context.sources.has_column(u"vat_rate") ? context.sources.column(u"vat_rate")
                                                                            : context.sources.field(u"vat_rate"));
