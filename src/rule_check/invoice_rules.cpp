@@ -1,5 +1,6 @@
 #include "rule_check/invoice_rules.h"
 
+#include "invoice_parser/amount_text.h"
 #include "invoice_parser/vat_breakdown.h"
 #include "invoice_parser/vat_category.h"
 #include "rule_check/amount_rules.h"
@@ -284,7 +285,7 @@ void credit_note_sign(const RuleContext& context, Findings& findings)
     findings << RuleFinding{QStringLiteral("Gutschrift mit negativem Gesamtbetrag (%1) – in einer Gutschrift stehen die "
                                            "Beträge positiv; die Beträge in Excel positiv angeben oder als Rechnungsart "
                                            "„Rechnungskorrektur“ (384) schreiben (%2 oder %3)")
-                                .arg(euro(total), context.sources.field(u"document_type"),
+                                .arg(euro_text(total), context.sources.field(u"document_type"),
                                      FieldSources::mapping_key(u"document_type")),
                             {QStringLiteral("BT-3")}};
 }
