@@ -137,6 +137,11 @@ const std::vector<CorpusCase>& cases()
              i.line_items[0].quantity = Decimal(-3);
          }},
         {"ae_no_buyer_vat_id", "AE", [](Invoice& i) { i.buyer.tax_id.clear(); }},
+        {"ae_buyer_registration_instead", "AE",
+         [](Invoice& i) {
+             i.buyer.tax_id.clear();
+             i.buyer.company_id = QStringLiteral("HRB 999");
+         }},
         {"ae_no_reason",
          "AE",
          [](Invoice& i) {

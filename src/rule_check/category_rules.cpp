@@ -175,9 +175,11 @@ void category_parties(const RuleContext& context, Findings& findings)
             break;
         case SellerVatId::Forbidden: break;
         }
+        // The CII file does not carry the buyer's registration number, so there only the VAT id counts.
+        const bool registration_counts = !blank(buyer.company_id) && !writes(context, InvoiceSyntax::Cii);
         const bool buyer_missing = (category->buyer_id == BuyerVatId::VatIdOnly && !buyer_vat_id) ||
                                    (category->buyer_id == BuyerVatId::VatIdOrRegistration && !buyer_vat_id &&
-                                    blank(buyer.company_id));
+                                    !registration_counts);
         if (buyer_missing) {
             texts << QStringLiteral("USt-IdNr. des Kunden fehlt (%1 füllen)").arg(buyer_field);
         }

@@ -245,13 +245,21 @@ TEST(RuleCheck, CategoriesDemandTheirIdentifiersAndExemptionReasons)
 {
     const std::vector<BrokenCase> cases{
         {"reverse charge without buyer VAT id", [](Invoice& i) { i.buyer.tax_id.clear(); }, BOTH, {"BR-AE-02"}},
-        {"reverse charge with the buyer's registration instead",
+        {"reverse charge with the buyer's registration instead, UBL",
          [](Invoice& i) {
              i.buyer.tax_id.clear();
              i.buyer.company_id = QStringLiteral("HRB 999");
          },
-         BOTH,
+         InvoiceSyntax::Ubl,
          {}},
+        // The CII file leaves the buyer's registration number out.
+        {"reverse charge with the buyer's registration instead, CII",
+         [](Invoice& i) {
+             i.buyer.tax_id.clear();
+             i.buyer.company_id = QStringLiteral("HRB 999");
+         },
+         InvoiceSyntax::Cii,
+         {"BR-AE-02"}},
         {"reverse charge without reason",
          [](Invoice& i) {
              i.vat_exemption_code.clear();
