@@ -318,6 +318,11 @@ const std::vector<CorpusCase>& cases()
              i.line_items[1].vat_rate = Decimal();
              vat_per_group(i);
          }},
+        {"skonto_with_comma", "S",
+         [](Invoice& i) { i.payment_terms = QStringLiteral("Zahlbar in 30 Tagen.\n#SKONTO#TAGE=14#PROZENT=2,00#\n"); }},
+        {"clean_skonto_typed", "S",
+         [](Invoice& i) { i.payment_terms = QStringLiteral("Zahlbar in 30 Tagen.\n#SKONTO#TAGE=14#PROZENT=2.00#\n"); }},
+        {"clean_skonto_fields", "S", [](Invoice& i) { i.cash_discount = CashDiscount{14, Decimal(2), std::nullopt}; }},
         {"correction_without_preceding", "S", [](Invoice& i) { i.type_code = QStringLiteral("384"); }},
         {"preceding_date_only", "S", [](Invoice& i) { i.preceding_invoice_date = QDate(2025, 2, 1); }},
         {"document_type_debit_note", "S", [](Invoice& i) { i.type_code = QStringLiteral("383"); }},

@@ -8,6 +8,8 @@
 #include "rule_check/identifier_checks.h"
 #include "rule_check/rule_text.h"
 
+#include <QRegularExpression>
+
 #include <array>
 
 namespace tabulon {
@@ -327,7 +329,28 @@ void payment_due(const RuleContext& context, Findings& findings)
     }
 }
 
-constexpr std::array<RuleFunction, 27> RULES{
+// Cash discount lines typed into the payment terms follow XRechnung's form to the letter.
+void cash_discount_terms(const RuleContext& context, Findings& findings)
+{
+    static const QRegularExpression form(
+        QStringLiteral("\\A#SKONTO#TAGE=[0-9]+#PROZENT=[0-9]+\\.[0-9]{2}(#BASISBETRAG=-?[0-9]+\\.[0-9]{2})?#\\z"));
+    if (!xrechnung_holds(context)) {
+        return;
+    }
+    for (const QString& line : context.invoice.payment_terms.split(u'\n')) {
+        const QString entry = line.trimmed();
+        if (entry.startsWith(u'#') && !form.match(entry).hasMatch()) {
+            findings << RuleFinding{QStringLiteral("Skonto-Angabe „%1“ hat nicht die Form „#SKONTO#TAGE=14#PROZENT=2.00#“ "
+                                                   "(Großbuchstaben, Prozent mit Punkt und zwei Nachkommastellen, ohne "
+                                                   "Leerzeichen) – %2 korrigieren oder Mapping-Felder „skonto_days“ und "
+                                                   "„skonto_percent“ zuordnen")
+                                        .arg(entry, context.sources.field(u"payment_terms")),
+                                    {QStringLiteral("BR-DE-18")}};
+        }
+    }
+}
+
+constexpr std::array<RuleFunction, 28> RULES{
     invoice_number,
     invoice_date,
     party_names,
@@ -344,6 +367,7 @@ constexpr std::array<RuleFunction, 27> RULES{
     credit_note_sign,
     payment_account,
     payment_due,
+    cash_discount_terms,
     category_codes,
     category_rates,
     category_parties,

@@ -495,6 +495,16 @@ TEST(RuleCheck, CreditNotesAndCorrections)
          },
          BOTH,
          {}},
+        {"cash discount typed with a decimal comma",
+         [](Invoice& i) { i.payment_terms = QStringLiteral("Zahlbar in 30 Tagen.\n#SKONTO#TAGE=14#PROZENT=2,00#\n"); },
+         BOTH,
+         {"BR-DE-18"}},
+        {"cash discount typed in its form",
+         [](Invoice& i) {
+             i.payment_terms = QStringLiteral("#SKONTO#TAGE=14#PROZENT=2.00#\n#SKONTO#TAGE=30#PROZENT=0.00#BASISBETRAG=-10.00#\n");
+         },
+         BOTH,
+         {}},
         {"correction without the invoice it corrects", [](Invoice& i) { i.type_code = QStringLiteral("384"); }, BOTH,
          {"BR-DE-26"}},
         {"correction without the invoice it corrects, CII without a Leitweg-ID",
