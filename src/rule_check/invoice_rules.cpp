@@ -292,6 +292,35 @@ void credit_note_sign(const RuleContext& context, Findings& findings)
                             {QStringLiteral("BT-3")}};
 }
 
+void invoicing_period(const RuleContext& context, Findings& findings)
+{
+    const Invoice& invoice = context.invoice;
+    if (invoice.period_start && invoice.period_end && *invoice.period_end < *invoice.period_start) {
+        findings << RuleFinding{QStringLiteral("Leistungszeitraum endet (%1) vor seinem Beginn (%2) – %3 und %4 prüfen")
+                                    .arg(invoice.period_end->toString(u"dd.MM.yyyy"),
+                                         invoice.period_start->toString(u"dd.MM.yyyy"),
+                                         context.sources.field(u"period_start"), context.sources.field(u"period_end")),
+                                {QStringLiteral("BR-29")}};
+    }
+}
+
+// The UBL file puts a note's subject code in front of its text, where only three-letter codes are
+// checked; the CII file states it on its own.
+void note_subjects(const RuleContext& context, Findings& findings)
+{
+    for (const DocumentNote& note : context.invoice.notes) {
+        const QString& code = note.subject_code;
+        const bool checked = writes(context, InvoiceSyntax::Cii) || (writes(context, InvoiceSyntax::Ubl) && code.size() == 3);
+        if (!code.isEmpty() && checked && !is_note_subject_code(code)) {
+            findings << RuleFinding{QStringLiteral("Betreff-Code „%1“ der Bemerkung „%2“ steht nicht in der Liste "
+                                                   "UNTDID 4451 (z. B. „AAI“ allgemeine Angaben, „REG“ "
+                                                   "Registerangaben) – %3 oder excel_mapping.yaml › notes korrigieren")
+                                        .arg(code, note.text, context.sources.field(u"note_subject_code")),
+                                    {QStringLiteral("BR-CL-08")}};
+        }
+    }
+}
+
 // --- payment ------------------------------------------------------------------------------
 
 void payment_account(const RuleContext& context, Findings& findings)
@@ -350,7 +379,7 @@ void cash_discount_terms(const RuleContext& context, Findings& findings)
     }
 }
 
-constexpr std::array<RuleFunction, 28> RULES{
+constexpr std::array<RuleFunction, 30> RULES{
     invoice_number,
     invoice_date,
     party_names,
@@ -365,6 +394,8 @@ constexpr std::array<RuleFunction, 28> RULES{
     document_type,
     preceding_invoice,
     credit_note_sign,
+    invoicing_period,
+    note_subjects,
     payment_account,
     payment_due,
     cash_discount_terms,

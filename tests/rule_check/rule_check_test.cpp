@@ -505,6 +505,20 @@ TEST(RuleCheck, CreditNotesAndCorrections)
          },
          BOTH,
          {}},
+        {"service period ending before it starts",
+         [](Invoice& i) {
+             i.period_start = QDate(2025, 2, 28);
+             i.period_end = QDate(2025, 2, 1);
+         },
+         BOTH,
+         {"BR-29"}},
+        {"note with a subject code outside UNTDID 4451",
+         [](Invoice& i) { i.notes << DocumentNote{QStringLiteral("Kleinunternehmer"), QStringLiteral("XYZ")}; }, BOTH,
+         {"BR-CL-08"}},
+        // The UBL file checks three-letter codes only.
+        {"note with a four-letter subject code, UBL",
+         [](Invoice& i) { i.notes << DocumentNote{QStringLiteral("Kleinunternehmer"), QStringLiteral("AAIX")}; },
+         InvoiceSyntax::Ubl, {}},
         {"correction without the invoice it corrects", [](Invoice& i) { i.type_code = QStringLiteral("384"); }, BOTH,
          {"BR-DE-26"}},
         {"correction without the invoice it corrects, CII without a Leitweg-ID",
