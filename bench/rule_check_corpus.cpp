@@ -137,6 +137,11 @@ const std::vector<CorpusCase>& cases()
              i.line_items[0].quantity = Decimal(-3);
          }},
         {"ae_no_buyer_vat_id", "AE", [](Invoice& i) { i.buyer.tax_id.clear(); }},
+        {"ae_buyer_registration_instead", "AE",
+         [](Invoice& i) {
+             i.buyer.tax_id.clear();
+             i.buyer.company_id = QStringLiteral("HRB 999");
+         }},
         {"ae_no_reason",
          "AE",
          [](Invoice& i) {
@@ -313,6 +318,27 @@ const std::vector<CorpusCase>& cases()
              i.line_items[1].vat_rate = Decimal();
              vat_per_group(i);
          }},
+        {"skonto_with_comma", "S",
+         [](Invoice& i) { i.payment_terms = QStringLiteral("Zahlbar in 30 Tagen.\n#SKONTO#TAGE=14#PROZENT=2,00#\n"); }},
+        {"clean_skonto_typed", "S",
+         [](Invoice& i) { i.payment_terms = QStringLiteral("Zahlbar in 30 Tagen.\n#SKONTO#TAGE=14#PROZENT=2.00#\n"); }},
+        {"clean_skonto_fields", "S", [](Invoice& i) { i.cash_discount = CashDiscount{14, Decimal(2), std::nullopt}; }},
+        {"period_ends_before_start", "S",
+         [](Invoice& i) {
+             i.period_start = QDate(2025, 2, 28);
+             i.period_end = QDate(2025, 2, 1);
+         }},
+        {"clean_period_and_notes", "S",
+         [](Invoice& i) {
+             i.period_start = QDate(2025, 2, 1);
+             i.period_end = QDate(2025, 2, 28);
+             i.notes << DocumentNote{QStringLiteral("Leistungszeitraum wie vereinbart"), QStringLiteral("AAI")}
+                     << DocumentNote{QStringLiteral("Ohne Betreff"), QString()};
+         }},
+        {"note_subject_unknown", "S",
+         [](Invoice& i) { i.notes << DocumentNote{QStringLiteral("Kleinunternehmer"), QStringLiteral("XYZ")}; }},
+        {"note_subject_four_letters", "S",
+         [](Invoice& i) { i.notes << DocumentNote{QStringLiteral("Kleinunternehmer"), QStringLiteral("AAIX")}; }},
         {"correction_without_preceding", "S", [](Invoice& i) { i.type_code = QStringLiteral("384"); }},
         {"preceding_date_only", "S", [](Invoice& i) { i.preceding_invoice_date = QDate(2025, 2, 1); }},
         {"document_type_debit_note", "S", [](Invoice& i) { i.type_code = QStringLiteral("383"); }},

@@ -2,6 +2,7 @@
 
 #include "excel_reader/cell_conversion.h"
 #include "excel_reader/line_items.h"
+#include "invoice_parser/amount_text.h"
 #include "workbook/cell_address.h"
 
 #include <algorithm>
@@ -47,16 +48,6 @@ QString text_or(const CellValue& value, const QString& fallback)
     return text.isEmpty() ? fallback : text;
 }
 
-QString euro(const Decimal& amount)
-{
-    return cents(amount).to_string().replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" €");
-}
-
-QString percent(const Decimal& rate)
-{
-    return rate.normalized().to_string().replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" %");
-}
-
 // Whether an amount given beside its percentage is more than a cent of rounding away from it.
 bool disagree(const Decimal& amount, const Decimal& base, const Decimal& percentage)
 {
@@ -67,7 +58,7 @@ bool disagree(const Decimal& amount, const Decimal& base, const Decimal& percent
 QString disagreement(const Decimal& amount, const Decimal& base, const Decimal& percentage)
 {
     return QStringLiteral("%1 von %2 sind %3, in Excel stehen %4")
-        .arg(percent(percentage), euro(base), euro(base * percentage / Decimal(100)), euro(amount));
+        .arg(percent_text(percentage), euro_text(base), euro_text(base * percentage / Decimal(100)), euro_text(amount));
 }
 
 // The XRechnung rule that a discount with percentage and base breaks when its amount is another.
@@ -99,7 +90,7 @@ void add_discount(Invoice& invoice, const FieldLookup& lookup, const FieldLocati
                                                  "prüfen; in der eRechnung stehen %4 (%5).")
                                       .arg(disagreement(*amount, lines_net, *discount.percentage),
                                            location(u"allowance_percent"), location(u"allowance_amount"),
-                                           euro(*amount), AMOUNT_FROM_PERCENTAGE);
+                                           euro_text(*amount), AMOUNT_FROM_PERCENTAGE);
     }
     Decimal shared;
     for (qsizetype index = 0; index < groups.size(); ++index) {

@@ -1,5 +1,6 @@
 #include "excel_reader/invoice_totals.h"
 
+#include "invoice_parser/amount_text.h"
 #include "invoice_parser/vat_breakdown.h"
 #include "invoice_parser/vat_category.h"
 #include "platform/logging.h"
@@ -36,17 +37,6 @@ Decimal computed_vat(const Invoice& invoice)
         total += group.tax;
     }
     return total;
-}
-
-QString euro(const Decimal& amount)
-{
-    return amount.quantize(2, Rounding::HalfEven).to_string().replace(QLatin1Char('.'), QLatin1Char(',')) +
-           QStringLiteral(" €");
-}
-
-QString percent(const Decimal& rate)
-{
-    return rate.normalized().to_string().replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" %");
 }
 
 // More apart than a cent of rounding.
@@ -87,7 +77,7 @@ QString groups_text(const QList<VatGroup>& groups)
 {
     QStringList parts;
     for (const VatGroup& group : groups) {
-        parts << QStringLiteral("%1 von %2 = %3").arg(percent(group.rate), euro(group.basis), euro(group.tax));
+        parts << QStringLiteral("%1 von %2 = %3").arg(percent_text(group.rate), euro_text(group.basis), euro_text(group.tax));
     }
     return parts.join(QStringLiteral("; "));
 }
@@ -114,7 +104,7 @@ void _cross_check(Invoice& invoice, const ReadFigures& read, const TaxMapping& t
         if (differ(product, line.line_total)) {
             notes << QStringLiteral("Position %1: Menge × Einzelpreis ergibt %2, in Excel stehen %3 – Menge, Preis "
                                     "und Betrag der Position prüfen.")
-                         .arg(line.position, euro(product), euro(line.line_total));
+                         .arg(line.position, euro_text(product), euro_text(line.line_total));
         }
     }
     const bool has_rate = category_has_rate(tax);
@@ -124,8 +114,8 @@ void _cross_check(Invoice& invoice, const ReadFigures& read, const TaxMapping& t
         if (differ(sum, invoice.gross_total)) {
             notes << QStringLiteral("Bruttobetrag in %5 (%1) ist nicht Netto + USt (%2 + %3 = %4) – in der "
                                     "eRechnung steht %4; Beträge in Excel prüfen.")
-                         .arg(euro(invoice.gross_total), euro(basis),
-                              euro(has_rate ? invoice.vat_amount : Decimal()), euro(sum), location(u"gross_total"));
+                         .arg(euro_text(invoice.gross_total), euro_text(basis),
+                              euro_text(has_rate ? invoice.vat_amount : Decimal()), euro_text(sum), location(u"gross_total"));
         }
     }
     if (!has_rate || basis.is_zero()) {
@@ -137,11 +127,11 @@ void _cross_check(Invoice& invoice, const ReadFigures& read, const TaxMapping& t
         const Decimal computed = computed_vat(invoice);
         if (!read.vat) {
             notes << QStringLiteral("USt-Betrag nicht in Excel gefunden – berechnet je Steuersatz: %1; zusammen %2.")
-                         .arg(groups_text(groups), euro(computed));
+                         .arg(groups_text(groups), euro_text(computed));
         } else if (differ(invoice.vat_amount, computed) && below_official_tolerance(invoice.vat_amount, computed)) {
             notes << QStringLiteral("USt-Betrag in %4 (%1) ist nicht die Summe je Steuersatz (%2; zusammen %3) – "
                                     "Steuersätze und Beträge in Excel prüfen.")
-                         .arg(euro(invoice.vat_amount), groups_text(groups), euro(computed), location(u"vat_amount"));
+                         .arg(euro_text(invoice.vat_amount), groups_text(groups), euro_text(computed), location(u"vat_amount"));
         }
         return;
     }
@@ -151,15 +141,15 @@ void _cross_check(Invoice& invoice, const ReadFigures& read, const TaxMapping& t
     if (!read.rate) {
         notes << QStringLiteral("USt-Satz nicht in Excel gefunden – %1 angenommen; im Mapping das Feld „vat_rate“ "
                                 "zuordnen, wenn ein anderer Satz gilt.")
-                     .arg(percent(rate));
+                     .arg(percent_text(rate));
     }
     if (!read.vat) {
         notes << QStringLiteral("USt-Betrag nicht in Excel gefunden – berechnet als %1 von %2 = %3.")
-                     .arg(percent(rate), euro(basis), euro(computed));
+                     .arg(percent_text(rate), euro_text(basis), euro_text(computed));
     } else if (differ(invoice.vat_amount, computed) && below_official_tolerance(invoice.vat_amount, computed)) {
         notes << QStringLiteral("USt-Betrag in %5 (%1) ist nicht %2 von %3 (%4) – Steuersatz und Beträge in "
                                 "Excel prüfen.")
-                     .arg(euro(invoice.vat_amount), percent(rate), euro(basis), euro(computed),
+                     .arg(euro_text(invoice.vat_amount), percent_text(rate), euro_text(basis), euro_text(computed),
                           location(u"vat_amount"));
     }
 }

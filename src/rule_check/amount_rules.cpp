@@ -1,5 +1,6 @@
 #include "rule_check/amount_rules.h"
 
+#include "invoice_parser/amount_text.h"
 #include "invoice_parser/unit_code.h"
 #include "invoice_parser/vat_breakdown.h"
 #include "invoice_parser/vat_category.h"
@@ -33,8 +34,8 @@ bool off_its_percentage(const AllowanceCharge& allowance_charge)
 QString percentage_text(const AllowanceCharge& allowance_charge)
 {
     return QStringLiteral("%1 von %2 sind %3")
-        .arg(percent(*allowance_charge.percentage), euro(*allowance_charge.base_amount),
-             euro(*allowance_charge.base_amount * *allowance_charge.percentage / Decimal(100)));
+        .arg(percent_text(*allowance_charge.percentage), euro_text(*allowance_charge.base_amount),
+             euro_text(*allowance_charge.base_amount * *allowance_charge.percentage / Decimal(100)));
 }
 
 // The reason rule ids of a discount or surcharge, at document or line level.
@@ -105,7 +106,7 @@ void line_sum(const RuleContext& context, Findings& findings)
         ids << category->rule(u"08");
     }
     findings << RuleFinding{QStringLiteral("Summe der Positionen %1 weicht vom Nettobetrag %2 ab – %3 und %4 prüfen")
-                                .arg(euro(lines), euro(invoice.net_total), context.sources.column(u"line_total"),
+                                .arg(euro_text(lines), euro_text(invoice.net_total), context.sources.column(u"line_total"),
                                      context.sources.field(u"net_total")),
                             ids};
 }
@@ -120,7 +121,7 @@ void vat_amounts(const RuleContext& context, Findings& findings)
         const Decimal basis = cents(group.basis);
         const Decimal tax = cents(group.tax);
         sum += tax;
-        parts << QStringLiteral("%1 von %2 = %3").arg(percent(group.rate), euro(basis), euro(tax));
+        parts << QStringLiteral("%1 von %2 = %3").arg(percent_text(group.rate), euro_text(basis), euro_text(tax));
         const VatCategory* category = find_vat_category(group.category);
         if (!category) {
             continue;
@@ -129,7 +130,7 @@ void vat_amounts(const RuleContext& context, Findings& findings)
             if (!tax.is_zero()) {
                 findings << RuleFinding{QStringLiteral("Steuerkategorie %1 (%2) hat keine USt, der USt-Betrag ist aber %3 – "
                                                        "%4 prüfen")
-                                            .arg(category->code, category->name, euro(tax),
+                                            .arg(category->code, category->name, euro_text(tax),
                                                  context.sources.field(u"vat_amount")),
                                         {category->rule(u"09"), QStringLiteral("BR-CO-17")}};
             }
@@ -138,7 +139,7 @@ void vat_amounts(const RuleContext& context, Findings& findings)
         const Decimal expected = (basis * group.rate / Decimal(100)).quantize(2, Rounding::HalfUp);
         if (beyond_tolerance(tax, expected)) {
             findings << RuleFinding{QStringLiteral("USt-Betrag %1 passt nicht zu %2 von %3 (das wären %4) – %5 und %6 prüfen")
-                                        .arg(euro(tax), percent(group.rate), euro(basis), euro(expected),
+                                        .arg(euro_text(tax), percent_text(group.rate), euro_text(basis), euro_text(expected),
                                              context.sources.field(u"vat_amount"), context.sources.field(u"vat_rate")),
                                     {category->rule(u"09"), QStringLiteral("BR-CO-17")}};
         }
@@ -146,7 +147,7 @@ void vat_amounts(const RuleContext& context, Findings& findings)
     if (cents(invoice.vat_amount) != sum) {
         findings << RuleFinding{QStringLiteral("USt-Betrag %1 ist nicht die Summe der USt je Steuersatz (%2; zusammen %3) – "
                                                "%4 prüfen")
-                                    .arg(euro(invoice.vat_amount), parts.join(QStringLiteral("; ")), euro(sum),
+                                    .arg(euro_text(invoice.vat_amount), parts.join(QStringLiteral("; ")), euro_text(sum),
                                          context.sources.field(u"vat_amount")),
                                 {QStringLiteral("BR-CO-14")}};
     }
@@ -219,7 +220,7 @@ void line_items(const RuleContext& context, Findings& findings)
         if (line.unit_price.is_negative()) {
             findings << RuleFinding{QStringLiteral("Position %1 hat einen negativen Einzelpreis (%2) – einen Abzug als "
                                                    "negative Menge schreiben, %3 prüfen")
-                                        .arg(line.position, euro(line.unit_price), context.sources.column(u"unit_price")),
+                                        .arg(line.position, euro_text(line.unit_price), context.sources.column(u"unit_price")),
                                     {QStringLiteral("BR-27")}};
         }
         for (const AllowanceCharge& allowance_charge : line.allowances_charges) {

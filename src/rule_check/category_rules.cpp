@@ -1,5 +1,6 @@
 #include "rule_check/category_rules.h"
 
+#include "invoice_parser/amount_text.h"
 #include "invoice_parser/vat_breakdown.h"
 #include "invoice_parser/vat_category.h"
 #include "rule_check/rule_text.h"
@@ -108,13 +109,13 @@ void category_rates(const RuleContext& context, Findings& findings)
         QStringList ids;
         QStringList sources;
         if (invoice.line_items.isEmpty() && code == own_category(invoice) && !rate_fits(*category, invoice.vat_rate)) {
-            wrong << QStringLiteral("die Rechnung (%1)").arg(percent(invoice.vat_rate));
+            wrong << QStringLiteral("die Rechnung (%1)").arg(percent_text(invoice.vat_rate));
             add_once(ids, category->rule(u"05"));
             add_once(sources, context.sources.field(u"vat_rate"));
         }
         for (const LineItem& line : invoice.line_items) {
             if (category_of(invoice, line) == code && !rate_fits(*category, line.vat_rate)) {
-                wrong << QStringLiteral("Position %1 (%2)").arg(line.position, percent(line.vat_rate));
+                wrong << QStringLiteral("Position %1 (%2)").arg(line.position, percent_text(line.vat_rate));
                 add_once(ids, category->rule(u"05"));
                 add_once(sources, context.sources.has_column(u"vat_rate") ? context.sources.column(u"vat_rate")
                                                                            : context.sources.field(u"vat_rate"));
@@ -123,7 +124,7 @@ void category_rates(const RuleContext& context, Findings& findings)
         for (const AllowanceCharge& allowance_charge : invoice.allowances_charges) {
             if (category_of(invoice, allowance_charge) == code && !rate_fits(*category, allowance_charge.vat_rate)) {
                 wrong << QStringLiteral("%1 zu %2").arg(allowance_charge_name(allowance_charge),
-                                                        percent(allowance_charge.vat_rate));
+                                                        percent_text(allowance_charge.vat_rate));
                 add_once(ids, category->rule(allowance_charge.is_charge ? u"07" : u"06"));
                 add_once(sources, context.sources.allowance_charge(
                                       u"vat_rate", allowance_charge.is_charge ? u"charge_vat_rate" : u"vat_rate"));
@@ -159,19 +160,26 @@ void category_parties(const RuleContext& context, Findings& findings)
             continue;
         }
         QStringList texts;
-        const bool seller_missing = category->seller_id == SellerVatId::VatIdOnly ? !seller_vat_id
-                                    : category->seller_id == SellerVatId::VatIdOrTaxNumber
-                                        ? !seller_vat_id && blank(seller.tax_number)
-                                        : false;
-        if (seller_missing && category->seller_id == SellerVatId::VatIdOnly) {
-            texts << QStringLiteral("USt-IdNr. des Verkäufers fehlt (unter %1 eintragen)").arg(seller_key);
-        } else if (seller_missing) {
-            texts << QStringLiteral("weder USt-IdNr. noch Steuernummer des Verkäufers angegeben (unter %1 oder %2 eintragen)")
-                         .arg(seller_key, FieldSources::setting(u"seller.tax_number"));
+        switch (category->seller_id) {
+        case SellerVatId::VatIdOnly:
+            if (!seller_vat_id) {
+                texts << QStringLiteral("USt-IdNr. des Verkäufers fehlt (unter %1 eintragen)").arg(seller_key);
+            }
+            break;
+        case SellerVatId::VatIdOrTaxNumber:
+            if (!seller_vat_id && blank(seller.tax_number)) {
+                texts << QStringLiteral("weder USt-IdNr. noch Steuernummer des Verkäufers angegeben (unter %1 oder "
+                                        "%2 eintragen)")
+                             .arg(seller_key, FieldSources::setting(u"seller.tax_number"));
+            }
+            break;
+        case SellerVatId::Forbidden: break;
         }
+        // The CII file does not carry the buyer's registration number, so there only the VAT id counts.
+        const bool registration_counts = !blank(buyer.company_id) && !writes(context, InvoiceSyntax::Cii);
         const bool buyer_missing = (category->buyer_id == BuyerVatId::VatIdOnly && !buyer_vat_id) ||
                                    (category->buyer_id == BuyerVatId::VatIdOrRegistration && !buyer_vat_id &&
-                                    blank(buyer.company_id));
+                                    !registration_counts);
         if (buyer_missing) {
             texts << QStringLiteral("USt-IdNr. des Kunden fehlt (%1 füllen)").arg(buyer_field);
         }

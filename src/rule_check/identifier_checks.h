@@ -29,4 +29,7 @@ bool is_allowance_reason_code(QStringView code);
 // A reason code of a surcharge as the invoice rules accept it (UNTDID 7161).
 bool is_charge_reason_code(QStringView code);
 
+// A subject code of a document note (UNTDID 4451).
+bool is_note_subject_code(QStringView code);
+
 }  // namespace tabulon

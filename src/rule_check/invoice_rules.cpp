@@ -1,11 +1,14 @@
 #include "rule_check/invoice_rules.h"
 
+#include "invoice_parser/amount_text.h"
 #include "invoice_parser/vat_breakdown.h"
 #include "invoice_parser/vat_category.h"
 #include "rule_check/amount_rules.h"
 #include "rule_check/category_rules.h"
 #include "rule_check/identifier_checks.h"
 #include "rule_check/rule_text.h"
+
+#include <QRegularExpression>
 
 #include <array>
 
@@ -284,9 +287,38 @@ void credit_note_sign(const RuleContext& context, Findings& findings)
     findings << RuleFinding{QStringLiteral("Gutschrift mit negativem Gesamtbetrag (%1) – in einer Gutschrift stehen die "
                                            "Beträge positiv; die Beträge in Excel positiv angeben oder als Rechnungsart "
                                            "„Rechnungskorrektur“ (384) schreiben (%2 oder %3)")
-                                .arg(euro(total), context.sources.field(u"document_type"),
+                                .arg(euro_text(total), context.sources.field(u"document_type"),
                                      FieldSources::mapping_key(u"document_type")),
                             {QStringLiteral("BT-3")}};
+}
+
+void invoicing_period(const RuleContext& context, Findings& findings)
+{
+    const Invoice& invoice = context.invoice;
+    if (invoice.period_start && invoice.period_end && *invoice.period_end < *invoice.period_start) {
+        findings << RuleFinding{QStringLiteral("Leistungszeitraum endet (%1) vor seinem Beginn (%2) – %3 und %4 prüfen")
+                                    .arg(invoice.period_end->toString(u"dd.MM.yyyy"),
+                                         invoice.period_start->toString(u"dd.MM.yyyy"),
+                                         context.sources.field(u"period_start"), context.sources.field(u"period_end")),
+                                {QStringLiteral("BR-29")}};
+    }
+}
+
+// The UBL file puts a note's subject code in front of its text, where only three-letter codes are
+// checked; the CII file states it on its own.
+void note_subjects(const RuleContext& context, Findings& findings)
+{
+    for (const DocumentNote& note : context.invoice.notes) {
+        const QString& code = note.subject_code;
+        const bool checked = writes(context, InvoiceSyntax::Cii) || (writes(context, InvoiceSyntax::Ubl) && code.size() == 3);
+        if (!code.isEmpty() && checked && !is_note_subject_code(code)) {
+            findings << RuleFinding{QStringLiteral("Betreff-Code „%1“ der Bemerkung „%2“ steht nicht in der Liste "
+                                                   "UNTDID 4451 (z. B. „AAI“ allgemeine Angaben, „REG“ "
+                                                   "Registerangaben) – %3 oder excel_mapping.yaml › notes korrigieren")
+                                        .arg(code, note.text, context.sources.field(u"note_subject_code")),
+                                    {QStringLiteral("BR-CL-08")}};
+        }
+    }
 }
 
 // --- payment ------------------------------------------------------------------------------
@@ -326,7 +358,28 @@ void payment_due(const RuleContext& context, Findings& findings)
     }
 }
 
-constexpr std::array<RuleFunction, 27> RULES{
+// Cash discount lines typed into the payment terms follow XRechnung's form to the letter.
+void cash_discount_terms(const RuleContext& context, Findings& findings)
+{
+    static const QRegularExpression form(
+        QStringLiteral("\\A#SKONTO#TAGE=[0-9]+#PROZENT=[0-9]+\\.[0-9]{2}(#BASISBETRAG=-?[0-9]+\\.[0-9]{2})?#\\z"));
+    if (!xrechnung_holds(context)) {
+        return;
+    }
+    for (const QString& line : context.invoice.payment_terms.split(u'\n')) {
+        const QString entry = line.trimmed();
+        if (entry.startsWith(u'#') && !form.match(entry).hasMatch()) {
+            findings << RuleFinding{QStringLiteral("Skonto-Angabe „%1“ hat nicht die Form „#SKONTO#TAGE=14#PROZENT=2.00#“ "
+                                                   "(Großbuchstaben, Prozent mit Punkt und zwei Nachkommastellen, ohne "
+                                                   "Leerzeichen) – %2 korrigieren oder Mapping-Felder „skonto_days“ und "
+                                                   "„skonto_percent“ zuordnen")
+                                        .arg(entry, context.sources.field(u"payment_terms")),
+                                    {QStringLiteral("BR-DE-18")}};
+        }
+    }
+}
+
+constexpr std::array<RuleFunction, 30> RULES{
     invoice_number,
     invoice_date,
     party_names,
@@ -341,8 +394,11 @@ constexpr std::array<RuleFunction, 27> RULES{
     document_type,
     preceding_invoice,
     credit_note_sign,
+    invoicing_period,
+    note_subjects,
     payment_account,
     payment_due,
+    cash_discount_terms,
     category_codes,
     category_rates,
     category_parties,

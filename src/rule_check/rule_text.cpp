@@ -1,5 +1,7 @@
 #include "rule_check/rule_text.h"
 
+#include "invoice_parser/amount_text.h"
+
 namespace tabulon {
 
 bool writes(const RuleContext& context, InvoiceSyntax syntax)
@@ -20,16 +22,6 @@ bool xrechnung_holds(const RuleContext& context)
     return xrechnung_holds(context, InvoiceSyntax::Ubl) || xrechnung_holds(context, InvoiceSyntax::Cii);
 }
 
-QString euro(const Decimal& amount)
-{
-    return cents(amount).to_string().replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" €");
-}
-
-QString percent(const Decimal& rate)
-{
-    return rate.normalized().to_string().replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" %");
-}
-
 bool blank(const QString& text)
 {
     return text.trimmed().isEmpty();
@@ -39,9 +31,9 @@ QString allowance_charge_name(const AllowanceCharge& allowance_charge)
 {
     const QString kind = allowance_charge.is_charge ? QStringLiteral("Zuschlag") : QStringLiteral("Rabatt");
     if (blank(allowance_charge.reason)) {
-        return QStringLiteral("%1 (%2)").arg(kind, euro(allowance_charge.amount));
+        return QStringLiteral("%1 (%2)").arg(kind, euro_text(allowance_charge.amount));
     }
-    return QStringLiteral("%1 „%2“ (%3)").arg(kind, allowance_charge.reason, euro(allowance_charge.amount));
+    return QStringLiteral("%1 „%2“ (%3)").arg(kind, allowance_charge.reason, euro_text(allowance_charge.amount));
 }
 
 Decimal cents(const Decimal& amount)

@@ -21,12 +21,6 @@ bool xrechnung_holds(const RuleContext& context, InvoiceSyntax syntax);
 // Whether any file of the run is held against the XRechnung rules.
 bool xrechnung_holds(const RuleContext& context);
 
-// An amount as a bookkeeper reads it: "1234,50 €".
-QString euro(const Decimal& amount);
-
-// A rate as a bookkeeper reads it: "7 %", "7,8 %".
-QString percent(const Decimal& rate);
-
 bool blank(const QString& text);
 
 // A document or line discount or surcharge as a note names it: "Rabatt „Treuerabatt“ (10,00 €)".

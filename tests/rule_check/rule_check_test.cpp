@@ -245,13 +245,21 @@ TEST(RuleCheck, CategoriesDemandTheirIdentifiersAndExemptionReasons)
 {
     const std::vector<BrokenCase> cases{
         {"reverse charge without buyer VAT id", [](Invoice& i) { i.buyer.tax_id.clear(); }, BOTH, {"BR-AE-02"}},
-        {"reverse charge with the buyer's registration instead",
+        {"reverse charge with the buyer's registration instead, UBL",
          [](Invoice& i) {
              i.buyer.tax_id.clear();
              i.buyer.company_id = QStringLiteral("HRB 999");
          },
-         BOTH,
+         InvoiceSyntax::Ubl,
          {}},
+        // The CII file leaves the buyer's registration number out.
+        {"reverse charge with the buyer's registration instead, CII",
+         [](Invoice& i) {
+             i.buyer.tax_id.clear();
+             i.buyer.company_id = QStringLiteral("HRB 999");
+         },
+         InvoiceSyntax::Cii,
+         {"BR-AE-02"}},
         {"reverse charge without reason",
          [](Invoice& i) {
              i.vat_exemption_code.clear();
@@ -487,6 +495,30 @@ TEST(RuleCheck, CreditNotesAndCorrections)
          },
          BOTH,
          {}},
+        {"cash discount typed with a decimal comma",
+         [](Invoice& i) { i.payment_terms = QStringLiteral("Zahlbar in 30 Tagen.\n#SKONTO#TAGE=14#PROZENT=2,00#\n"); },
+         BOTH,
+         {"BR-DE-18"}},
+        {"cash discount typed in its form",
+         [](Invoice& i) {
+             i.payment_terms = QStringLiteral("#SKONTO#TAGE=14#PROZENT=2.00#\n#SKONTO#TAGE=30#PROZENT=0.00#BASISBETRAG=-10.00#\n");
+         },
+         BOTH,
+         {}},
+        {"service period ending before it starts",
+         [](Invoice& i) {
+             i.period_start = QDate(2025, 2, 28);
+             i.period_end = QDate(2025, 2, 1);
+         },
+         BOTH,
+         {"BR-29"}},
+        {"note with a subject code outside UNTDID 4451",
+         [](Invoice& i) { i.notes << DocumentNote{QStringLiteral("Kleinunternehmer"), QStringLiteral("XYZ")}; }, BOTH,
+         {"BR-CL-08"}},
+        // The UBL file checks three-letter codes only.
+        {"note with a four-letter subject code, UBL",
+         [](Invoice& i) { i.notes << DocumentNote{QStringLiteral("Kleinunternehmer"), QStringLiteral("AAIX")}; },
+         InvoiceSyntax::Ubl, {}},
         {"correction without the invoice it corrects", [](Invoice& i) { i.type_code = QStringLiteral("384"); }, BOTH,
          {"BR-DE-26"}},
         {"correction without the invoice it corrects, CII without a Leitweg-ID",
