@@ -1,5 +1,6 @@
 #include "cii_xml/cii_generator.h"
 
+#include "invoice_parser/payment_code.h"
 #include "invoice_parser/vat_breakdown.h"
 #include "invoice_parser/unit_code.h"
 #include "invoice_parser/vat_category.h"
@@ -41,6 +42,21 @@ void add_date(XmlWriter& xml, xmlNodePtr parent, const char* name, const Optiona
     xmlNodePtr holder = xml.add(parent, name);
     xmlNodePtr text = xml.add(holder, "udt:DateTimeString", _d(date));
     xml.set_attribute(text, "format", QStringLiteral("102"));
+}
+
+// A billing period with whichever ends it has; nothing without either.
+void add_period(XmlWriter& xml, xmlNodePtr parent, const OptionalDate& start, const OptionalDate& end)
+{
+    if (!start && !end) {
+        return;
+    }
+    xmlNodePtr period = xml.add(parent, "ram:BillingSpecifiedPeriod");
+    if (start) {
+        add_date(xml, period, "ram:StartDateTime", start);
+    }
+    if (end) {
+        add_date(xml, period, "ram:EndDateTime", end);
+    }
 }
 
 // The line the document needs when the invoice has none: the whole net amount as one unit.
@@ -89,7 +105,7 @@ void add_allowance_charge(XmlWriter& xml, xmlNodePtr parent, const AllowanceChar
 void add_line(XmlWriter& xml, xmlNodePtr transaction, const Invoice& invoice, const LineItem& line)
 {
     xmlNodePtr item = xml.add(transaction, "ram:IncludedSupplyChainTradeLineItem");
-    xml.add(xml.add(item, "ram:AssociatedDocumentLineDocument"), "ram:LineID", QString::number(line.position));
+    xml.add(xml.add(item, "ram:AssociatedDocumentLineDocument"), "ram:LineID", line.position);
 
     xmlNodePtr product = xml.add(item, "ram:SpecifiedTradeProduct");
     if (_nonempty(line.article_id)) {
@@ -108,11 +124,25 @@ void add_line(XmlWriter& xml, xmlNodePtr transaction, const Invoice& invoice, co
 
     xmlNodePtr settlement = xml.add(item, "ram:SpecifiedLineTradeSettlement");
     add_category(xml, xml.add(settlement, "ram:ApplicableTradeTax"), category_of(invoice, line), line.vat_rate);
+    add_period(xml, settlement, line.period_start, line.period_end);
     for (const AllowanceCharge& allowance_charge : line.allowances_charges) {
         add_allowance_charge(xml, settlement, allowance_charge);
     }
     xml.add(xml.add(settlement, "ram:SpecifiedTradeSettlementLineMonetarySummation"), "ram:LineTotalAmount",
             _amt(line.line_total));
+}
+
+// A party's identifier: its own number, or with a scheme a global one.
+void add_party_id(XmlWriter& xml, xmlNodePtr party, const QString& id, const QString& scheme)
+{
+    if (!_nonempty(id)) {
+        return;
+    }
+    if (_nonempty(scheme)) {
+        xml.set_attribute(xml.add(party, "ram:GlobalID", id), "schemeID", scheme.trimmed());
+    } else {
+        xml.add(party, "ram:ID", id);
+    }
 }
 
 void add_address(XmlWriter& xml, xmlNodePtr party_node, const Party& party)
@@ -184,30 +214,77 @@ void add_seller(XmlWriter& xml, xmlNodePtr agreement, const Party& seller, bool 
 void add_buyer(XmlWriter& xml, xmlNodePtr agreement, const Party& buyer, bool with_vat_id)
 {
     xmlNodePtr party = xml.add(agreement, "ram:BuyerTradeParty");
-    if (_nonempty(buyer.id)) {
-        xml.add(party, "ram:ID", buyer.id);
+    // The buyer's own identifier, where it has no scheme, takes the place of the customer number.
+    const bool global = _nonempty(buyer.identifier_scheme);
+    add_party_id(xml, party, !global && _nonempty(buyer.identifier) ? buyer.identifier : buyer.id, QString());
+    if (global) {
+        add_party_id(xml, party, buyer.identifier, buyer.identifier_scheme);
     }
     xml.add(party, "ram:Name", or_if_blank(buyer.name, "Unbekannt"));
     add_address(xml, party, buyer);
     add_electronic_address_and_tax(xml, party, buyer, PLACEHOLDER_EMAIL, with_vat_id);
 }
 
+// The party paid instead of the seller; nothing when there is none.
+void add_payee(XmlWriter& xml, xmlNodePtr settlement, const Payee& payee)
+{
+    if (!_nonempty(payee.name)) {
+        return;
+    }
+    xmlNodePtr party = xml.add(settlement, "ram:PayeeTradeParty");
+    add_party_id(xml, party, payee.id, QString());
+    xml.add(party, "ram:Name", payee.name);
+    if (_nonempty(payee.company_id)) {
+        xml.add(xml.add(party, "ram:SpecifiedLegalOrganization"), "ram:ID", payee.company_id);
+    }
+}
+
+// The way of paying: one entry per account of a credit transfer (none without an account), the
+// buyer's account of a direct debit, the card of a card payment, the code alone for any other.
+void add_payment_means(XmlWriter& xml, xmlNodePtr settlement, const Invoice& invoice)
+{
+    const PaymentMeans& payment = invoice.payment_means;
+    const auto means_node = [&xml, settlement, &payment] {
+        xmlNodePtr means = xml.add(settlement, "ram:SpecifiedTradeSettlementPaymentMeans");
+        xml.add(means, "ram:TypeCode", payment.code);
+        return means;
+    };
+    if (is_credit_transfer(payment.code)) {
+        for (const PaymentAccount& account : payment_accounts(invoice)) {
+            xmlNodePtr means = means_node();
+            QString iban = account.iban;
+            iban.remove(QLatin1Char(' '));
+            xml.add(xml.add(means, "ram:PayeePartyCreditorFinancialAccount"), "ram:IBANID", iban);
+            if (_nonempty(account.bic)) {
+                xml.add(xml.add(means, "ram:PayeeSpecifiedCreditorFinancialInstitution"), "ram:BICID", account.bic);
+            }
+        }
+        return;
+    }
+    xmlNodePtr means = means_node();
+    if (is_card_payment(payment.code) && _nonempty(payment.card_number)) {
+        xmlNodePtr card = xml.add(means, "ram:ApplicableTradeSettlementFinancialCard");
+        xml.add(card, "ram:ID", payment.card_number);
+        if (_nonempty(payment.card_holder)) {
+            xml.add(card, "ram:CardholderName", payment.card_holder);
+        }
+    } else if (is_direct_debit(payment.code) && _nonempty(payment.debited_account)) {
+        xml.add(xml.add(means, "ram:PayerPartyDebtorFinancialAccount"), "ram:IBANID", payment.debited_account);
+    }
+}
+
 void add_settlement(XmlWriter& xml, xmlNodePtr transaction, const Invoice& invoice)
 {
     xmlNodePtr settlement = xml.add(transaction, "ram:ApplicableHeaderTradeSettlement");
+    const PaymentMeans& payment = invoice.payment_means;
+    const bool direct_debit = is_direct_debit(payment.code);
+    if (direct_debit && _nonempty(payment.creditor_id)) {
+        xml.add(settlement, "ram:CreditorReferenceID", payment.creditor_id);
+    }
     const QString currency = or_if_empty(invoice.currency, "EUR");
     xml.add(settlement, "ram:InvoiceCurrencyCode", currency);
-
-    if (_nonempty(invoice.iban)) {
-        xmlNodePtr means = xml.add(settlement, "ram:SpecifiedTradeSettlementPaymentMeans");
-        xml.add(means, "ram:TypeCode", QStringLiteral("58"));
-        QString iban = invoice.iban;
-        iban.remove(QLatin1Char(' '));
-        xml.add(xml.add(means, "ram:PayeePartyCreditorFinancialAccount"), "ram:IBANID", iban);
-        if (_nonempty(invoice.bic)) {
-            xml.add(xml.add(means, "ram:PayeeSpecifiedCreditorFinancialInstitution"), "ram:BICID", invoice.bic);
-        }
-    }
+    add_payee(xml, settlement, invoice.payee);
+    add_payment_means(xml, settlement, invoice);
 
     for (const VatGroup& group : vat_breakdown(invoice)) {
         xmlNodePtr tax = xml.add(settlement, "ram:ApplicableTradeTax");
@@ -224,28 +301,27 @@ void add_settlement(XmlWriter& xml, xmlNodePtr transaction, const Invoice& invoi
         // The breakdown names a rate also where the lines must not (not subject to VAT: 0).
         xml.add(tax, "ram:RateApplicablePercent", _amt(group.rate));
     }
-    if (invoice.period_start || invoice.period_end) {
-        xmlNodePtr period = xml.add(settlement, "ram:BillingSpecifiedPeriod");
-        if (invoice.period_start) {
-            add_date(xml, period, "ram:StartDateTime", invoice.period_start);
-        }
-        if (invoice.period_end) {
-            add_date(xml, period, "ram:EndDateTime", invoice.period_end);
-        }
-    }
+    add_period(xml, settlement, invoice.period_start, invoice.period_end);
     for (const AllowanceCharge& allowance_charge : invoice.allowances_charges) {
         add_allowance_charge(xml, settlement, allowance_charge, category_of(invoice, allowance_charge));
     }
 
-    if (!invoice.payment_terms.isEmpty() || invoice.due_date || invoice.cash_discount) {
+    const bool mandate = direct_debit && _nonempty(payment.mandate_reference);
+    if (!invoice.payment_terms.isEmpty() || invoice.due_date || invoice.cash_discount || mandate) {
         xmlNodePtr terms = xml.add(settlement, "ram:SpecifiedTradePaymentTerms");
         QString text = invoice.payment_terms;
         if (text.isEmpty() && invoice.due_date) {
             text = QStringLiteral("Fällig am ") + _d(invoice.due_date);
         }
-        xml.add(terms, "ram:Description", payment_terms_text(text, invoice.cash_discount));
+        text = payment_terms_text(text, invoice.cash_discount);
+        if (!text.isEmpty()) {
+            xml.add(terms, "ram:Description", text);
+        }
         if (invoice.due_date) {
             add_date(xml, terms, "ram:DueDateDateTime", invoice.due_date);
+        }
+        if (mandate) {
+            xml.add(terms, "ram:DirectDebitMandateID", payment.mandate_reference);
         }
     }
 

@@ -37,15 +37,13 @@ Invoice _read_fixed_cells(const Worksheet& sheet, const ExcelMapping& mapping, c
     const bool rate_read = fill_header_fields(invoice, lookup, [&mapping](QStringView key) {
         return QStringLiteral("Zelle %1").arg(mapping_value(mapping.fields, key));
     });
-    if (mapping.line_items) {
-        _read_line_items(sheet, invoice, *mapping.line_items);
-    }
+    const bool line_rates = mapping.line_items && _read_line_items(sheet, invoice, *mapping.line_items);
     read_header_allowances_charges(invoice, lookup);
     if (mapping.allowances_charges) {
         const RowRange rows = mapped_rows(sheet, mapping.allowances_charges->rows);
         read_allowance_charge_rows(sheet, invoice, mapping.allowances_charges->rows.columns, rows.first, rows.last);
     }
-    _finish_totals(invoice, rate_read, mapping.tax);
+    _finish_totals(invoice, rate_read || line_rates, mapping.tax);
     return invoice;
 }
 

@@ -1,6 +1,7 @@
 #include "excel_reader/header_fields.h"
 
 #include "excel_reader/cell_conversion.h"
+#include "invoice_parser/payment_code.h"
 
 #include <QRegularExpression>
 
@@ -25,6 +26,60 @@ PostcodeCity split_postcode_city(const CellValue& value)
         return {QString(), text};
     }
     return {match.captured(1), match.captured(2).trimmed()};
+}
+
+// A card number beyond this many digits is a full one, of which only the end may be written.
+constexpr qsizetype MOST_CARD_DIGITS = 6;
+constexpr qsizetype FEWEST_CARD_DIGITS = 4;
+
+QString digits_of(const QString& text)
+{
+    QString digits;
+    for (const QChar c : text) {
+        if (c.isDigit()) {
+            digits += c;
+        }
+    }
+    return digits;
+}
+
+// The payment fields: `payment_means_code` over the configured code (a text that names no way of
+// paying warns and keeps it), `mandate_reference` and `debited_account` of a direct debit,
+// `card_number` and `card_holder` of a card payment. Of a card number with more than six digits
+// only the last four are kept, and one with fewer than four warns: an invoice may carry no more
+// than the last digits.
+void read_payment_fields(Invoice& invoice, const FieldLookup& lookup, const FieldLocation& location)
+{
+    PaymentMeans& means = invoice.payment_means;
+    const QString given = _str(lookup(u"payment_means_code"));
+    if (!given.isEmpty()) {
+        const QString code = payment_means_code(given);
+        if (code.isEmpty()) {
+            invoice.parse_warnings << QStringLiteral("Zahlungsart „%1“ in %2 ist unbekannt – die eRechnung nennt die "
+                                                     "Zahlungsart %3 aus der Konfiguration.")
+                                          .arg(given, location(u"payment_means_code"), means.code);
+        } else {
+            means.code = code;
+        }
+    }
+    means.mandate_reference = _str(lookup(u"mandate_reference"));
+    means.debited_account = _str(lookup(u"debited_account")).remove(u' ');
+    means.card_holder = _str(lookup(u"card_holder"));
+    const QString card = digits_of(_str(lookup(u"card_number")));
+    if (card.size() > MOST_CARD_DIGITS) {
+        means.card_number = card.right(FEWEST_CARD_DIGITS);
+        invoice.parse_warnings << QStringLiteral("Kartennummer in %1 ist vollständig – in die eRechnung kommen nur die "
+                                                 "letzten %2 Ziffern (…%3); bitte in Excel nur diese eintragen.")
+                                      .arg(location(u"card_number"), QString::number(FEWEST_CARD_DIGITS),
+                                           means.card_number);
+    } else {
+        means.card_number = card;
+        if (!card.isEmpty() && card.size() < FEWEST_CARD_DIGITS) {
+            invoice.parse_warnings << QStringLiteral("Kartennummer in %1 hat weniger als %2 Ziffern – bitte die "
+                                                     "letzten 4 bis 6 Ziffern der Karte eintragen.")
+                                          .arg(location(u"card_number"), QString::number(FEWEST_CARD_DIGITS));
+        }
+    }
 }
 
 }  // namespace
@@ -69,6 +124,15 @@ void _fill_seller(Invoice& invoice, const SellerConfig& seller)
     invoice.iban = seller.iban;
     invoice.bic = seller.bic;
     invoice.bank = seller.bank_name;
+    invoice.further_accounts = seller.accounts;
+    if (invoice.iban.isEmpty() && !invoice.further_accounts.isEmpty()) {
+        const PaymentAccount first = invoice.further_accounts.takeFirst();
+        invoice.iban = first.iban;
+        invoice.bic = first.bic;
+        invoice.bank = first.bank;
+    }
+    invoice.payment_means.code = seller.payment_means_code;
+    invoice.payment_means.creditor_id = seller.creditor_id;
 }
 
 QString unreadable_date_note(QStringView field_key, const QString& location, const CellValue& value)
@@ -143,6 +207,12 @@ bool fill_header_fields(Invoice& invoice, const FieldLookup& lookup, const Field
     const QString country = text(u"buyer_country");
     invoice.buyer.country = country.isEmpty() ? QStringLiteral("DE") : country;
     invoice.buyer.id = text(u"buyer_id");
+    invoice.buyer.identifier = text(u"buyer_identifier");
+    invoice.buyer.identifier_scheme = text(u"buyer_identifier_scheme");
+    invoice.payee.name = text(u"payee_name");
+    invoice.payee.id = text(u"payee_id");
+    invoice.payee.company_id = text(u"payee_company_id");
+    read_payment_fields(invoice, lookup, location);
 
     const CellValue postcode_city = lookup(u"buyer_postcode_city");
     if (is_set(postcode_city)) {

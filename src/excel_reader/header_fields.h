@@ -25,8 +25,13 @@ QString unreadable_date_note(QStringView field_key, const QString& location, con
 void _fill_seller(Invoice& invoice, const SellerConfig& seller);
 
 // Fills the header fields in the order the fixed-cell and named-range modes share: number and
-// dates, references, buyer, postcode and city (one cell split, or two cells), the VAT rate (a
-// value below 1 is a fraction) and the three totals. A date cell that cannot be read gets a note.
+// dates, references, buyer (with `buyer_id`, `buyer_identifier` and
+// `buyer_identifier_scheme`), payee (`payee_name`,
+// `payee_id`, `payee_company_id`), the payment fields (`payment_means_code` over the configured
+// one, `mandate_reference`, `debited_account`, `card_number` cut to its last digits, `card_holder`;
+// unknown codes and full or short card numbers get a note), postcode and city
+// (one cell split, or two cells), the VAT rate (a value below 1 is a fraction) and the three
+// totals. A date cell that cannot be read gets a note.
 // True when the workbook gave a VAT rate.
 bool fill_header_fields(Invoice& invoice, const FieldLookup& lookup, const FieldLocation& location);
 

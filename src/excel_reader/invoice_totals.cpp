@@ -114,8 +114,7 @@ void _cross_check(Invoice& invoice, const ReadFigures& read, const TaxMapping& t
         if (differ(product, line.line_total)) {
             notes << QStringLiteral("Position %1: Menge × Einzelpreis ergibt %2, in Excel stehen %3 – Menge, Preis "
                                     "und Betrag der Position prüfen.")
-                         .arg(line.position)
-                         .arg(euro(product), euro(line.line_total));
+                         .arg(line.position, euro(product), euro(line.line_total));
         }
     }
     const bool has_rate = category_has_rate(tax);
@@ -146,19 +145,21 @@ void _cross_check(Invoice& invoice, const ReadFigures& read, const TaxMapping& t
         }
         return;
     }
-    const Decimal computed = (basis * invoice.vat_rate / Decimal(100)).quantize(2, Rounding::HalfEven);
+    // The one rate everything is taxed at: the lines' own when they all carry it.
+    const Decimal rate = groups.first().rate;
+    const Decimal computed = (basis * rate / Decimal(100)).quantize(2, Rounding::HalfEven);
     if (!read.rate) {
         notes << QStringLiteral("USt-Satz nicht in Excel gefunden – %1 angenommen; im Mapping das Feld „vat_rate“ "
                                 "zuordnen, wenn ein anderer Satz gilt.")
-                     .arg(percent(invoice.vat_rate));
+                     .arg(percent(rate));
     }
     if (!read.vat) {
         notes << QStringLiteral("USt-Betrag nicht in Excel gefunden – berechnet als %1 von %2 = %3.")
-                     .arg(percent(invoice.vat_rate), euro(basis), euro(computed));
+                     .arg(percent(rate), euro(basis), euro(computed));
     } else if (differ(invoice.vat_amount, computed) && below_official_tolerance(invoice.vat_amount, computed)) {
         notes << QStringLiteral("USt-Betrag in Excel (%1) ist nicht %2 von %3 (%4) – Steuersatz und Beträge in "
                                 "Excel prüfen.")
-                     .arg(euro(invoice.vat_amount), percent(invoice.vat_rate), euro(basis), euro(computed));
+                     .arg(euro(invoice.vat_amount), percent(rate), euro(basis), euro(computed));
     }
 }
 
@@ -235,7 +236,7 @@ void _apply_tax_category(Invoice& invoice, const TaxMapping& tax)
             invoice.parse_warnings << QStringLiteral(
                                           "Position %1: Steuerkategorie %2 verlangt 0 % – der USt-Satz %3 % aus "
                                           "Excel wird nicht verwendet.")
-                                          .arg(QString::number(line.position), line.vat_category,
+                                          .arg(line.position, line.vat_category,
                                                line.vat_rate.normalized().to_string());
         }
         line.vat_rate = Decimal();

@@ -7,8 +7,6 @@
 #include "platform/yaml_values.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace tabulon {
 
@@ -32,6 +30,8 @@ struct LineColumns {
     int allowance_reason = 0;
     int charge_amount = 0;
     int charge_reason = 0;
+    int period_start = 0;
+    int period_end = 0;
 };
 
 LineColumns line_columns(const MappingEntries& columns)
@@ -42,7 +42,8 @@ LineColumns line_columns(const MappingEntries& columns)
             mapping_column(columns, u"line_total"),        mapping_column(columns, u"vat_rate"),
             mapping_column(columns, u"vat_category"),      mapping_column(columns, u"allowance_amount"),
             mapping_column(columns, u"allowance_percent"), mapping_column(columns, u"allowance_reason"),
-            mapping_column(columns, u"charge_amount"),     mapping_column(columns, u"charge_reason")};
+            mapping_column(columns, u"charge_amount"),     mapping_column(columns, u"charge_reason"),
+            mapping_column(columns, u"period_start"),      mapping_column(columns, u"period_end")};
 }
 
 const CellValue& value_at(const Worksheet& sheet, int row, int column)
@@ -50,41 +51,27 @@ const CellValue& value_at(const Worksheet& sheet, int row, int column)
     return column > 0 ? sheet.cell(row, column) : NOTHING;
 }
 
-[[noreturn]] void position_error(const Worksheet& sheet, const CellValue& value, int row, int column)
+// The line identifier a set position cell stands for, as the workbook shows it: a whole number
+// without decimal places (3.0 is "3"), any other number or text as read, true as "1". A date or
+// an error is no identifier; German Excel turns a typed "1.1" into a date.
+QString position_from(const Worksheet& sheet, const CellValue& value, int row, int column)
 {
-    throw ExcelReadError(QStringLiteral("Die Positionsnummer „%1“ in Zelle %2 des Blatts „%3“ ist keine ganze Zahl.")
-                             .arg(_str(value), CellAddress{row, column}.to_string(), sheet.name()));
-}
-
-// The position a set position cell stands for: a number cut toward zero, true as 1, or a text
-// holding a whole number.
-int position_from(const Worksheet& sheet, const CellValue& value, int row, int column)
-{
-    constexpr auto lowest = static_cast<double>(std::numeric_limits<int>::min());
-    constexpr auto highest = static_cast<double>(std::numeric_limits<int>::max());
     switch (value.kind()) {
-    case CellValue::Kind::Bool: return value.as_bool() ? 1 : 0;
+    case CellValue::Kind::Bool: return QStringLiteral("1");
     case CellValue::Kind::Integer:
     case CellValue::Kind::Float: {
-        const double whole = std::trunc(value.as_double());
-        if (whole >= lowest && whole <= highest) {
-            return static_cast<int>(whole);
-        }
-        break;
+        const QString text = _str(value);
+        return text.endsWith(QStringLiteral(".0")) ? text.chopped(2) : text;
     }
-    case CellValue::Kind::Text: {
-        const std::optional<qint64> whole = parse_whole_number(value.as_text());
-        if (whole && *whole >= std::numeric_limits<int>::min() && *whole <= std::numeric_limits<int>::max()) {
-            return static_cast<int>(*whole);
-        }
-        break;
-    }
+    case CellValue::Kind::Text: return _str(value);
     case CellValue::Kind::Empty:
     case CellValue::Kind::DateTime:
     case CellValue::Kind::Time:
     case CellValue::Kind::Error: break;
     }
-    position_error(sheet, value, row, column);
+    throw ExcelReadError(QStringLiteral("Die Positionsnummer „%1“ in Zelle %2 des Blatts „%3“ ist weder Zahl noch Text "
+                                        "– bitte die Zelle als Text formatieren und die Position neu eintragen.")
+                             .arg(_str(value), CellAddress{row, column}.to_string(), sheet.name()));
 }
 
 // A discount or surcharge of one line from its amount or percentage cell (a percentage applies to
@@ -135,10 +122,20 @@ RowRange mapped_rows(const Worksheet& sheet, const LineItemsMapping& rows)
     return {first_row, rows.end_row().value_or(sheet.max_row())};
 }
 
-void read_line_rows(const Worksheet& sheet, Invoice& invoice, const MappingEntries& columns, int first_row,
+bool read_line_rows(const Worksheet& sheet, Invoice& invoice, const MappingEntries& columns, int first_row,
                     int last_row, EmptyRow empty_row)
 {
     const LineColumns column = line_columns(columns);
+    const auto date = [&](int row, int date_column) {
+        const CellValue& value = value_at(sheet, row, date_column);
+        const OptionalDate parsed = _to_date(value);
+        if (!parsed && is_set(value)) {
+            invoice.parse_warnings << unreadable_date_note(
+                u"period", QStringLiteral("Zelle %1").arg(CellAddress{row, date_column}.to_string()), value);
+        }
+        return parsed;
+    };
+    bool own_rates = true;
     // Rows outside the grid hold nothing, so the stop rule ends there anyway.
     last_row = std::min(last_row, CellAddress::MAX_ROW);
     int counter = 1;
@@ -157,8 +154,13 @@ void read_line_rows(const Worksheet& sheet, Invoice& invoice, const MappingEntri
         }
 
         const CellValue& position_value = value_at(sheet, row, column.position);
-        const int position =
-            is_set(position_value) ? position_from(sheet, position_value, row, column.position) : counter;
+        QString position;
+        if (is_set(position_value)) {
+            position = position_from(sheet, position_value, row, column.position);
+        }
+        if (position.isEmpty()) {
+            position = QString::number(counter);
+        }
         const Decimal unit_price = _to_decimal(value_at(sheet, row, column.unit_price));
         Decimal line_total = _to_decimal(value_at(sheet, row, column.line_total));
         const Decimal amount = quantity.is_empty() ? Decimal(1) : _to_decimal(quantity);
@@ -186,19 +188,23 @@ void read_line_rows(const Worksheet& sheet, Invoice& invoice, const MappingEntri
             unit = QStringLiteral("Stk");
         }
         const CellValue& rate = value_at(sheet, row, column.vat_rate);
+        own_rates = own_rates && !rate.is_empty();
         LineItem line(position, amount, unit, _str(value_at(sheet, row, column.article_id)), description_text,
                       unit_price, line_total, rate.is_empty() ? invoice.vat_rate : percent_from(rate));
         line.vat_category = _str(value_at(sheet, row, column.vat_category)).trimmed().toUpper();
         line.allowances_charges = allowances_charges;
+        line.period_start = date(row, column.period_start);
+        line.period_end = date(row, column.period_end);
         invoice.line_items.append(line);
         ++counter;
     }
+    return own_rates && counter > 1;
 }
 
-void _read_line_items(const Worksheet& sheet, Invoice& invoice, const LineItemsMapping& line_items)
+bool _read_line_items(const Worksheet& sheet, Invoice& invoice, const LineItemsMapping& line_items)
 {
     const RowRange rows = mapped_rows(sheet, line_items);
-    read_line_rows(sheet, invoice, line_items.columns, rows.first, rows.last,
+    return read_line_rows(sheet, invoice, line_items.columns, rows.first, rows.last,
                    line_items.end_row() ? EmptyRow::Skipped : EmptyRow::EndsLines);
 }
 

@@ -20,8 +20,9 @@ RowRange mapped_rows(const Worksheet& sheet, const LineItemsMapping& rows);
 
 // Reads the invoice lines from the rows start_row..end_row ("auto" or missing: the sheet's last
 // used row) of `sheet`. Raises ConfigError for a row number that is not a whole number and
-// ExcelReadError for a start row below 1 or a position that is not a whole number.
-void _read_line_items(const Worksheet& sheet, Invoice& invoice, const LineItemsMapping& line_items);
+// ExcelReadError for a start row below 1 or a position cell that holds a date or an error.
+// True when there were lines and each had its VAT rate in its own cell (see read_line_rows).
+bool _read_line_items(const Worksheet& sheet, Invoice& invoice, const LineItemsMapping& line_items);
 
 // How an empty row (description and quantity cells both hold nothing) is taken.
 enum class EmptyRow {
@@ -33,9 +34,11 @@ enum class EmptyRow {
 // row ends the lines or is skipped as `empty_row` says, rows without a description text are
 // skipped, position from its column or a counter of the lines taken, quantity 1 when the cell is
 // empty, a missing line total from price x quantity (half-even to the cent), unit
-// "Stk" when empty, and the invoice's VAT rate of this moment. `columns` maps column keys to
-// absolute column letters.
-void read_line_rows(const Worksheet& sheet, Invoice& invoice, const MappingEntries& columns, int first_row,
+// "Stk" when empty, the line's period from the columns `period_start` and `period_end` (a cell
+// that holds no date gets a note), and the invoice's VAT rate of this moment. `columns` maps
+// column keys to absolute column letters. True when there were lines and each had its VAT rate in
+// its own cell, so that the invoice's rate was assumed for none of them.
+bool read_line_rows(const Worksheet& sheet, Invoice& invoice, const MappingEntries& columns, int first_row,
                     int last_row, EmptyRow empty_row);
 
 }  // namespace tabulon

@@ -76,12 +76,12 @@ void read_allowance_charge_section(const Workbook& workbook, Invoice& invoice, c
 
 }  // namespace
 
-void _read_table_items(const Workbook& workbook, Invoice& invoice, const QString& table_name,
+bool _read_table_items(const Workbook& workbook, Invoice& invoice, const QString& table_name,
                        const MappingEntries& columns)
 {
-    if (const std::optional<TableRows> table = table_rows(workbook, table_name)) {
-        read_line_rows(*table->sheet, invoice, columns, table->rows.first, table->rows.last, EmptyRow::Skipped);
-    }
+    const std::optional<TableRows> table = table_rows(workbook, table_name);
+    return table && read_line_rows(*table->sheet, invoice, columns, table->rows.first, table->rows.last,
+                                   EmptyRow::Skipped);
 }
 
 Invoice _read_by_named_ranges(const Workbook& workbook, const ExcelMapping& mapping, const SellerConfig& seller)
@@ -95,18 +95,19 @@ Invoice _read_by_named_ranges(const Workbook& workbook, const ExcelMapping& mapp
         return QStringLiteral("Name „%1“").arg(mapping_value(mapping.named_ranges, key));
     });
 
+    bool line_rates = false;
     if (mapping.line_items_table) {
         const MappingEntries no_columns;
-        _read_table_items(workbook, invoice, *mapping.line_items_table,
-                          mapping.line_items ? mapping.line_items->columns : no_columns);
+        line_rates = _read_table_items(workbook, invoice, *mapping.line_items_table,
+                                       mapping.line_items ? mapping.line_items->columns : no_columns);
     } else if (mapping.line_items) {
-        _read_line_items(mapping_sheet(workbook, mapping), invoice, *mapping.line_items);
+        line_rates = _read_line_items(mapping_sheet(workbook, mapping), invoice, *mapping.line_items);
     }
     read_header_allowances_charges(invoice, lookup);
     if (mapping.allowances_charges) {
         read_allowance_charge_section(workbook, invoice, mapping);
     }
-    _finish_totals(invoice, rate_read, mapping.tax);
+    _finish_totals(invoice, rate_read || line_rates, mapping.tax);
     return invoice;
 }
 

@@ -22,8 +22,9 @@ Invoice _read_by_named_ranges(const Workbook& workbook, const ExcelMapping& mapp
 
 // Appends the lines of the first table named `table_name` (sheets in workbook order); its data
 // rows follow the header row and run to the end of its range, a totals row included. `columns`
-// are absolute column letters. A missing table is logged at WARNING and gives no lines.
-void _read_table_items(const Workbook& workbook, Invoice& invoice, const QString& table_name,
+// are absolute column letters. A missing table is logged at WARNING and gives no lines. True as
+// read_line_rows says: there were lines and each had its own VAT rate.
+bool _read_table_items(const Workbook& workbook, Invoice& invoice, const QString& table_name,
                        const MappingEntries& columns);
 
 }  // namespace tabulon

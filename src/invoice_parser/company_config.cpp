@@ -1,5 +1,6 @@
 #include "invoice_parser/company_config.h"
 
+#include "invoice_parser/payment_code.h"
 #include "platform/config_error.h"
 #include "platform/yaml_file.h"
 #include "platform/yaml_values.h"
@@ -27,6 +28,24 @@ SellerConfig read_seller(const YAML::Node& section)
     seller.iban = read_text(section["iban"]);
     seller.bic = read_text(section["bic"]);
     seller.bank_name = read_text(section["bank_name"]);
+    const YAML::Node accounts = section["accounts"];
+    if (!is_unset(accounts) && accounts.IsSequence()) {
+        for (const YAML::Node& entry : accounts) {
+            if (!entry.IsMap()) {
+                continue;
+            }
+            const PaymentAccount account{read_text(entry["iban"]).trimmed(), read_text(entry["bic"]).trimmed(),
+                                         read_text(entry["bank_name"]).trimmed()};
+            if (!account.iban.isEmpty()) {
+                seller.accounts.append(account);
+            }
+        }
+    }
+    const QString code = payment_means_code(read_text(section["payment_means_code"]));
+    if (!code.isEmpty()) {
+        seller.payment_means_code = code;
+    }
+    seller.creditor_id = read_text(section["creditor_id"]).trimmed();
     return seller;
 }
 
@@ -105,6 +124,12 @@ void check_config(const YAML::Node& root)
             throw ConfigError(QStringLiteral("In config.yaml ist „%1“ kein Abschnitt mit Schlüssel: Wert-Einträgen.")
                                   .arg(QString::fromLatin1(key)));
         }
+    }
+    const QString code = read_text(read_section(root, "seller")["payment_means_code"]).trimmed();
+    if (!code.isEmpty() && payment_means_code(code).isEmpty()) {
+        throw ConfigError(QStringLiteral("In config.yaml ist seller.payment_means_code „%1“ keine bekannte Zahlungsart "
+                                         "– z. B. 58 (Überweisung), 59 (Lastschrift), 54 (Kreditkarte).")
+                              .arg(code));
     }
     const YAML::Node formats = read_section(root, "output")["formats"];
     if (is_unset(formats)) {

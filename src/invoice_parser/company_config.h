@@ -1,5 +1,8 @@
 #pragma once
 
+#include "invoice_parser/invoice.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +37,15 @@ struct SellerConfig {
     QString iban;
     QString bic;
     QString bank_name;
+    // `accounts`: further accounts for credit transfers, each with `iban`, `bic` and `bank_name`;
+    // entries without an IBAN are left out. Without `iban` the first of them is the main account.
+    QList<PaymentAccount> accounts;
+    // How invoices are paid (UNTDID 4461, or a German name as payment_means_code() reads it); "58"
+    // (SEPA credit transfer) when missing, empty or unknown. A workbook's `payment_means_code`
+    // overrides it.
+    QString payment_means_code = QStringLiteral("58");
+    // The seller's SEPA creditor id (Gläubiger-ID), needed for direct debits.
+    QString creditor_id;
 };
 
 // Section `output`.
@@ -95,7 +107,8 @@ struct CompanyConfig {
 
     // For the pipeline: raises ConfigError when the file is missing, unreadable, not valid YAML
     // or not a mapping at its top level, when a section is a single value or a list, and when
-    // output.formats names a format that does not exist.
+    // output.formats names a format that does not exist or seller.payment_means_code no way of
+    // paying.
     static CompanyConfig load(const QString& path);
 
     // For readers that only look (main window, company store): any such problem gives the

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace tabulon {
 
@@ -27,9 +28,42 @@ struct Party {
     QString tax_number;
     QString company_id;
     QString id;
+    // Buyer only: the buyer's own identifier (e.g. a GLN), beside `id`, the seller's customer
+    // number; with the identification scheme (ISO 6523 ICD, e.g. 0088) when it has one.
+    QString identifier;
+    QString identifier_scheme;
     QString contact;
     QString email;
     QString phone;
+};
+
+// Who receives the payment when that is not the seller (a factoring company, a head office).
+struct Payee {
+    QString name;
+    QString id;
+    // The payee's legal registration (register entry).
+    QString company_id;
+};
+
+// An account of the seller for credit transfers.
+struct PaymentAccount {
+    QString iban;
+    QString bic;
+    QString bank;
+};
+
+// How the buyer pays: the UNTDID 4461 code and what that way of paying needs.
+struct PaymentMeans {
+    // 58 SEPA credit transfer, 30 credit transfer, 59 SEPA direct debit, 48/54/55 card, ...
+    QString code = QStringLiteral("58");
+    // Direct debit: the mandate reference, the seller's creditor id (Gläubiger-ID) and the
+    // buyer's account that is debited.
+    QString mandate_reference;
+    QString creditor_id;
+    QString debited_account;
+    // Card: only the last digits of the card number, and the holder's name.
+    QString card_number;
+    QString card_holder;
 };
 
 // A discount (allowance) or a surcharge (charge), on the whole invoice or on one line.
@@ -70,9 +104,9 @@ struct CashDiscount {
 
 // One invoice line.
 struct LineItem {
-    LineItem(int position_, Decimal quantity_, QString unit_, QString article_id_, QString description_,
+    LineItem(QString position_, Decimal quantity_, QString unit_, QString article_id_, QString description_,
              Decimal unit_price_, Decimal line_total_, Decimal vat_rate_ = Decimal(19))
-        : position(position_)
+        : position(std::move(position_))
         , quantity(quantity_)
         , unit(std::move(unit_))
         , article_id(std::move(article_id_))
@@ -82,8 +116,16 @@ struct LineItem {
         , vat_rate(vat_rate_)
     {
     }
+    // A line numbered by counting.
+    LineItem(int position_, Decimal quantity_, QString unit_, QString article_id_, QString description_,
+             Decimal unit_price_, Decimal line_total_, Decimal vat_rate_ = Decimal(19))
+        : LineItem(QString::number(position_), quantity_, std::move(unit_), std::move(article_id_),
+                   std::move(description_), unit_price_, line_total_, vat_rate_)
+    {
+    }
 
-    int position;
+    // The line identifier as the workbook gives it ("3", "1.1", "SZ300540").
+    QString position;
     Decimal quantity;
     QString unit;
     QString article_id;
@@ -95,6 +137,9 @@ struct LineItem {
     QString vat_category;
     // Already taken into `line_total`.
     QList<AllowanceCharge> allowances_charges;
+    // The line's own service period; either end may be absent.
+    OptionalDate period_start;
+    OptionalDate period_end;
 };
 
 // The whole invoice, a plain value. Copies share nothing.
@@ -124,9 +169,14 @@ struct Invoice {
     QString currency = QStringLiteral("EUR");
     Party seller;
     Party buyer;
+    // The seller's first account; the others follow in `further_accounts`.
     QString iban;
     QString bic;
     QString bank;
+    QList<PaymentAccount> further_accounts;
+    PaymentMeans payment_means;
+    // Empty name: the seller is paid.
+    Payee payee;
     QList<LineItem> line_items;
     Decimal net_total;
     Decimal vat_amount;

@@ -1,6 +1,7 @@
 #include "xrechnung/xrechnung_generator.h"
 
 #include "cii_xml/cii_generator.h"
+#include "invoice_parser/payment_code.h"
 #include "invoice_parser/vat_breakdown.h"
 #include "invoice_parser/unit_code.h"
 #include "invoice_parser/vat_category.h"
@@ -64,6 +65,8 @@ struct LineContent {
     Decimal rate;
     Decimal price;
     QList<AllowanceCharge> allowances_charges;
+    OptionalDate period_start;
+    OptionalDate period_end;
 };
 
 // Category, rate and scheme of a tax category element. Lines and allowances or charges "not
@@ -109,6 +112,33 @@ void add_allowance_charge(XmlWriter& xml, xmlNodePtr parent, const AllowanceChar
     }
 }
 
+// An invoicing period with whichever ends it has; nothing without either.
+void add_period(XmlWriter& xml, xmlNodePtr parent, const OptionalDate& start, const OptionalDate& end)
+{
+    if (!start && !end) {
+        return;
+    }
+    xmlNodePtr period = xml.add(parent, "cac:InvoicePeriod");
+    if (start) {
+        xml.add(period, "cbc:StartDate", _fmt_date(start));
+    }
+    if (end) {
+        xml.add(period, "cbc:EndDate", _fmt_date(end));
+    }
+}
+
+// A party identifier, with its scheme when it has one.
+void add_party_identification(XmlWriter& xml, xmlNodePtr party, const QString& id, const QString& scheme)
+{
+    if (id.trimmed().isEmpty()) {
+        return;
+    }
+    xmlNodePtr node = xml.add(xml.add(party, "cac:PartyIdentification"), "cbc:ID", id);
+    if (!scheme.trimmed().isEmpty()) {
+        xml.set_attribute(node, "schemeID", scheme.trimmed());
+    }
+}
+
 bool has_category(const Invoice& invoice, QStringView category)
 {
     const QList<VatGroup> groups = vat_groups(invoice);
@@ -130,6 +160,7 @@ void add_line(XmlWriter& xml, xmlNodePtr root, const Invoice& invoice, const Lin
     xml.set_attribute(xml.add(line, credit_note ? "cbc:CreditedQuantity" : "cbc:InvoicedQuantity", content.quantity),
                       "unitCode", content.unit_code);
     add_amount(xml, line, "cbc:LineExtensionAmount", content.line_total, currency);
+    add_period(xml, line, content.period_start, content.period_end);
     for (const AllowanceCharge& allowance_charge : content.allowances_charges) {
         add_allowance_charge(xml, line, allowance_charge, currency);
     }
@@ -159,8 +190,9 @@ QByteArray XRechnungGenerator::generate(const Invoice& invoice) const
     xml.add(root, "cbc:ProfileID", QString::fromUtf8(PROFILE_ID));
     xml.add(root, "cbc:ID", or_if_empty(invoice.invoice_number, "UNBEKANNT"));
     xml.add(root, "cbc:IssueDate", _fmt_date(invoice.invoice_date));
-    if (invoice.delivery_date && !credit_note) {
-        xml.add(root, "cbc:DueDate", _fmt_date(invoice.due_date ? invoice.due_date : invoice.delivery_date));
+    // A credit note has no due date of its own: it stands in the payment means.
+    if (invoice.due_date && !credit_note) {
+        xml.add(root, "cbc:DueDate", _fmt_date(invoice.due_date));
     }
     xml.add(root, credit_note ? "cbc:CreditNoteTypeCode" : "cbc:InvoiceTypeCode", or_if_empty(invoice.type_code, "380"));
     for (const DocumentNote& note : invoice.notes) {
@@ -175,15 +207,7 @@ QByteArray XRechnungGenerator::generate(const Invoice& invoice) const
     }
     xml.add(root, "cbc:BuyerReference",
             invoice.leitweg_id.isEmpty() ? or_if_empty(invoice.order_reference, "keine") : invoice.leitweg_id);
-    if (invoice.period_start || invoice.period_end) {
-        xmlNodePtr period = xml.add(root, "cac:InvoicePeriod");
-        if (invoice.period_start) {
-            xml.add(period, "cbc:StartDate", _fmt_date(invoice.period_start));
-        }
-        if (invoice.period_end) {
-            xml.add(period, "cbc:EndDate", _fmt_date(invoice.period_end));
-        }
-    }
+    add_period(xml, root, invoice.period_start, invoice.period_end);
     if (!invoice.order_reference.isEmpty()) {
         xml.add(xml.add(root, "cac:OrderReference"), "cbc:ID", invoice.order_reference);
     }
@@ -209,8 +233,16 @@ QByteArray XRechnungGenerator::generate(const Invoice& invoice) const
     }
     // An invoice for supplies not subject to VAT must not name VAT identifiers.
     const bool with_vat_ids = !has_category(invoice, u"O");
-    _build_party(xml, xml.add(root, "cac:AccountingSupplierParty"), invoice.seller, with_vat_ids);
-    _build_party(xml, xml.add(root, "cac:AccountingCustomerParty"), invoice.buyer, with_vat_ids);
+    // The creditor id of a direct debit belongs to whoever is paid.
+    const QString creditor_id =
+        is_direct_debit(invoice.payment_means.code) ? invoice.payment_means.creditor_id.trimmed() : QString();
+    const bool payee = !invoice.payee.name.trimmed().isEmpty();
+    _build_party(xml, xml.add(root, "cac:AccountingSupplierParty"), invoice.seller, with_vat_ids,
+                 payee ? QString() : creditor_id);
+    _build_party(xml, xml.add(root, "cac:AccountingCustomerParty"), invoice.buyer, with_vat_ids, QString());
+    if (payee) {
+        _build_payee(xml, root, invoice.payee, creditor_id);
+    }
     const bool intra_community = has_category(invoice, u"K");
     if (invoice.delivery_date || intra_community) {
         xmlNodePtr delivery = xml.add(root, "cac:Delivery");
@@ -222,9 +254,7 @@ QByteArray XRechnungGenerator::generate(const Invoice& invoice) const
             _build_address(xml, xml.add(xml.add(delivery, "cac:DeliveryLocation"), "cac:Address"), invoice.buyer);
         }
     }
-    if (!invoice.iban.isEmpty()) {
-        _build_payment_means(xml, root, invoice, credit_note && invoice.delivery_date);
-    }
+    _build_payment_means(xml, root, invoice, credit_note && invoice.due_date);
     if (!invoice.payment_terms.isEmpty() || invoice.due_date || invoice.cash_discount) {
         QString text = invoice.payment_terms;
         if (text.isEmpty() && invoice.due_date) {
@@ -260,11 +290,15 @@ void XRechnungGenerator::_build_address(XmlWriter& xml, Node address, const Part
     xml.add(xml.add(address, "cac:Country"), "cbc:IdentificationCode", or_if_empty(party.country, "DE"));
 }
 
-void XRechnungGenerator::_build_party(XmlWriter& xml, Node wrapper, const Party& party, bool with_vat_id)
+void XRechnungGenerator::_build_party(XmlWriter& xml, Node wrapper, const Party& party, bool with_vat_id,
+                                      const QString& creditor_id)
 {
     xmlNodePtr node = xml.add(wrapper, "cac:Party");
     xml.set_attribute(xml.add(node, "cbc:EndpointID", or_if_empty(party.email, PLACEHOLDER_EMAIL)), "schemeID",
                       QStringLiteral("EM"));
+    // The customer number (`id`) stays out: it is the seller's number, not the buyer's own.
+    add_party_identification(xml, node, party.identifier, party.identifier_scheme);
+    add_party_identification(xml, node, creditor_id, QStringLiteral("SEPA"));
     xml.add(xml.add(node, "cac:PartyName"), "cbc:Name", or_if_empty(party.name, "Unbekannt"));
 
     _build_address(xml, xml.add(node, "cac:PostalAddress"), party);
@@ -301,22 +335,72 @@ void XRechnungGenerator::_build_party(XmlWriter& xml, Node wrapper, const Party&
     }
 }
 
+void XRechnungGenerator::_build_payee(XmlWriter& xml, Node root, const Payee& payee, const QString& creditor_id)
+{
+    xmlNodePtr node = xml.add(root, "cac:PayeeParty");
+    add_party_identification(xml, node, payee.id, QString());
+    add_party_identification(xml, node, creditor_id, QStringLiteral("SEPA"));
+    xml.add(xml.add(node, "cac:PartyName"), "cbc:Name", payee.name);
+    if (!payee.company_id.trimmed().isEmpty()) {
+        xml.add(xml.add(node, "cac:PartyLegalEntity"), "cbc:CompanyID", payee.company_id);
+    }
+}
+
 void XRechnungGenerator::_build_payment_means(XmlWriter& xml, Node root, const Invoice& invoice, bool due_date_here)
 {
-    xmlNodePtr means = xml.add(root, "cac:PaymentMeans");
-    xml.add(means, "cbc:PaymentMeansCode", QStringLiteral("58"));
-    if (due_date_here) {
-        xml.add(means, "cbc:PaymentDueDate", _fmt_date(invoice.due_date ? invoice.due_date : invoice.delivery_date));
+    const PaymentMeans& payment = invoice.payment_means;
+    const QList<PaymentAccount> accounts =
+        is_credit_transfer(payment.code) ? payment_accounts(invoice) : QList<PaymentAccount>();
+    if (is_credit_transfer(payment.code) && accounts.isEmpty() && !due_date_here) {
+        return;
     }
-    xmlNodePtr account = xml.add(means, "cac:PayeeFinancialAccount");
-    QString iban = invoice.iban;
-    iban.remove(QLatin1Char(' '));
-    xml.add(account, "cbc:ID", iban);
-    if (!invoice.bank.isEmpty()) {
-        xml.add(account, "cbc:Name", invoice.bank);
+    bool first = true;
+    const auto means_node = [&] {
+        xmlNodePtr means = xml.add(root, "cac:PaymentMeans");
+        xml.add(means, "cbc:PaymentMeansCode", payment.code);
+        if (first && due_date_here) {
+            xml.add(means, "cbc:PaymentDueDate", _fmt_date(invoice.due_date));
+        }
+        first = false;
+        return means;
+    };
+    if (is_credit_transfer(payment.code)) {
+        for (const PaymentAccount& account : accounts) {
+            xmlNodePtr financial = xml.add(means_node(), "cac:PayeeFinancialAccount");
+            QString iban = account.iban;
+            iban.remove(QLatin1Char(' '));
+            xml.add(financial, "cbc:ID", iban);
+            if (!account.bank.isEmpty()) {
+                xml.add(financial, "cbc:Name", account.bank);
+            }
+            if (!account.bic.isEmpty()) {
+                xml.add(xml.add(financial, "cac:FinancialInstitutionBranch"), "cbc:ID", account.bic);
+            }
+        }
+        if (accounts.isEmpty()) {
+            means_node();
+        }
+        return;
     }
-    if (!invoice.bic.isEmpty()) {
-        xml.add(xml.add(account, "cac:FinancialInstitutionBranch"), "cbc:ID", invoice.bic);
+    xmlNodePtr means = means_node();
+    if (is_card_payment(payment.code) && !payment.card_number.isEmpty()) {
+        xmlNodePtr card = xml.add(means, "cac:CardAccount");
+        xml.add(card, "cbc:PrimaryAccountNumberID", payment.card_number);
+        // The syntax asks for the card network, which the invoice does not know.
+        xml.add(card, "cbc:NetworkID", payment.code == u"55" ? QStringLiteral("Debitkarte")
+                                                             : QStringLiteral("Kreditkarte"));
+        if (!payment.card_holder.isEmpty()) {
+            xml.add(card, "cbc:HolderName", payment.card_holder);
+        }
+    } else if (is_direct_debit(payment.code)
+               && (!payment.mandate_reference.isEmpty() || !payment.debited_account.isEmpty())) {
+        xmlNodePtr mandate = xml.add(means, "cac:PaymentMandate");
+        if (!payment.mandate_reference.isEmpty()) {
+            xml.add(mandate, "cbc:ID", payment.mandate_reference);
+        }
+        if (!payment.debited_account.isEmpty()) {
+            xml.add(xml.add(mandate, "cac:PayerFinancialAccount"), "cbc:ID", payment.debited_account);
+        }
     }
 }
 
@@ -358,10 +442,11 @@ void XRechnungGenerator::_build_totals(XmlWriter& xml, Node root, const Invoice&
 void XRechnungGenerator::_build_line_item(XmlWriter& xml, Node root, const Invoice& invoice, const LineItem& line)
 {
     add_line(xml, root, invoice,
-             {QString::number(line.position), line.quantity.with_places(3, 6).to_string(), unit_code_or_fallback(line.unit),
+             {line.position, line.quantity.with_places(3, 6).to_string(), unit_code_or_fallback(line.unit),
               line.line_total,
               line.description, first_code_points(line.description, ITEM_NAME_LENGTH), line.article_id,
-              category_of(invoice, line), line.vat_rate, line.unit_price, line.allowances_charges});
+              category_of(invoice, line), line.vat_rate, line.unit_price, line.allowances_charges, line.period_start,
+              line.period_end});
 }
 
 void XRechnungGenerator::_build_synthetic_line(XmlWriter& xml, Node root, const Invoice& invoice)
@@ -369,7 +454,7 @@ void XRechnungGenerator::_build_synthetic_line(XmlWriter& xml, Node root, const 
     const QString text = QStringLiteral("Rechnung ") + invoice.invoice_number;
     add_line(xml, root, invoice,
              {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("C62"), invoice.net_total, text, text,
-              QString(), or_if_empty(invoice.vat_category, "S"), invoice.vat_rate, invoice.net_total, {}});
+              QString(), or_if_empty(invoice.vat_category, "S"), invoice.vat_rate, invoice.net_total, {}, {}, {}});
 }
 
 }  // namespace tabulon

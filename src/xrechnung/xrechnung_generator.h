@@ -38,9 +38,15 @@ private:
     using Node = _xmlNode*;
 
     static void _build_address(XmlWriter& xml, Node address, const Party& party);
-    // `with_vat_id` false leaves out the party's VAT identifier.
-    static void _build_party(XmlWriter& xml, Node wrapper, const Party& party, bool with_vat_id);
-    // `due_date_here`: a credit note states its due date in the payment means.
+    // `with_vat_id` false leaves out the party's VAT identifier; a `creditor_id` is written as the
+    // party's SEPA identifier.
+    static void _build_party(XmlWriter& xml, Node wrapper, const Party& party, bool with_vat_id,
+                             const QString& creditor_id);
+    // The party paid instead of the seller, with the creditor id of a direct debit.
+    static void _build_payee(XmlWriter& xml, Node root, const Payee& payee, const QString& creditor_id);
+    // One payment means per account of a credit transfer (none without an account, unless the due
+    // date needs a place), the card of a card payment, the mandate of a direct debit, the code
+    // alone for any other. `due_date_here`: a credit note states its due date in the first one.
     static void _build_payment_means(XmlWriter& xml, Node root, const Invoice& invoice, bool due_date_here);
     static void _build_tax_total(XmlWriter& xml, Node root, const Invoice& invoice);
     static void _build_totals(XmlWriter& xml, Node root, const Invoice& invoice);

@@ -1,5 +1,6 @@
 #include "zugferd/invoice_layout.h"
 
+#include "invoice_parser/payment_code.h"
 #include "invoice_parser/vat_breakdown.h"
 #include "zugferd/flow_document.h"
 #include "zugferd/german_format.h"
@@ -11,6 +12,8 @@
 #include <QColor>
 #include <QHash>
 #include <QPen>
+
+#include <algorithm>
 
 namespace tabulon {
 namespace {
@@ -118,13 +121,63 @@ QStringList seller_footer(const Invoice& invoice)
 }
 
 // "01.03.2025 – 31.03.2025", or one end with "ab"/"bis".
-QString period_text(const Invoice& invoice)
+QString period_text(const OptionalDate& start, const OptionalDate& end)
 {
-    if (invoice.period_start && invoice.period_end) {
-        return _fmtd(invoice.period_start) + QStringLiteral(" – ") + _fmtd(invoice.period_end);
+    if (start && end) {
+        return _fmtd(start) + QStringLiteral(" – ") + _fmtd(end);
     }
-    return invoice.period_start ? QStringLiteral("ab ") + _fmtd(invoice.period_start)
-                                : QStringLiteral("bis ") + _fmtd(invoice.period_end);
+    return start ? QStringLiteral("ab ") + _fmtd(start) : QStringLiteral("bis ") + _fmtd(end);
+}
+
+// The way of paying in words: where to transfer the amount to, or when and from where it is
+// debited, or which card is charged.
+QStringList payment_lines(const Invoice& invoice)
+{
+    const PaymentMeans& payment = invoice.payment_means;
+    const QString amount = _fmtn(monetary_totals(invoice).due_payable) + QStringLiteral(" EUR");
+    QStringList lines;
+    if (!invoice.payee.name.trimmed().isEmpty()) {
+        lines << QStringLiteral("Zahlungsempfänger: ") + invoice.payee.name.trimmed();
+    }
+    if (is_credit_transfer(payment.code)) {
+        for (const PaymentAccount& account : payment_accounts(invoice)) {
+            QString bank = QStringLiteral("IBAN: ") + account.iban;
+            if (!account.bic.isEmpty()) {
+                bank += QStringLiteral("  |  BIC: ") + account.bic;
+            }
+            lines << bank;
+        }
+        lines << QStringLiteral("Bitte geben Sie bei der Überweisung die Rechnungsnummer an.");
+    } else if (is_direct_debit(payment.code)) {
+        QString sentence = QStringLiteral("Der Betrag von %1 wird").arg(amount);
+        if (invoice.due_date) {
+            sentence += QStringLiteral(" am ") + _fmtd(invoice.due_date);
+        }
+        sentence += QStringLiteral(" per SEPA-Lastschrift");
+        if (!payment.debited_account.isEmpty()) {
+            sentence += QStringLiteral(" von Ihrem Konto ") + payment.debited_account;
+        }
+        lines << sentence + QStringLiteral(" eingezogen.");
+        const QString mandate = joined({labelled("Mandatsreferenz: ", payment.mandate_reference),
+                                        labelled("Gläubiger-ID: ", payment.creditor_id)});
+        if (!mandate.isEmpty()) {
+            lines << mandate;
+        }
+    } else if (is_card_payment(payment.code)) {
+        QString sentence = QStringLiteral("Der Betrag von %1 wird Ihrer Karte").arg(amount);
+        if (!payment.card_number.isEmpty()) {
+            sentence += QStringLiteral(" mit der Endung ") + payment.card_number;
+        }
+        lines << sentence + QStringLiteral(" belastet.");
+        if (!payment.card_holder.isEmpty()) {
+            lines << QStringLiteral("Karteninhaber: ") + payment.card_holder;
+        }
+    } else if (payment.code == u"10") {
+        lines << QStringLiteral("Zahlungsart: Barzahlung");
+    } else {
+        lines << QStringLiteral("Zahlungsart: Code %1 (UNTDID 4461)").arg(payment.code);
+    }
+    return lines;
 }
 
 // The cash discount in words, with the amount it saves.
@@ -140,13 +193,15 @@ QString cash_discount_text(const Invoice& invoice)
 
 std::unique_ptr<TableBlock> meta_block(const Invoice& invoice, const FontPair& fonts)
 {
-    auto left = std::make_shared<TableBlock>(
-        QList<qreal>{4.0 * CM, 5.0 * CM},
-        QList<TableBlock::Row>{
-            text_row({QStringLiteral("Rechnungsnummer:"), or_dash(invoice.invoice_number)}),
-            text_row({QStringLiteral("Rechnungsdatum:"), _fmtd(invoice.invoice_date)}),
-            text_row({QStringLiteral("Fälligkeitsdatum:"), _fmtd(invoice.due_date)}),
-        });
+    QList<TableBlock::Row> left_rows{
+        text_row({QStringLiteral("Rechnungsnummer:"), or_dash(invoice.invoice_number)}),
+        text_row({QStringLiteral("Rechnungsdatum:"), _fmtd(invoice.invoice_date)}),
+        text_row({QStringLiteral("Fälligkeitsdatum:"), _fmtd(invoice.due_date)}),
+    };
+    if (!invoice.buyer.id.trimmed().isEmpty()) {
+        left_rows << text_row({QStringLiteral("Kundennummer:"), invoice.buyer.id.trimmed()});
+    }
+    auto left = std::make_shared<TableBlock>(QList<qreal>{4.0 * CM, 5.0 * CM}, std::move(left_rows));
     _meta_style(*left, fonts);
 
     QList<TableBlock::Row> right_rows{
@@ -154,7 +209,8 @@ std::unique_ptr<TableBlock> meta_block(const Invoice& invoice, const FontPair& f
         text_row({QStringLiteral("Bestellreferenz:"), or_dash(invoice.order_reference)}),
     };
     if (invoice.period_start || invoice.period_end) {
-        right_rows << text_row({QStringLiteral("Leistungszeitraum:"), period_text(invoice)});
+        right_rows << text_row(
+            {QStringLiteral("Leistungszeitraum:"), period_text(invoice.period_start, invoice.period_end)});
     }
     if (!invoice.preceding_invoice_number.isEmpty()) {
         right_rows << text_row({QStringLiteral("Zu Rechnung:"), invoice.preceding_invoice_number});
@@ -220,14 +276,23 @@ std::unique_ptr<TableBlock> item_table(const Invoice& invoice, const FontPair& f
                                           QStringLiteral("GP EUR")})};
     for (const LineItem& item : invoice.line_items) {
         QString description = item.description;
+        if (item.period_start || item.period_end) {
+            description += QStringLiteral("\nLeistungszeitraum: ") + period_text(item.period_start, item.period_end);
+        }
         for (const AllowanceCharge& allowance_charge : item.allowances_charges) {
             description += u'\n' + allowance_charge_label(allowance_charge) + u' ' + signed_amount(allowance_charge);
         }
-        rows << text_row({QString::number(item.position), or_dash(item.article_id), description,
+        rows << text_row({item.position, or_dash(item.article_id), description,
                           _fmtq(item.quantity), item.unit, _fmtq(item.unit_price), _fmtn(item.line_total)});
     }
-    auto table = std::make_unique<TableBlock>(
-        QList<qreal>{1.0 * CM, 2.2 * CM, 6.5 * CM, 1.5 * CM, 1.5 * CM, 2.2 * CM, 2.3 * CM}, std::move(rows));
+    // Positions such as "SZ300540" need a wider column, taken from the description; numbered lines
+    // keep the narrow one.
+    const bool long_positions = std::any_of(invoice.line_items.begin(), invoice.line_items.end(),
+                                            [](const LineItem& item) { return item.position.size() > 3; });
+    const qreal position_width = long_positions ? 2.0 * CM : 1.0 * CM;
+    auto table = std::make_unique<TableBlock>(QList<qreal>{position_width, 2.2 * CM, 7.5 * CM - position_width,
+                                                           1.5 * CM, 1.5 * CM, 2.2 * CM, 2.3 * CM},
+                                              std::move(rows));
 
     const QFont normal = layout_font(fonts.first, 8);
     const QFont bold = layout_font(fonts.second, 8);
@@ -361,14 +426,9 @@ std::vector<std::unique_ptr<FlowBlock>> _invoice_blocks(const Invoice& invoice, 
     if (invoice.cash_discount) {
         paragraph(cash_discount_text(invoice), styles.body);
     }
-    if (!invoice.iban.isEmpty()) {
-        QString bank = QStringLiteral("IBAN: ") + invoice.iban;
-        if (!invoice.bic.isEmpty()) {
-            bank += QStringLiteral("  |  BIC: ") + invoice.bic;
-        }
-        paragraph(bank, styles.body);
+    for (const QString& line : payment_lines(invoice)) {
+        paragraph(line, styles.body);
     }
-    paragraph(QStringLiteral("Bitte geben Sie bei der Überweisung die Rechnungsnummer an."), styles.body);
     spacer(0.5 * CM);
     blocks.push_back(std::make_unique<RuleBlock>(0.3, LIGHT_GREY));
     spacer(0.2 * CM);

@@ -14,6 +14,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 using namespace tabulon;
 using tabulon::test::XlsxBuilder;
 using ::testing::HasSubstr;
@@ -42,7 +45,7 @@ SellerConfig seller()
 }
 
 struct Line {
-    int position;
+    const char* position;
     const char* quantity;
     const char* unit;
     const char* article_id;
@@ -59,7 +62,7 @@ void expect_lines(const Invoice& invoice, const std::vector<Line>& expected)
         const LineItem& got = invoice.line_items.at(static_cast<qsizetype>(i));
         const Line& want = expected[i];
         SCOPED_TRACE(want.description);
-        EXPECT_EQ(got.position, want.position);
+        EXPECT_EQ(got.position, QString::fromUtf8(want.position));
         EXPECT_EQ(got.quantity.to_string(), QLatin1String(want.quantity));
         EXPECT_EQ(got.unit, QString::fromUtf8(want.unit));
         EXPECT_EQ(got.article_id, QString::fromUtf8(want.article_id));
@@ -176,8 +179,8 @@ TEST_F(ExcelReaderTest, FixedCellsReadEveryFieldAndTheLinesUpToTheFirstEmptyRow)
     EXPECT_EQ(invoice.bank, QStringLiteral("Testbank"));
 
     expect_lines(invoice, {
-                              {10, "2.0", "h", "A-1", "Beratung", "95.0", "190.0", "19.00"},
-                              {2, "3.0", "Stk", "", "Material", "9.99", "29.97", "19.00"},
+                              {"10", "2.0", "h", "A-1", "Beratung", "95.0", "190.0", "19.00"},
+                              {"2", "3.0", "Stk", "", "Material", "9.99", "29.97", "19.00"},
                           });
     // The formula in B16 had cached 0, so the gross total is computed from the lines.
     EXPECT_EQ(invoice.net_total.to_string(), QStringLiteral("219.97"));
@@ -351,11 +354,41 @@ line_items:
                              seller());
     const Invoice invoice = reader.read(file);
     expect_lines(invoice, {
-                              {3, "3.0", "Stk", "", "Erste", "2.345", "7.04", "19"},
-                              {3, "1", "Stk", "", "Zweite", "2.355", "2.36", "19"},
-                              {3, "0.0", "kg", "", "Dritte", "5.0", "0", "19"},
-                              {-4, "1", "Stk", "", "Vierte", "1.0", "-1.5", "19"},
+                              {"3", "3.0", "Stk", "", "Erste", "2.345", "7.04", "19"},
+                              {"3.7", "1", "Stk", "", "Zweite", "2.355", "2.36", "19"},
+                              {"3", "0.0", "kg", "", "Dritte", "5.0", "0", "19"},
+                              {"-4", "1", "Stk", "", "Vierte", "1.0", "-1.5", "19"},
                           });
+}
+
+// Positions are identifiers, not numbers: dotted and lettered ones and numbers beyond any integer
+// type are kept as the workbook shows them; only a whole number loses its ".0".
+TEST_F(ExcelReaderTest, PositionsAreKeptAsTheWorkbookShowsThem)
+{
+    XlsxBuilder book(path("positionen.xlsx"));
+    book.sheet("Rechnung");
+    const std::vector<std::pair<std::function<void(const char*)>, const char*>> cells{
+        {[&book](const char* a1) { book.number(a1, 3.0); }, "3"},
+        {[&book](const char* a1) { book.text(a1, "1.1"); }, "1.1"},
+        {[&book](const char* a1) { book.number(a1, 5.2); }, "5.2"},
+        {[&book](const char* a1) { book.text(a1, " SZ300540 "); }, "SZ300540"},
+        {[&book](const char* a1) { book.number(a1, 2147483648.0); }, "2147483648"},
+        {[&book](const char* a1) { book.number(a1, 12345678901234.0); }, "12345678901234"},
+        {[&book](const char* a1) { book.text(a1, "1a"); }, "1a"},
+        {[&book](const char* a1) { book.number(a1, 7, "000"); }, "007"},
+        {[](const char*) {}, "9"},
+    };
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const std::string row = std::to_string(i + 1);
+        cells[i].first(("A" + row).c_str());
+        book.text(("B" + row).c_str(), "Leistung");
+    }
+    const ExcelReader reader(mapping("line_items: {columns: {position: A, description: B}}"), seller());
+    const Invoice invoice = reader.read(book.save());
+    ASSERT_EQ(invoice.line_items.size(), static_cast<qsizetype>(cells.size()));
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        EXPECT_EQ(invoice.line_items.at(static_cast<qsizetype>(i)).position, QString::fromUtf8(cells[i].second));
+    }
 }
 
 TEST_F(ExcelReaderTest, LineTotalRoundsHalfEvenToTheCent)
@@ -378,7 +411,7 @@ TEST_F(ExcelReaderTest, LineTotalRoundsHalfEvenToTheCent)
 TEST_F(ExcelReaderTest, ReadingFailsWithAGermanDescription)
 {
     XlsxBuilder book(path("fehler.xlsx"));
-    book.sheet("Rechnung").text("A1", "Beratung").text("B1", "1a");
+    book.sheet("Rechnung").text("A1", "Beratung").text("B1", "1a").text("A2", "Fahrt").date("B2", QDate(2025, 1, 1));
     const QString file = book.save();
     QFile broken(path("kaputt.xlsx"));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
@@ -391,9 +424,11 @@ TEST_F(ExcelReaderTest, ReadingFailsWithAGermanDescription)
     const std::string lines = "line_items: {columns: {description: A, position: B}";
     try {
         read(file, lines + "}");
-        ADD_FAILURE() << "a position text that is no whole number must fail";
+        ADD_FAILURE() << "a date as position must fail";
     } catch (const ExcelReadError& error) {
-        EXPECT_STREQ(error.what(), "Die Positionsnummer „1a“ in Zelle B1 des Blatts „Rechnung“ ist keine ganze Zahl.");
+        EXPECT_STREQ(error.what(), "Die Positionsnummer „2025-01-01 00:00:00“ in Zelle B2 des Blatts „Rechnung“ ist "
+                                   "weder Zahl noch Text – bitte die Zelle als Text formatieren und die Position neu "
+                                   "eintragen.");
     }
     EXPECT_THROW(read(file, lines + ", start_row: zwei}"), ConfigError);
     EXPECT_THROW(read(file, lines + ", end_row: letzte}"), ConfigError);
@@ -452,9 +487,9 @@ line_items:
     EXPECT_EQ(invoice.buyer.street, QString());                    // a sheet-level name is not found
     // Neither the header row nor the totals row is a line, so the net is not counted twice.
     expect_lines(invoice, {
-                              {1, "2.0", "Stk", "", "Beratung", "0", "50.0", "19"},
-                              {3, "1", "Stk", "", "Fahrt", "0", "30.0", "19"},
-                              {3, "1", "Stk", "", "Reserve", "0", "0", "19"},
+                              {"1", "2.0", "Stk", "", "Beratung", "0", "50.0", "19"},
+                              {"3", "1", "Stk", "", "Fahrt", "0", "30.0", "19"},
+                              {"3", "1", "Stk", "", "Reserve", "0", "0", "19"},
                           });
     EXPECT_EQ(invoice.net_total.to_string(), QStringLiteral("80.0"));
     EXPECT_EQ(log.lines(), (QStringList{
@@ -782,4 +817,105 @@ line_items:
     EXPECT_FALSE(by_amount.allowances_charges[0].percentage.has_value());
     // 62.99 at 7 % gives 4.41, 27.00 at 19 % gives 5.13.
     EXPECT_EQ(by_amount.vat_amount.to_string(), "9.54");
+}
+
+// Lines that all carry their own rate leave nothing assumed: no note that 19 % was taken, and the
+// computed VAT is named at the lines' rate. One line without a rate brings the note back.
+TEST_F(ExcelReaderTest, RateNoteOnlyWhereTheInvoiceRateWasAssumed)
+{
+    struct RateCase {
+        const char* name;
+        std::optional<double> second_rate;
+        QStringList notes;
+    };
+    const RateCase cases[] = {
+        {"every line has its rate", 7,
+         {QStringLiteral("USt-Betrag nicht in Excel gefunden – berechnet als 7 % von 30,00 € = 2,10 €.")}},
+        {"one line takes the invoice's rate", std::nullopt,
+         {QStringLiteral("USt-Betrag nicht in Excel gefunden – berechnet je Steuersatz: 7 % von 10,00 € = 0,70 €; "
+                         "19 % von 20,00 € = 3,80 €; zusammen 4,50 €.")}},
+    };
+    for (const RateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        XlsxBuilder book(path("saetze.xlsx"));
+        book.sheet("Rechnung").text("B1", "R-1").date("B2", QDate(2025, 1, 1)).text("B3", "Kunde");
+        book.text("A5", "Brot").number("B5", 10).number("C5", 7);
+        book.text("A6", "Kuchen").number("B6", 20);
+        if (c.second_rate) {
+            book.number("C6", *c.second_rate);
+        }
+        const ExcelReader reader(mapping(R"(
+fields: {invoice_number: B1, invoice_date: B2, buyer_name: B3}
+line_items: {start_row: 5, columns: {description: A, line_total: B, vat_rate: C}}
+)"),
+                                 seller());
+        EXPECT_EQ(reader.read(book.save()).parse_warnings, c.notes);
+    }
+    // The same with the rate of a single line missing: then 19 % was assumed for it.
+    XlsxBuilder book(path("ohne.xlsx"));
+    book.sheet("Rechnung").text("B1", "R-1").date("B2", QDate(2025, 1, 1)).text("B3", "Kunde");
+    book.text("A5", "Brot").number("B5", 10);
+    const ExcelReader reader(mapping(R"(
+fields: {invoice_number: B1, invoice_date: B2, buyer_name: B3}
+line_items: {start_row: 5, columns: {description: A, line_total: B, vat_rate: C}}
+)"),
+                             seller());
+    EXPECT_THAT(reader.read(book.save()).parse_warnings.join(u'\n').toStdString(),
+                HasSubstr("USt-Satz nicht in Excel gefunden – 19 % angenommen"));
+}
+
+// Payment fields of the workbook over the configured way of paying; a card number is cut to its
+// last digits, never written whole.
+TEST_F(ExcelReaderTest, PaymentFieldsFromTheWorkbook)
+{
+    struct PaymentCase {
+        const char* name;
+        const char* code;
+        const char* card;
+        const char* want_code;
+        const char* want_card;
+        QStringList notes;
+    };
+    const PaymentCase cases[] = {
+        {"word for a direct debit", "Lastschrift", "", "59", "", {}},
+        {"number for a card", "54", "4242", "54", "4242", {}},
+        {"full card number", "Kreditkarte", "4111 1111 1111 1234", "54", "1234",
+         {QStringLiteral("Kartennummer in Zelle B5 ist vollständig – in die eRechnung kommen nur die letzten 4 "
+                         "Ziffern (…1234); bitte in Excel nur diese eintragen.")}},
+        {"too short", "55", "12", "55", "12",
+         {QStringLiteral("Kartennummer in Zelle B5 hat weniger als 4 Ziffern – bitte die letzten 4 bis 6 Ziffern "
+                         "der Karte eintragen.")}},
+        {"unknown word keeps the configured code", "Tauschhandel", "", "30",  "",
+         {QStringLiteral("Zahlungsart „Tauschhandel“ in Zelle B4 ist unbekannt – die eRechnung nennt die "
+                         "Zahlungsart 30 aus der Konfiguration.")}},
+        {"nothing in the cell", "", "", "30", "", {}},
+    };
+    SellerConfig config = seller();
+    config.payment_means_code = QStringLiteral("30");
+    config.accounts = {{QStringLiteral("DE02100100100006820101"), QString(), QStringLiteral("Postbank")}};
+    for (const PaymentCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        XlsxBuilder book(path("zahlung.xlsx"));
+        book.sheet("Rechnung").text("B1", "R-1").date("B2", QDate(2025, 1, 1)).text("B3", "Kunde").number("B6", 100);
+        if (*c.code != '\0') {
+            book.text("B4", c.code);
+        }
+        if (*c.card != '\0') {
+            book.text("B5", c.card);
+        }
+        const ExcelReader reader(mapping(R"(
+fields: {invoice_number: B1, invoice_date: B2, buyer_name: B3, payment_means_code: B4, card_number: B5,
+         net_total: B6, vat_rate: B7, mandate_reference: C4, debited_account: C5}
+)"),
+                                 config);
+        const Invoice invoice = reader.read(book.save());
+        EXPECT_EQ(invoice.payment_means.code, QString::fromUtf8(c.want_code));
+        EXPECT_EQ(invoice.payment_means.card_number, QString::fromUtf8(c.want_card));
+        QStringList notes = invoice.parse_warnings;
+        notes.removeIf([](const QString& note) { return note.contains(QStringLiteral("nicht in Excel gefunden")); });
+        EXPECT_EQ(notes, c.notes);
+        EXPECT_EQ(invoice.iban, QStringLiteral("DE02120300000000202051"));
+        ASSERT_EQ(invoice.further_accounts.size(), 1);
+        EXPECT_EQ(invoice.further_accounts[0].bank, QStringLiteral("Postbank"));
+    }
 }

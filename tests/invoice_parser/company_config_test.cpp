@@ -216,6 +216,9 @@ TEST(CompanyConfig, StrictLoadRefusesWrongSectionsAndUnknownFormats)
         {"output:\n  formats: {zugferd: 1}\n", "output.formats keine Liste von Formaten"},
         {"output:\n  formats: []\n", ""},
         {"output:\n  formats: [xrechnung_xml, zugferd]\nseller:\nemail:\n", ""},
+        {"seller:\n  payment_means_code: Tauschhandel\n",
+         "In config.yaml ist seller.payment_means_code „Tauschhandel“ keine bekannte Zahlungsart"},
+        {"seller:\n  payment_means_code: 59\n", ""},
     };
     for (const Case& c : cases) {
         write_raw(path, c.yaml);
@@ -226,4 +229,31 @@ TEST(CompanyConfig, StrictLoadRefusesWrongSectionsAndUnknownFormats)
         EXPECT_THAT(error_of(path), HasSubstr(c.message)) << c.yaml;
         EXPECT_NO_THROW(CompanyConfig::load_or_empty(path)) << c.yaml;
     }
+}
+
+// Further accounts, the way of paying and the creditor id; entries without an IBAN and shapes
+// that are no list of accounts are left out without failing.
+TEST(CompanyConfig, PaymentKeys)
+{
+    const CompanyConfig config = CompanyConfig::from_yaml(YAML::Load(R"(
+seller:
+  iban: DE02120300000000202051
+  accounts:
+    - {iban: ' DE02100100100006820101 ', bic: PBNKDEFF, bank_name: Postbank}
+    - {bic: OHNEIBAN}
+    - nur Text
+    - [eine, Liste]
+  payment_means_code: SEPA-Lastschrift
+  creditor_id: DE98ZZZ09999999999
+)"));
+    ASSERT_EQ(config.seller.accounts.size(), 1);
+    EXPECT_EQ(config.seller.accounts[0].iban, QStringLiteral("DE02100100100006820101"));
+    EXPECT_EQ(config.seller.accounts[0].bic, QStringLiteral("PBNKDEFF"));
+    EXPECT_EQ(config.seller.accounts[0].bank, QStringLiteral("Postbank"));
+    EXPECT_EQ(config.seller.payment_means_code, QStringLiteral("59"));
+    EXPECT_EQ(config.seller.creditor_id, QStringLiteral("DE98ZZZ09999999999"));
+
+    const CompanyConfig plain = CompanyConfig::from_yaml(YAML::Load("seller:\n  accounts: DE02100100100006820101\n"));
+    EXPECT_TRUE(plain.seller.accounts.isEmpty());
+    EXPECT_EQ(plain.seller.payment_means_code, QStringLiteral("58"));
 }

@@ -55,6 +55,17 @@ fields:
   payment_terms: B25
   skonto_days: B26
   skonto_percent: C26
+  buyer_id: B27
+  buyer_identifier: C27
+  buyer_identifier_scheme: D27
+  payee_name: B28
+  payee_id: C28
+  payee_company_id: D28
+  payment_means_code: B29
+  mandate_reference: C29
+  debited_account: D29
+  card_number: E29
+  card_holder: F29
 line_items:
   start_row: 30
   columns:
@@ -67,6 +78,8 @@ line_items:
     vat_rate: G
     vat_category: H
     allowance_percent: I
+    period_start: J
+    period_end: K
 )";
 
 SellerConfig seller(const InvoiceSheet& sheet)
@@ -82,9 +95,13 @@ SellerConfig seller(const InvoiceSheet& sheet)
     config.contact_name = QStringLiteral("Erika Muster");
     config.contact_email = QStringLiteral("rechnung@mueller-werkstaetten.de");
     config.contact_phone = QStringLiteral("+49 30 1234567");
-    config.iban = QStringLiteral("DE02120300000000202051");
-    config.bic = QStringLiteral("BYLADEM1001");
-    config.bank_name = QStringLiteral("Testbank");
+    if (sheet.seller_iban) {
+        config.iban = QStringLiteral("DE02120300000000202051");
+        config.bic = QStringLiteral("BYLADEM1001");
+        config.bank_name = QStringLiteral("Testbank");
+    }
+    config.accounts = QList<PaymentAccount>(sheet.seller_accounts.begin(), sheet.seller_accounts.end());
+    config.creditor_id = QString::fromUtf8(sheet.seller_creditor_id);
     return config;
 }
 
@@ -109,11 +126,13 @@ QString write_workbook(const InvoiceSheet& sheet, const QString& folder)
     book.sheet("Rechnung")
         .text("B1", "RE-2025-0100")
         .date("B2", QDate(2025, 3, 14))
-        .date("C2", QDate(2025, 4, 13))
         .text("B3", "Stadtverwaltung Köln")
         .text("B4", "Domplatz 1")
         .text("B5", "50667 Köln")
         .text("B6", "einkauf@koeln.example");
+    if (sheet.due_date) {
+        book.date("C2", QDate(2025, 4, 13));
+    }
     optional_text(book, "B7", sheet.buyer_tax_id);
     optional_text(book, "B8", sheet.buyer_country);
     optional_number(book, "B9", sheet.header_rate);
@@ -144,10 +163,25 @@ QString write_workbook(const InvoiceSheet& sheet, const QString& folder)
     optional_text(book, "B25", sheet.payment_terms);
     optional_number(book, "B26", sheet.skonto_days);
     optional_number(book, "C26", sheet.skonto_percent);
+    optional_text(book, "B27", sheet.buyer_id);
+    optional_text(book, "C27", sheet.buyer_identifier);
+    optional_text(book, "D27", sheet.buyer_identifier_scheme);
+    optional_text(book, "B28", sheet.payee_name);
+    optional_text(book, "C28", sheet.payee_id);
+    optional_text(book, "D28", sheet.payee_company_id);
+    optional_text(book, "B29", sheet.payment_means_code);
+    optional_text(book, "C29", sheet.mandate_reference);
+    optional_text(book, "D29", sheet.debited_account);
+    optional_text(book, "E29", sheet.card_number);
+    optional_text(book, "F29", sheet.card_holder);
     int row = 30;
     for (const SheetLine& line : sheet.lines) {
         const auto cell = [row](char column) { return QStringLiteral("%1%2").arg(column).arg(row).toStdString(); };
-        book.number(cell('A').c_str(), row - 29);
+        if (*line.position == '\0') {
+            book.number(cell('A').c_str(), row - 29);
+        } else {
+            book.text(cell('A').c_str(), line.position);
+        }
         book.text(cell('B').c_str(), line.description);
         book.number(cell('C').c_str(), line.quantity);
         optional_text(book, cell('D').c_str(), line.unit);
@@ -155,6 +189,12 @@ QString write_workbook(const InvoiceSheet& sheet, const QString& folder)
         optional_number(book, cell('G').c_str(), line.rate);
         optional_text(book, cell('H').c_str(), line.category);
         optional_number(book, cell('I').c_str(), line.allowance_percent);
+        if (line.period_start) {
+            book.date(cell('J').c_str(), *line.period_start);
+        }
+        if (line.period_end) {
+            book.date(cell('K').c_str(), *line.period_end);
+        }
         ++row;
     }
     return book.save();

@@ -22,6 +22,10 @@ struct SheetLine {
     std::optional<double> rate;
     const char* category;
     std::optional<double> allowance_percent = std::nullopt;
+    // Empty: the line's number, counted from 1.
+    const char* position = "";
+    std::optional<QDate> period_start = std::nullopt;
+    std::optional<QDate> period_end = std::nullopt;
 };
 
 // What the test workbook holds besides the fixed buyer and invoice data. Every header field and
@@ -60,6 +64,22 @@ struct InvoiceSheet {
     const char* payment_terms = "";
     std::optional<double> skonto_days;
     std::optional<double> skonto_percent;
+    bool due_date = true;
+    const char* buyer_id = "";
+    const char* buyer_identifier = "";
+    const char* buyer_identifier_scheme = "";
+    const char* payee_name = "";
+    const char* payee_id = "";
+    const char* payee_company_id = "";
+    // Payment: the workbook's cells, and the seller's configuration.
+    const char* payment_means_code = "";
+    const char* mandate_reference = "";
+    const char* debited_account = "";
+    const char* card_number = "";
+    const char* card_holder = "";
+    bool seller_iban = true;
+    std::vector<PaymentAccount> seller_accounts;
+    const char* seller_creditor_id = "";
 };
 
 // The invoice read from the workbook and what was made of it.

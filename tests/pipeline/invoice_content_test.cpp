@@ -27,8 +27,9 @@ struct Case {
     const char* name;
     InvoiceSheet sheet;
     std::vector<Field> fields;
-    // Lines of the printed page (blanks collapsed) that must appear.
+    // Lines of the printed page (blanks collapsed) that must appear, and texts that must not.
     QStringList page;
+    QStringList not_on_page = {};
 };
 
 std::vector<Case> cases()
@@ -248,7 +249,22 @@ std::vector<Case> cases()
               "MwSt. 7 %: 2,33 EUR", "MwSt. 19 %: 2,74 EUR", "Gesamtbetrag: 52,72 EUR", "Bereits gezahlt: -20,00 EUR",
               "Zahlbetrag: 32,72 EUR"}};
 
-    return {mixed, percent, amount, shipping, per_line, down_payment, not_subject, intra_community, all};
+    InvoiceSheet numbered;
+    numbered.lines = {{"Fundament", 1, 800, "", {}, "", {}, "1.1"},
+                      {"Mauerwerk", 2, 150, "", {}, "", {}, "5.2"},
+                      {"Sanitärzubehör", 3, 10, "", {}, "", {}, "SZ300540"}};
+    Case positions{"Positionen als Text", numbered,
+                   {
+                       {"//ram:IncludedSupplyChainTradeLineItem[1]/ram:AssociatedDocumentLineDocument/ram:LineID",
+                        "/inv:Invoice/cac:InvoiceLine[1]/cbc:ID", "1.1"},
+                       {"//ram:IncludedSupplyChainTradeLineItem[2]/ram:AssociatedDocumentLineDocument/ram:LineID",
+                        "/inv:Invoice/cac:InvoiceLine[2]/cbc:ID", "5.2"},
+                       {"//ram:IncludedSupplyChainTradeLineItem[3]/ram:AssociatedDocumentLineDocument/ram:LineID",
+                        "/inv:Invoice/cac:InvoiceLine[3]/cbc:ID", "SZ300540"},
+                   },
+                   {"1.1 — Fundament", "5.2 — Mauerwerk", "SZ300540 — Sanitärzubehör"}};
+
+    return {mixed, percent, amount, shipping, per_line, down_payment, not_subject, intra_community, all, positions};
 }
 
 QString collapse_blanks(QString text)
@@ -281,11 +297,17 @@ void run_cases(const std::vector<Case>& cases)
             }
         }
         const QStringList page = collapse_blanks(converted.page_text).split(u'\n');
+        // A long sentence wraps; it is found in the page's lines run together.
+        const QString flowing = collapse_blanks(QString(converted.page_text).replace(u'\n', u' '));
         for (const QString& expected : c.page) {
-            EXPECT_TRUE(std::any_of(page.begin(), page.end(),
-                                    [&expected](const QString& line) { return line.contains(expected); }))
+            EXPECT_TRUE(flowing.contains(expected)
+                        || std::any_of(page.begin(), page.end(),
+                                       [&expected](const QString& line) { return line.contains(expected); }))
                 << expected.toStdString() << "\n---\n"
                 << converted.page_text.toStdString();
+        }
+        for (const QString& absent : c.not_on_page) {
+            EXPECT_FALSE(converted.page_text.contains(absent)) << absent.toStdString();
         }
         if (!keep.isEmpty()) {
             keep_files(converted, QDir(QString::fromLocal8Bit(keep)), QString::fromUtf8(c.name));
@@ -410,6 +432,159 @@ std::vector<Case> document_cases()
     return cases;
 }
 
+std::vector<Case> payment_cases()
+{
+    InvoiceSheet base;
+    base.lines = {{"Beratung", 2, 95, "h", {}, ""}};
+    const QString transfer_hint = QStringLiteral("Bitte geben Sie bei der Überweisung");
+
+    std::vector<Case> cases;
+    InvoiceSheet periods = base;
+    periods.lines = {{"Wartung Februar", 1, 100, "", {}, "", {}, "", QDate(2025, 2, 1), QDate(2025, 2, 28)},
+                     {"Wartung ab März", 1, 90, "", {}, "", {}, "", QDate(2025, 3, 1)}};
+    cases.push_back(
+        {"Leistungszeitraum je Position",
+         periods,
+         {
+             {"//ram:IncludedSupplyChainTradeLineItem[1]//ram:BillingSpecifiedPeriod/ram:StartDateTime/"
+              "udt:DateTimeString",
+              nullptr, "20250201"},
+             {"//ram:IncludedSupplyChainTradeLineItem[1]//ram:BillingSpecifiedPeriod/ram:EndDateTime/"
+              "udt:DateTimeString",
+              nullptr, "20250228"},
+             {nullptr, "/inv:Invoice/cac:InvoiceLine[1]/cac:InvoicePeriod/cbc:StartDate", "2025-02-01"},
+             {nullptr, "/inv:Invoice/cac:InvoiceLine[1]/cac:InvoicePeriod/cbc:EndDate", "2025-02-28"},
+             {"count(//ram:IncludedSupplyChainTradeLineItem[2]//ram:BillingSpecifiedPeriod/ram:EndDateTime)",
+              "count(/inv:Invoice/cac:InvoiceLine[2]/cac:InvoicePeriod/cbc:EndDate)", "0"},
+             {nullptr, "/inv:Invoice/cac:InvoiceLine[2]/cac:InvoicePeriod/cbc:StartDate", "2025-03-01"},
+             {"count(//ram:ApplicableHeaderTradeSettlement/ram:BillingSpecifiedPeriod)",
+              "count(/inv:Invoice/cac:InvoicePeriod)", "0"},
+         },
+         {"Leistungszeitraum: 01.02.2025 – 28.02.2025", "Leistungszeitraum: ab 01.03.2025"}});
+
+    InvoiceSheet factoring = base;
+    factoring.buyer_identifier = "4000001123452";
+    factoring.buyer_identifier_scheme = "0088";
+    factoring.payee_name = "Nord Factoring AG";
+    factoring.payee_id = "NF-2291";
+    factoring.payee_company_id = "HRB 55123";
+    cases.push_back({"Zahlungsempfänger und Kennung des Kunden",
+                     factoring,
+                     {
+                         {"//ram:BuyerTradeParty/ram:GlobalID", "//cac:AccountingCustomerParty//cac:PartyIdentification/cbc:ID",
+                          "4000001123452"},
+                         {"//ram:BuyerTradeParty/ram:GlobalID/@schemeID",
+                          "//cac:AccountingCustomerParty//cac:PartyIdentification/cbc:ID/@schemeID", "0088"},
+                         {"//ram:PayeeTradeParty/ram:Name", "/inv:Invoice/cac:PayeeParty/cac:PartyName/cbc:Name",
+                          "Nord Factoring AG"},
+                         {"//ram:PayeeTradeParty/ram:ID", "/inv:Invoice/cac:PayeeParty/cac:PartyIdentification/cbc:ID",
+                          "NF-2291"},
+                         {"//ram:PayeeTradeParty/ram:SpecifiedLegalOrganization/ram:ID",
+                          "/inv:Invoice/cac:PayeeParty/cac:PartyLegalEntity/cbc:CompanyID", "HRB 55123"},
+                     },
+                     {"Zahlungsempfänger: Nord Factoring AG", "IBAN: DE02120300000000202051 | BIC: BYLADEM1001"}});
+
+    InvoiceSheet debit = base;
+    debit.payment_means_code = "SEPA-Lastschrift";
+    debit.mandate_reference = "MANDAT-2025-17";
+    debit.debited_account = "DE02 1001 0010 0006 8201 01";
+    debit.seller_creditor_id = "DE98ZZZ09999999999";
+    debit.buyer_id = "K-17";
+    cases.push_back(
+        {"SEPA-Lastschrift",
+         debit,
+         {
+             {"//ram:SpecifiedTradeSettlementPaymentMeans/ram:TypeCode", "/inv:Invoice/cac:PaymentMeans/cbc:PaymentMeansCode",
+              "59"},
+             {"//ram:CreditorReferenceID",
+              "//cac:AccountingSupplierParty//cac:PartyIdentification/cbc:ID[@schemeID='SEPA']", "DE98ZZZ09999999999"},
+             {"//ram:SpecifiedTradePaymentTerms/ram:DirectDebitMandateID", "//cac:PaymentMeans/cac:PaymentMandate/cbc:ID",
+              "MANDAT-2025-17"},
+             {"//ram:PayerPartyDebtorFinancialAccount/ram:IBANID",
+              "//cac:PaymentMandate/cac:PayerFinancialAccount/cbc:ID", "DE02100100100006820101"},
+             {"count(//ram:PayeePartyCreditorFinancialAccount)", "count(//cac:PayeeFinancialAccount)", "0"},
+             // A customer number alone is no identifier of the buyer's own: the UBL leaves it out.
+             {"//ram:BuyerTradeParty/ram:ID", nullptr, "K-17"},
+             {nullptr, "count(//cac:AccountingCustomerParty//cac:PartyIdentification)", "0"},
+         },
+         {"Der Betrag von 226,10 EUR wird am 13.04.2025 per SEPA-Lastschrift von Ihrem Konto "
+          "DE02100100100006820101 eingezogen.",
+          "Mandatsreferenz: MANDAT-2025-17 · Gläubiger-ID: DE98ZZZ09999999999", "Kundennummer: K-17"},
+         {transfer_hint}});
+
+    InvoiceSheet card = base;
+    card.payment_means_code = "54";
+    card.card_number = "**** 4242";
+    card.card_holder = "Erika Beispiel";
+    cases.push_back({"Kreditkarte",
+                     card,
+                     {
+                         {"//ram:SpecifiedTradeSettlementPaymentMeans/ram:TypeCode",
+                          "/inv:Invoice/cac:PaymentMeans/cbc:PaymentMeansCode", "54"},
+                         {"//ram:ApplicableTradeSettlementFinancialCard/ram:ID",
+                          "//cac:CardAccount/cbc:PrimaryAccountNumberID", "4242"},
+                         {"//ram:ApplicableTradeSettlementFinancialCard/ram:CardholderName",
+                          "//cac:CardAccount/cbc:HolderName", "Erika Beispiel"},
+                         {"count(//ram:PayeePartyCreditorFinancialAccount)", "count(//cac:PayeeFinancialAccount)", "0"},
+                     },
+                     {"Der Betrag von 226,10 EUR wird Ihrer Karte mit der Endung 4242 belastet.",
+                      "Karteninhaber: Erika Beispiel"},
+                     {transfer_hint}});
+
+    InvoiceSheet accounts = base;
+    accounts.seller_accounts = {{QStringLiteral("DE02100100100006820101"), QStringLiteral("PBNKDEFF"),
+                                 QStringLiteral("Postbank")}};
+    cases.push_back({"Zwei Konten",
+                     accounts,
+                     {
+                         {"count(//ram:SpecifiedTradeSettlementPaymentMeans)", "count(/inv:Invoice/cac:PaymentMeans)",
+                          "2"},
+                         {"//ram:SpecifiedTradeSettlementPaymentMeans[2]/ram:TypeCode",
+                          "/inv:Invoice/cac:PaymentMeans[2]/cbc:PaymentMeansCode", "58"},
+                         {"//ram:SpecifiedTradeSettlementPaymentMeans[1]/ram:PayeePartyCreditorFinancialAccount/ram:IBANID",
+                          "/inv:Invoice/cac:PaymentMeans[1]/cac:PayeeFinancialAccount/cbc:ID", "DE02120300000000202051"},
+                         {"//ram:SpecifiedTradeSettlementPaymentMeans[2]/ram:PayeePartyCreditorFinancialAccount/ram:IBANID",
+                          "/inv:Invoice/cac:PaymentMeans[2]/cac:PayeeFinancialAccount/cbc:ID", "DE02100100100006820101"},
+                         {"//ram:SpecifiedTradeSettlementPaymentMeans[2]/ram:PayeeSpecifiedCreditorFinancialInstitution/"
+                          "ram:BICID",
+                          "/inv:Invoice/cac:PaymentMeans[2]/cac:PayeeFinancialAccount/cac:FinancialInstitutionBranch/cbc:ID",
+                          "PBNKDEFF"},
+                     },
+                     {"IBAN: DE02120300000000202051 | BIC: BYLADEM1001", "IBAN: DE02100100100006820101 | BIC: PBNKDEFF",
+                      transfer_hint}});
+
+    // No due date: the delivery date must not stand in for it, so the terms carry the payment.
+    InvoiceSheet undated = base;
+    undated.due_date = false;
+    undated.payment_terms = "Zahlbar sofort ohne Abzug.";
+    cases.push_back({"Ohne Fälligkeitsdatum",
+                     undated,
+                     {
+                         {"count(//ram:DueDateDateTime)", "count(/inv:Invoice/cbc:DueDate)", "0"},
+                         {"//ram:SpecifiedTradePaymentTerms/ram:Description", "/inv:Invoice/cac:PaymentTerms/cbc:Note",
+                          "Zahlbar sofort ohne Abzug."},
+                     },
+                     {"Zahlungsbedingungen: Zahlbar sofort ohne Abzug."}});
+
+    // A refund in cash: no account anywhere, and the due date still in the credit note.
+    InvoiceSheet refund = base;
+    refund.document_type = "Gutschrift";
+    refund.preceding_invoice_number = "RE-2025-0090";
+    refund.seller_iban = false;
+    refund.payment_means_code = "Bar";
+    cases.push_back({"Gutschrift ohne IBAN",
+                     refund,
+                     {
+                         {"//ram:SpecifiedTradeSettlementPaymentMeans/ram:TypeCode",
+                          "/cn:CreditNote/cac:PaymentMeans/cbc:PaymentMeansCode", "10"},
+                         {"//ram:DueDateDateTime/udt:DateTimeString", nullptr, "20250413"},
+                         {nullptr, "/cn:CreditNote/cac:PaymentMeans/cbc:PaymentDueDate", "2025-04-13"},
+                     },
+                     {"Zahlungsart: Barzahlung"},
+                     {transfer_hint, QStringLiteral("IBAN")}});
+    return cases;
+}
+
 }  // namespace
 
 TEST(InvoiceContent, RatesAllowancesChargesAndPrepaidReachBothXmlsAndThePage)
@@ -454,4 +629,11 @@ TEST(InvoiceContent, PageWithoutLetterheadNamesTheSeller)
     EXPECT_LT(converted.page_text.indexOf(expected.first()),
               converted.page_text.indexOf(QStringLiteral("Stadtverwaltung Köln")));
     EXPECT_TRUE(converted.pdf.contains("<fx:ConformanceLevel>EN 16931</fx:ConformanceLevel>"));
+}
+
+// Line periods, buyer identifier and payee, and each way of paying: credit transfer to several
+// accounts, SEPA direct debit, card, cash; due dates only where the workbook gives one.
+TEST(InvoiceContent, LinePeriodsPayeeAndPaymentMeans)
+{
+    run_cases(payment_cases());
 }
