@@ -411,6 +411,7 @@ tax:
         {"fields.charge_amount", "G37"},     {"columns.vat_rate", ""},
         {"columns.vat_category", "I"},       {"allowances_charges.end_row", ""},
         {"allowances_charges.columns.vat_rate", "H"}, {"tax.exemption_code", "VATEX-EU-IC"},
+        {"fields.payment_means_code", "F44"}, {"columns.period_start", "K"},
     };
     for (const auto& [entry, value] : edits)
         type(dialog, entry, QString::fromUtf8(value));
@@ -428,6 +429,9 @@ tax:
         {{"fields", "prepaid_amount"}, "G42"},
         {{"fields", "eigenes_feld"}, "Z1"},
         {{"fields", "note"}, nullptr},
+        {{"fields", "payment_means_code"}, "F44"},
+        {{"line_items", "columns", "period_start"}, "K"},
+        {{"line_items", "columns", "period_end"}, nullptr},
         {{"line_items", "columns", "vat_rate"}, nullptr},
         {{"line_items", "columns", "vat_category"}, "I"},
         {{"line_items", "columns", "eigene_spalte"}, "Q"},
