@@ -263,6 +263,7 @@ TEST_F(MappingDialogTest, ValuesThatAreNoRowsColumnsOrCellsAreRefusedAndNothingI
         {"fields.due_date", "B 5", "„Fälligkeitsdatum“: „B 5“"},
         {"fields.net_total", "B5:B6", "„Nettobetrag“: „B5:B6“"},
         {"columns.unit_price", "5", "Spalte „Einzelpreis“: „5“"},
+        {"columns.unit_price", "$E", "Spalte „Einzelpreis“: „$E“"},
         {"fields.prepaid_amount", "G42:G43", "„Bereits gezahlt (Anzahlung)“: „G42:G43“"},
         {"columns.vat_rate", "7", "Spalte „Positionen: MwSt.-Satz %“: „7“"},
         {"allowances_charges.end_row", "letzte", "„Rabatte/Zuschläge: Letzte Zeile“: „letzte“"},
