@@ -21,7 +21,8 @@ struct ReadFigures {
 
 // The finishing steps of every reading mode: completes the totals, lists the missing essentials,
 // then cross-checks the figures against each other. `rate_read` tells whether the workbook gave
-// the VAT rate (in a header cell, or in the own cell of every line); `tax` is the company's category, which decides whether a rate matters at all.
+// the VAT rate (in a header cell, or in the own cell of every line); `tax` is the company's
+// category, which decides whether a rate matters at all.
 void _finish_totals(Invoice& invoice, bool rate_read, const TaxMapping& tax);
 
 // Net from the lines when the workbook gave none; VAT, when it gave none, from the tax basis (net

@@ -205,7 +205,7 @@ bool _read_line_items(const Worksheet& sheet, Invoice& invoice, const LineItemsM
 {
     const RowRange rows = mapped_rows(sheet, line_items);
     return read_line_rows(sheet, invoice, line_items.columns, rows.first, rows.last,
-                   line_items.end_row() ? EmptyRow::Skipped : EmptyRow::EndsLines);
+                          line_items.end_row() ? EmptyRow::Skipped : EmptyRow::EndsLines);
 }
 
 }  // namespace tabulon

@@ -471,8 +471,8 @@ std::vector<Case> payment_cases()
     cases.push_back({"Zahlungsempfänger und Kennung des Kunden",
                      factoring,
                      {
-                         {"//ram:BuyerTradeParty/ram:GlobalID", "//cac:AccountingCustomerParty//cac:PartyIdentification/cbc:ID",
-                          "4000001123452"},
+                         {"//ram:BuyerTradeParty/ram:GlobalID",
+                          "//cac:AccountingCustomerParty//cac:PartyIdentification/cbc:ID", "4000001123452"},
                          {"//ram:BuyerTradeParty/ram:GlobalID/@schemeID",
                           "//cac:AccountingCustomerParty//cac:PartyIdentification/cbc:ID/@schemeID", "0088"},
                          {"//ram:PayeeTradeParty/ram:Name", "/inv:Invoice/cac:PayeeParty/cac:PartyName/cbc:Name",
@@ -494,12 +494,12 @@ std::vector<Case> payment_cases()
         {"SEPA-Lastschrift",
          debit,
          {
-             {"//ram:SpecifiedTradeSettlementPaymentMeans/ram:TypeCode", "/inv:Invoice/cac:PaymentMeans/cbc:PaymentMeansCode",
-              "59"},
+             {"//ram:SpecifiedTradeSettlementPaymentMeans/ram:TypeCode",
+              "/inv:Invoice/cac:PaymentMeans/cbc:PaymentMeansCode", "59"},
              {"//ram:CreditorReferenceID",
               "//cac:AccountingSupplierParty//cac:PartyIdentification/cbc:ID[@schemeID='SEPA']", "DE98ZZZ09999999999"},
-             {"//ram:SpecifiedTradePaymentTerms/ram:DirectDebitMandateID", "//cac:PaymentMeans/cac:PaymentMandate/cbc:ID",
-              "MANDAT-2025-17"},
+             {"//ram:SpecifiedTradePaymentTerms/ram:DirectDebitMandateID",
+              "//cac:PaymentMeans/cac:PaymentMandate/cbc:ID", "MANDAT-2025-17"},
              {"//ram:PayerPartyDebtorFinancialAccount/ram:IBANID",
               "//cac:PaymentMandate/cac:PayerFinancialAccount/cbc:ID", "DE02100100100006820101"},
              {"count(//ram:PayeePartyCreditorFinancialAccount)", "count(//cac:PayeeFinancialAccount)", "0"},
@@ -534,6 +534,15 @@ std::vector<Case> payment_cases()
     InvoiceSheet accounts = base;
     accounts.seller_accounts = {{QStringLiteral("DE02100100100006820101"), QStringLiteral("PBNKDEFF"),
                                  QStringLiteral("Postbank")}};
+    const std::string cii_means = "//ram:SpecifiedTradeSettlementPaymentMeans";
+    const std::string ubl_means = "/inv:Invoice/cac:PaymentMeans";
+    static const std::string second_iban[] = {cii_means + "[2]/ram:PayeePartyCreditorFinancialAccount/ram:IBANID",
+                                              ubl_means + "[2]/cac:PayeeFinancialAccount/cbc:ID"};
+    static const std::string first_iban[] = {cii_means + "[1]/ram:PayeePartyCreditorFinancialAccount/ram:IBANID",
+                                             ubl_means + "[1]/cac:PayeeFinancialAccount/cbc:ID"};
+    static const std::string second_bic[] = {
+        cii_means + "[2]/ram:PayeeSpecifiedCreditorFinancialInstitution/ram:BICID",
+        ubl_means + "[2]/cac:PayeeFinancialAccount/cac:FinancialInstitutionBranch/cbc:ID"};
     cases.push_back({"Zwei Konten",
                      accounts,
                      {
@@ -541,14 +550,9 @@ std::vector<Case> payment_cases()
                           "2"},
                          {"//ram:SpecifiedTradeSettlementPaymentMeans[2]/ram:TypeCode",
                           "/inv:Invoice/cac:PaymentMeans[2]/cbc:PaymentMeansCode", "58"},
-                         {"//ram:SpecifiedTradeSettlementPaymentMeans[1]/ram:PayeePartyCreditorFinancialAccount/ram:IBANID",
-                          "/inv:Invoice/cac:PaymentMeans[1]/cac:PayeeFinancialAccount/cbc:ID", "DE02120300000000202051"},
-                         {"//ram:SpecifiedTradeSettlementPaymentMeans[2]/ram:PayeePartyCreditorFinancialAccount/ram:IBANID",
-                          "/inv:Invoice/cac:PaymentMeans[2]/cac:PayeeFinancialAccount/cbc:ID", "DE02100100100006820101"},
-                         {"//ram:SpecifiedTradeSettlementPaymentMeans[2]/ram:PayeeSpecifiedCreditorFinancialInstitution/"
-                          "ram:BICID",
-                          "/inv:Invoice/cac:PaymentMeans[2]/cac:PayeeFinancialAccount/cac:FinancialInstitutionBranch/cbc:ID",
-                          "PBNKDEFF"},
+                         {first_iban[0].c_str(), first_iban[1].c_str(), "DE02120300000000202051"},
+                         {second_iban[0].c_str(), second_iban[1].c_str(), "DE02100100100006820101"},
+                         {second_bic[0].c_str(), second_bic[1].c_str(), "PBNKDEFF"},
                      },
                      {"IBAN: DE02120300000000202051 | BIC: BYLADEM1001", "IBAN: DE02100100100006820101 | BIC: PBNKDEFF",
                       transfer_hint}});
