@@ -3,6 +3,7 @@
 #include "platform/yaml_values.h"
 #include "workbook/cell_address.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace tabulon {
@@ -58,7 +59,11 @@ QString cell_problem(const FormField& field, const QString& address)
 
 QString column_problem(const FormField& field, const QString& letters, const QString& prefix)
 {
-    if (letters.isEmpty() || CellAddress::parse(QString(letters + QLatin1Char('1')))) {
+    // Letters only: "$C" would pass as part of an address, but the mapping file refuses it.
+    const bool only_letters = std::all_of(letters.begin(), letters.end(), [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    });
+    if (letters.isEmpty() || (only_letters && CellAddress::parse(QString(letters + QLatin1Char('1'))))) {
         return {};
     }
     return QStringLiteral("Spalte „%1%2“: „%3“ ist kein Spaltenbuchstabe.\n"

@@ -15,13 +15,13 @@
 namespace tabulon {
 
 // The mapping keys that the reader understands beyond the basic form: documents other than plain
-// invoices, references, periods, notes, discounts and surcharges, down payments, Skonto, several
-// VAT rates and exemptions. The mapping dialog shows them under "Weitere Angaben", so that no
+// invoices, references, periods, notes, discounts and surcharges, down payments, Skonto, the
+// buyer's identifier, a payee, the way of paying, several VAT rates and exemptions. The mapping dialog shows them under "Weitere Angaben", so that no
 // mapping needs hand-editing.
 
 // Header fields, in the order of the form (key in `fields` or `named_ranges`, like the basic
 // header fields, and under the same mode rules).
-inline constexpr std::array<FormField, 24> MORE_HEADER_FIELDS = {{
+inline constexpr std::array<FormField, 34> MORE_HEADER_FIELDS = {{
     {"document_type", "Rechnungsart (z. B. 381, Gutschrift):"},
     {"preceding_invoice_number", "Bezug: Rechnungsnummer:"},
     {"preceding_invoice_date", "Bezug: Rechnungsdatum:"},
@@ -46,6 +46,16 @@ inline constexpr std::array<FormField, 24> MORE_HEADER_FIELDS = {{
     {"skonto_days", "Skonto-Frist (Tage):"},
     {"skonto_percent", "Skonto %:"},
     {"skonto_base", "Skonto-Basisbetrag:"},
+    {"buyer_identifier", "Kennung des Kunden (z. B. GLN):"},
+    {"buyer_identifier_scheme", "Schema der Kennung (z. B. 0088):"},
+    {"payee_name", "Zahlungsempfänger:"},
+    {"payee_id", "Kennung des Zahlungsempfängers:"},
+    {"payee_company_id", "Registernr. des Zahlungsempfängers:"},
+    {"payment_means_code", "Zahlungsart (z. B. 58, Lastschrift):"},
+    {"mandate_reference", "Mandatsreferenz (Lastschrift):"},
+    {"debited_account", "IBAN des Kunden (Lastschrift):"},
+    {"card_number", "Kartennummer (letzte Ziffern):"},
+    {"card_holder", "Karteninhaber:"},
 }};
 
 // The headings that group MORE_HEADER_FIELDS: each heading with the number of fields under it.
@@ -53,11 +63,13 @@ struct FieldGroup {
     const char* heading;
     std::size_t count;
 };
-inline constexpr std::array<FieldGroup, 4> MORE_HEADER_GROUPS = {{
+inline constexpr std::array<FieldGroup, 6> MORE_HEADER_GROUPS = {{
     {"Rechnungsart, Bezüge und Kunde:", 7},
     {"Leistungszeitraum und Hinweis:", 4},
     {"Ein Rabatt und ein Zuschlag auf die ganze Rechnung:", 8},
     {"Anzahlung, Rundung und Skonto:", 5},
+    {"Kennung des Kunden und abweichender Zahlungsempfänger:", 5},
+    {"Zahlungsart dieser Rechnung (sonst die der Einstellungen):", 5},
 }};
 static_assert(
     [] {
@@ -70,7 +82,7 @@ static_assert(
     "every further header field belongs to one group");
 
 // Further line columns (key in `line_items.columns`), under the mode rules of the basic columns.
-inline constexpr std::array<FormField, 7> MORE_LINE_COLUMNS = {{
+inline constexpr std::array<FormField, 9> MORE_LINE_COLUMNS = {{
     {"vat_rate", "MwSt.-Satz %:"},
     {"vat_category", "Steuerkategorie:"},
     {"allowance_percent", "Rabatt %:"},
@@ -78,6 +90,8 @@ inline constexpr std::array<FormField, 7> MORE_LINE_COLUMNS = {{
     {"allowance_reason", "Rabatt-Grund:"},
     {"charge_amount", "Zuschlag-Betrag:"},
     {"charge_reason", "Zuschlag-Grund:"},
+    {"period_start", "Leistungszeitraum von:"},
+    {"period_end", "Leistungszeitraum bis:"},
 }};
 
 // The columns of several document discounts and surcharges in rows (key in

@@ -1,5 +1,6 @@
 #include "tabulon_gui/preview_rows.h"
 
+#include "invoice_parser/payment_code.h"
 #include "invoice_parser/vat_breakdown.h"
 
 #include <algorithm>
@@ -25,6 +26,20 @@ QString document_type_text(const QString& code)
     return code;
 }
 
+QString payment_text(const QString& code)
+{
+    if (is_direct_debit(code)) {
+        return code + QStringLiteral(" – Lastschrift");
+    }
+    if (is_card_payment(code)) {
+        return code + QStringLiteral(" – Karte");
+    }
+    if (is_credit_transfer(code)) {
+        return code + QStringLiteral(" – Überweisung");
+    }
+    return code;
+}
+
 // One fixed row: its label, how to get the value out of the invoice, the mapping keys it is read
 // from (the first filled one is shown as the source), and what to show when none is filled.
 struct PreviewField {
@@ -38,7 +53,7 @@ struct PreviewField {
 constexpr const char* NOT_MAPPED = "nicht im Mapping eingetragen";
 constexpr const char* COMPUTED = "berechnet";
 
-const std::array<PreviewField, 20> PREVIEW_FIELDS = {{
+const std::array<PreviewField, 21> PREVIEW_FIELDS = {{
     {"Rechnungsnummer", [](const Invoice& i) { return i.invoice_number; }, {{"invoice_number", nullptr}}, NOT_MAPPED},
     {"Rechnungsart", [](const Invoice& i) { return document_type_text(i.type_code); }, {{"document_type", nullptr}},
      "Mapping (fest) oder 380"},
@@ -47,6 +62,8 @@ const std::array<PreviewField, 20> PREVIEW_FIELDS = {{
     {"Fälligkeitsdatum", [](const Invoice& i) { return date_text(i.due_date); }, {{"due_date", nullptr}}, NOT_MAPPED},
     {"Bestellreferenz", [](const Invoice& i) { return i.order_reference; }, {{"order_reference", nullptr}}, NOT_MAPPED},
     {"Zahlungsbedingungen", [](const Invoice& i) { return i.payment_terms; }, {{"payment_terms", nullptr}}, NOT_MAPPED},
+    {"Zahlungsart", [](const Invoice& i) { return payment_text(i.payment_means.code); }, {{"payment_means_code", nullptr}},
+     "Einstellungen oder 58"},
     {"Leitweg-ID", [](const Invoice& i) { return i.leitweg_id; }, {{"leitweg_id", nullptr}}, NOT_MAPPED},
     {"Kundenname", [](const Invoice& i) { return i.buyer.name; }, {{"buyer_name", nullptr}}, NOT_MAPPED},
     {"Kundennummer", [](const Invoice& i) { return i.buyer.id; }, {{"buyer_id", nullptr}}, NOT_MAPPED},

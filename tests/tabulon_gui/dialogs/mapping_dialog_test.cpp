@@ -263,6 +263,7 @@ TEST_F(MappingDialogTest, ValuesThatAreNoRowsColumnsOrCellsAreRefusedAndNothingI
         {"fields.due_date", "B 5", "„Fälligkeitsdatum“: „B 5“"},
         {"fields.net_total", "B5:B6", "„Nettobetrag“: „B5:B6“"},
         {"columns.unit_price", "5", "Spalte „Einzelpreis“: „5“"},
+        {"columns.unit_price", "$E", "Spalte „Einzelpreis“: „$E“"},
         {"fields.prepaid_amount", "G42:G43", "„Bereits gezahlt (Anzahlung)“: „G42:G43“"},
         {"columns.vat_rate", "7", "Spalte „Positionen: MwSt.-Satz %“: „7“"},
         {"allowances_charges.end_row", "letzte", "„Rabatte/Zuschläge: Letzte Zeile“: „letzte“"},
@@ -411,6 +412,7 @@ tax:
         {"fields.charge_amount", "G37"},     {"columns.vat_rate", ""},
         {"columns.vat_category", "I"},       {"allowances_charges.end_row", ""},
         {"allowances_charges.columns.vat_rate", "H"}, {"tax.exemption_code", "VATEX-EU-IC"},
+        {"fields.payment_means_code", "F44"}, {"columns.period_start", "K"},
     };
     for (const auto& [entry, value] : edits)
         type(dialog, entry, QString::fromUtf8(value));
@@ -428,6 +430,9 @@ tax:
         {{"fields", "prepaid_amount"}, "G42"},
         {{"fields", "eigenes_feld"}, "Z1"},
         {{"fields", "note"}, nullptr},
+        {{"fields", "payment_means_code"}, "F44"},
+        {{"line_items", "columns", "period_start"}, "K"},
+        {{"line_items", "columns", "period_end"}, nullptr},
         {{"line_items", "columns", "vat_rate"}, nullptr},
         {{"line_items", "columns", "vat_category"}, "I"},
         {{"line_items", "columns", "eigene_spalte"}, "Q"},
