@@ -33,6 +33,12 @@ const QString& country_codes()
     return codes;
 }
 
+// Whether `code` is one of the blank-separated codes of `codes` (which starts and ends with a blank).
+bool listed(const QString& codes, QStringView code)
+{
+    return !code.isEmpty() && !code.contains(u' ') && codes.contains(QStringLiteral(" %1 ").arg(code));
+}
+
 }  // namespace
 
 bool is_valid_iban(QStringView iban)
@@ -77,7 +83,7 @@ bool has_vat_id_prefix(QStringView vat_id)
 bool is_allowance_reason_code(QStringView code)
 {
     static const QString codes = QStringLiteral(" 41 42 60 62 63 64 65 66 67 68 70 71 88 95 100 102 103 104 105 ");
-    return !code.isEmpty() && !code.contains(u' ') && codes.contains(QStringLiteral(" %1 ").arg(code));
+    return listed(codes, code);
 }
 
 bool is_charge_reason_code(QStringView code)
@@ -91,7 +97,7 @@ bool is_charge_reason_code(QStringView code)
         " FC FH FI GAA HAA HD HH IAA IAB ID IF IR IS KO L1 LA LAA LAB LF MAE MI ML NAA OA PA PAA PC PL"
         " PRV RAB RAC RAD RAF RE RF RH RV SA SAA SAD SAE SAI SG SH SM SU TAB TAC TT TV V1 V2 WH XAA YY"
         " ZZZ ");
-    return !code.isEmpty() && !code.contains(u' ') && codes.contains(QStringLiteral(" %1 ").arg(code));
+    return listed(codes, code);
 }
 
 bool is_note_subject_code(QStringView code)
@@ -113,7 +119,7 @@ bool is_note_subject_code(QStringView code)
         " COI CUR CUS DAR DCL DEL DIN DOC DUT EUR FBC GBL GEN GS7 HAN HAZ ICN IIN IMI IND INS INV IRP ITR"
         " ITS LAN LIN LOI MCO MDH MKS ORI OSI PAC PAI PAY PKG PKT PMD PMT PRD PRF PRI PUR QIN QQD QUT RAH"
         " REG RET REV RQR SAF SIC SIN SLR SPA SPG SPH SPP SPT SRN SSR SUR TCA TDT TRA TRR TXD WHI ZZZ ");
-    return !code.isEmpty() && !code.contains(u' ') && codes.contains(QStringLiteral(" %1 ").arg(code));
+    return listed(codes, code);
 }
 
 }  // namespace tabulon
