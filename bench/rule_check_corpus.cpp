@@ -52,6 +52,12 @@ Invoice base_invoice(const QString& category)
 
 void nothing(Invoice&) {}
 
+void direct_debit(Invoice& invoice)
+{
+    invoice.payment_means = {QStringLiteral("59"), QStringLiteral("MANDAT-0815"), QStringLiteral("DE98ZZZ09999999999"),
+                             QStringLiteral("DE02120300000000202051"), {}, {}};
+}
+
 const std::vector<CorpusCase>& cases()
 {
     static const std::vector<CorpusCase> all{
@@ -93,6 +99,27 @@ const std::vector<CorpusCase>& cases()
              i.seller.company_id.clear();
          }},
         {"no_iban", "S", [](Invoice& i) { i.iban.clear(); }},
+        {"direct_debit", "S", [](Invoice& i) { direct_debit(i); }},
+        {"direct_debit_no_creditor_id",
+         "S",
+         [](Invoice& i) {
+             direct_debit(i);
+             i.payment_means.creditor_id.clear();
+         }},
+        {"direct_debit_no_debited_account",
+         "S",
+         [](Invoice& i) {
+             direct_debit(i);
+             i.payment_means.debited_account.clear();
+         }},
+        {"direct_debit_no_seller_iban",
+         "S",
+         [](Invoice& i) {
+             direct_debit(i);
+             i.iban.clear();
+         }},
+        {"card", "S", [](Invoice& i) { i.payment_means = {QStringLiteral("54"), {}, {}, {}, QStringLiteral("4711"), {}}; }},
+        {"card_no_number", "S", [](Invoice& i) { i.payment_means.code = QStringLiteral("54"); }},
         {"iban_check_digit", "S", [](Invoice& i) { i.iban = QStringLiteral("DE88 3704 0044 0532 0130 00"); }},
         {"no_due_date_no_terms",
          "S",

@@ -1,6 +1,7 @@
 #include "rule_check/invoice_rules.h"
 
 #include "invoice_parser/amount_text.h"
+#include "invoice_parser/payment_code.h"
 #include "invoice_parser/vat_breakdown.h"
 #include "invoice_parser/vat_category.h"
 #include "rule_check/amount_rules.h"
@@ -323,8 +324,38 @@ void note_subjects(const RuleContext& context, Findings& findings)
 
 // --- payment ------------------------------------------------------------------------------
 
+// A direct debit names the creditor and the debited account; a card payment the card.
+void debit_or_card(const RuleContext& context, Findings& findings)
+{
+    if (!xrechnung_holds(context)) {
+        return;
+    }
+    const PaymentMeans& payment = context.invoice.payment_means;
+    if (is_direct_debit(payment.code)) {
+        if (blank(payment.creditor_id)) {
+            findings << RuleFinding{QStringLiteral("SEPA-Lastschrift ohne Gläubiger-ID – unter %1 eintragen")
+                                        .arg(FieldSources::setting(u"seller.creditor_id")),
+                                    {QStringLiteral("BR-DE-30")}};
+        }
+        if (blank(payment.debited_account)) {
+            findings << RuleFinding{QStringLiteral("SEPA-Lastschrift ohne das Konto des Kunden – %1 füllen")
+                                        .arg(context.sources.field(u"debited_account")),
+                                    {QStringLiteral("BR-DE-31")}};
+        }
+    } else if (is_card_payment(payment.code) && blank(payment.card_number)) {
+        findings << RuleFinding{QStringLiteral("Kartenzahlung ohne Kartennummer – %1 füllen (es werden nur die letzten "
+                                               "Ziffern übernommen)")
+                                    .arg(context.sources.field(u"card_number")),
+                                {QStringLiteral("BR-DE-24")}};
+    }
+}
+
 void payment_account(const RuleContext& context, Findings& findings)
 {
+    if (!is_credit_transfer(context.invoice.payment_means.code)) {
+        debit_or_card(context, findings);
+        return;
+    }
     const QString& iban = context.invoice.iban;
     if (iban.isEmpty()) {
         if (xrechnung_holds(context)) {
@@ -347,10 +378,9 @@ void payment_due(const RuleContext& context, Findings& findings)
     if (amount_due(invoice) <= Decimal(0) || !blank(invoice.payment_terms) || invoice.due_date) {
         return;
     }
-    // The UBL file takes the delivery date as the due date when there is none; a UBL credit note
-    // is not held to this rule at all.
+    // A UBL credit note is not held to this rule.
     const bool cii_breaks = writes(context, InvoiceSyntax::Cii);
-    const bool ubl_breaks = writes(context, InvoiceSyntax::Ubl) && !invoice.delivery_date && invoice.type_code != u"381";
+    const bool ubl_breaks = writes(context, InvoiceSyntax::Ubl) && invoice.type_code != u"381";
     if (cii_breaks || ubl_breaks) {
         findings << RuleFinding{QStringLiteral("Weder Fälligkeitsdatum noch Zahlungsbedingungen angegeben – %1 oder %2 füllen")
                                     .arg(context.sources.field(u"due_date"), context.sources.field(u"payment_terms")),

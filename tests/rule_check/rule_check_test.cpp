@@ -137,6 +137,37 @@ TEST(RuleCheck, EachBrokenRuleGivesItsOwnIds)
          },
          InvoiceSyntax::Cii,
          {}},
+        // A direct debit or a card payment needs no account of the seller, but its own details.
+        {"direct debit without the seller's IBAN",
+         [](Invoice& i) {
+             i.iban.clear();
+             i.payment_means = {QStringLiteral("59"), QStringLiteral("M-1"), QStringLiteral("DE98ZZZ09999999999"),
+                                QStringLiteral("DE02120300000000202051"), {}, {}};
+         },
+         BOTH,
+         {}},
+        {"direct debit without creditor id and debited account",
+         [](Invoice& i) { i.payment_means.code = QStringLiteral("59"); },
+         BOTH,
+         {"BR-DE-30", "BR-DE-31"}},
+        {"direct debit details, CII without a Leitweg-ID",
+         [](Invoice& i) {
+             i.payment_means.code = QStringLiteral("59");
+             i.leitweg_id.clear();
+         },
+         InvoiceSyntax::Cii,
+         {}},
+        {"card payment without the card",
+         [](Invoice& i) { i.payment_means.code = QStringLiteral("54"); },
+         BOTH,
+         {"BR-DE-24"}},
+        {"cash needs no IBAN",
+         [](Invoice& i) {
+             i.iban.clear();
+             i.payment_means.code = QStringLiteral("10");
+         },
+         BOTH,
+         {}},
         {"IBAN with a wrong check digit", [](Invoice& i) { i.iban = QStringLiteral("DE88 3704 0044 0532 0130 00"); },
          BOTH, {"BR-DE-19"}},
         {"neither due date nor terms",
@@ -146,14 +177,14 @@ TEST(RuleCheck, EachBrokenRuleGivesItsOwnIds)
          },
          BOTH,
          {"BR-CO-25"}},
-        // The UBL file writes the delivery date as due date, so only a missing delivery date breaks it.
+        // The UBL file writes a due date only when there is one, whatever the delivery date.
         {"neither due date nor terms, UBL only",
          [](Invoice& i) {
              i.due_date.reset();
              i.payment_terms.clear();
          },
          InvoiceSyntax::Ubl,
-         {}},
+         {"BR-CO-25"}},
         // Nothing is left to pay once the prepaid amount covers the total.
         {"fully prepaid needs neither due date nor terms",
          [](Invoice& i) {
