@@ -355,6 +355,16 @@ const std::vector<CorpusCase>& cases()
              i.period_start = QDate(2025, 2, 28);
              i.period_end = QDate(2025, 2, 1);
          }},
+        {"line_period_ends_before_start", "S",
+         [](Invoice& i) {
+             i.line_items[0].period_start = QDate(2025, 2, 28);
+             i.line_items[0].period_end = QDate(2025, 2, 1);
+         }},
+        {"clean_line_period", "S",
+         [](Invoice& i) {
+             i.line_items[0].period_start = QDate(2025, 2, 1);
+             i.line_items[0].period_end = QDate(2025, 2, 28);
+         }},
         {"clean_period_and_notes", "S",
          [](Invoice& i) {
              i.period_start = QDate(2025, 2, 1);

@@ -303,6 +303,17 @@ void invoicing_period(const RuleContext& context, Findings& findings)
                                          context.sources.field(u"period_start"), context.sources.field(u"period_end")),
                                 {QStringLiteral("BR-29")}};
     }
+    for (const LineItem& line : invoice.line_items) {
+        if (line.period_start && line.period_end && *line.period_end < *line.period_start) {
+            findings << RuleFinding{QStringLiteral("Position %1: Leistungszeitraum endet (%2) vor seinem Beginn (%3) – %4 "
+                                                   "und %5 prüfen")
+                                        .arg(line.position, line.period_end->toString(u"dd.MM.yyyy"),
+                                             line.period_start->toString(u"dd.MM.yyyy"),
+                                             context.sources.column(u"period_start"),
+                                             context.sources.column(u"period_end")),
+                                    {QStringLiteral("BR-30")}};
+        }
+    }
 }
 
 // The UBL file puts a note's subject code in front of its text, where only three-letter codes are

@@ -157,6 +157,13 @@ TEST(RuleCheck, EachBrokenRuleGivesItsOwnIds)
          },
          InvoiceSyntax::Cii,
          {}},
+        {"line period that ends before it starts",
+         [](Invoice& i) {
+             i.line_items[0].period_start = QDate(2025, 3, 31);
+             i.line_items[0].period_end = QDate(2025, 3, 1);
+         },
+         BOTH,
+         {"BR-30"}},
         {"card payment without the card",
          [](Invoice& i) { i.payment_means.code = QStringLiteral("54"); },
          BOTH,
