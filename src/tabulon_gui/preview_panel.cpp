@@ -53,7 +53,9 @@ PreviewPanel::PreviewPanel(Desktop& desktop, QString config_path, const QString&
     fields_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fields_->verticalHeader()->hide();
     fields_->setWordWrap(false);
+    // The value and where it came from share the room the field names leave.
     fields_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    fields_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
 
     lines_ = new PreviewLinesModel(this);
     lines_view_ = new QTableView;
@@ -154,7 +156,6 @@ void PreviewPanel::_show(const PreviewOutcome& outcome, const MappingValues& for
         fields_->setItem(row, 2, source);
     }
     fields_->resizeColumnToContents(0);
-    fields_->resizeColumnToContents(2);
     lines_->set_lines(invoice.line_items);
     QStringList notes = invoice.parse_warnings;
     if (invoice.line_items.isEmpty()) {
