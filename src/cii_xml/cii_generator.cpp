@@ -221,6 +221,9 @@ void add_buyer(XmlWriter& xml, xmlNodePtr agreement, const Party& buyer, bool wi
         add_party_id(xml, party, buyer.identifier, buyer.identifier_scheme);
     }
     xml.add(party, "ram:Name", or_if_blank(buyer.name, "Unbekannt"));
+    if (_nonempty(buyer.company_id)) {
+        xml.add(xml.add(party, "ram:SpecifiedLegalOrganization"), "ram:ID", buyer.company_id);
+    }
     add_address(xml, party, buyer);
     add_electronic_address_and_tax(xml, party, buyer, PLACEHOLDER_EMAIL, with_vat_id);
 }

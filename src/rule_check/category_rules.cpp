@@ -175,8 +175,7 @@ void category_parties(const RuleContext& context, Findings& findings)
             break;
         case SellerVatId::Forbidden: break;
         }
-        // The CII file does not carry the buyer's registration number, so there only the VAT id counts.
-        const bool registration_counts = !blank(buyer.company_id) && !writes(context, InvoiceSyntax::Cii);
+        const bool registration_counts = !blank(buyer.company_id);
         const bool buyer_missing = (category->buyer_id == BuyerVatId::VatIdOnly && !buyer_vat_id) ||
                                    (category->buyer_id == BuyerVatId::VatIdOrRegistration && !buyer_vat_id &&
                                     !registration_counts);

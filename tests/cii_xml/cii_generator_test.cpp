@@ -152,6 +152,8 @@ TEST(CiiGenerator, FallbacksAndOptionalElements)
          "//ram:GuidelineSpecifiedDocumentContextParameter/ram:ID", "urn:cen.eu:en16931:2017"},
         {"seller without registration number", [](Invoice& i) { i.seller.company_id = " "; },
          "//ram:SellerTradeParty/ram:SpecifiedLegalOrganization", "<0 nodes>"},
+        {"buyer's registration number", [](Invoice& i) { i.buyer.company_id = "HRB 999"; },
+         "//ram:BuyerTradeParty/ram:SpecifiedLegalOrganization/ram:ID", "HRB 999"},
         {"order reference of blanks has no document", [](Invoice& i) { i.order_reference = " "; },
          "//ram:BuyerOrderReferencedDocument", "<0 nodes>"},
         {"blank exemption reason", [](Invoice& i) { i.vat_exemption_reason = "  "; }, "//ram:ExemptionReason",

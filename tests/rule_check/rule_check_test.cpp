@@ -290,14 +290,14 @@ TEST(RuleCheck, CategoriesDemandTheirIdentifiersAndExemptionReasons)
          },
          InvoiceSyntax::Ubl,
          {}},
-        // The CII file leaves the buyer's registration number out.
+        // Both files carry the buyer's registration number.
         {"reverse charge with the buyer's registration instead, CII",
          [](Invoice& i) {
              i.buyer.tax_id.clear();
              i.buyer.company_id = QStringLiteral("HRB 999");
          },
          InvoiceSyntax::Cii,
-         {"BR-AE-02"}},
+         {}},
         {"reverse charge without reason",
          [](Invoice& i) {
              i.vat_exemption_code.clear();
