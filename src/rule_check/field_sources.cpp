@@ -1,5 +1,8 @@
 #include "rule_check/field_sources.h"
 
+#include "excel_reader/mapping_form.h"
+#include "invoice_parser/settings_form.h"
+
 #include <array>
 #include <utility>
 
@@ -38,7 +41,7 @@ FieldSources::FieldSources(ExcelMapping mapping) : mapping_(std::move(mapping)) 
 
 QString FieldSources::field(QStringView key) const
 {
-    const QString name = QStringLiteral("Mapping-Feld ") + quoted(key);
+    const QString name = mapping_field_name(key);
     switch (mapping_.mode) {
     case MappingMode::FixedCells: {
         const QString cell = mapping_value(mapping_.fields, key);
@@ -52,9 +55,9 @@ QString FieldSources::field(QStringView key) const
     }
     case MappingMode::KeywordScan: {
         const QString label = keyword_label(key);
-        return label.isEmpty()
-                   ? name + QStringLiteral(" (im Modus „keyword_scan“ nicht lesbar – Modus „fixed_cells“ wählen)")
-                   : QStringLiteral("die Zelle rechts neben der Beschriftung %1").arg(quoted(label));
+        return label.isEmpty() ? name + QStringLiteral(" (bei „Schlüsselwort-Erkennung“ nicht lesbar – Modus "
+                                                       "„Feste Zelladressen“ wählen)")
+                               : QStringLiteral("die Zelle rechts neben der Beschriftung %1").arg(quoted(label));
     }
     }
     return name;
@@ -72,12 +75,11 @@ bool FieldSources::is_mapped(QStringView key) const
 
 QString FieldSources::column(QStringView key) const
 {
-    const QString mapping_key = QStringLiteral("line_items.columns.") + key.toString();
     const QString letters = mapping_.line_items ? mapping_value(mapping_.line_items->columns, key) : QString();
     if (letters.isEmpty()) {
-        return QStringLiteral("die Spalte der Positionen (%1, nicht zugeordnet)").arg(mapping_key);
+        return QStringLiteral("%1 (keiner Spalte zugeordnet)").arg(mapping_column_name(key));
     }
-    return QStringLiteral("Spalte %1 der Positionen (%2)").arg(letters, mapping_key);
+    return QStringLiteral("Spalte %1 (%2)").arg(letters, mapping_column_name(key));
 }
 
 bool FieldSources::has_column(QStringView key) const
@@ -90,21 +92,38 @@ QString FieldSources::allowance_charge(QStringView column_key, QStringView field
     if (!mapping_.allowances_charges) {
         return field(field_key);
     }
-    const QString mapping_key = QStringLiteral("allowances_charges.columns.") + column_key.toString();
     const QString letters = mapping_value(mapping_.allowances_charges->rows.columns, column_key);
     if (letters.isEmpty()) {
-        return QStringLiteral("die Spalte der Rabatte und Zuschläge (%1, nicht zugeordnet)").arg(mapping_key);
+        return QStringLiteral("%1 (keiner Spalte zugeordnet)").arg(mapping_allowance_column_name(column_key));
     }
-    return QStringLiteral("Spalte %1 der Rabatte und Zuschläge (%2)").arg(letters, mapping_key);
+    return QStringLiteral("Spalte %1 (%2)").arg(letters, mapping_allowance_column_name(column_key));
 }
 
 QString FieldSources::setting(QStringView key)
 {
-    return QStringLiteral("config.yaml › %1").arg(key);
+    return settings_field(key);
 }
 
 QString FieldSources::mapping_key(QStringView key)
 {
+    static const std::array<std::pair<QStringView, QStringView>, 5> form_rows{{
+        {u"tax.category", u"Mapping › Umsatzsteuer › Steuerkategorie"},
+        {u"tax.exemption_reason", u"Mapping › Weitere Angaben › Befreiungsgrund"},
+        {u"tax.exemption_code", u"Mapping › Weitere Angaben › Befreiungscode"},
+        {u"document_type", u"Mapping › Weitere Angaben › Rechnungsart (fest)"},
+        {u"notes", u"Mapping › Weitere Angaben › Hinweise"},
+    }};
+    for (const auto& [file_key, name] : form_rows) {
+        if (file_key == key) {
+            return name.toString();
+        }
+    }
+    // tax.exemptions.<category>.reason or .code: a row of the table of further categories.
+    const QStringList parts = key.toString().split(u'.');
+    if (parts.size() == 4 && parts[0] == u"tax" && parts[1] == u"exemptions") {
+        return QStringLiteral("Mapping › Weitere Angaben › Befreiungsgründe weiterer Kategorien › Kategorie %1, %2")
+            .arg(parts[2], parts[3] == u"code" ? QStringLiteral("Code") : QStringLiteral("Grund"));
+    }
     return QStringLiteral("excel_mapping.yaml › %1").arg(key);
 }
 

@@ -1,5 +1,6 @@
 #include "rule_check/invoice_rules.h"
 
+#include "excel_reader/mapping_form.h"
 #include "invoice_parser/amount_text.h"
 #include "invoice_parser/payment_code.h"
 #include "invoice_parser/vat_breakdown.h"
@@ -326,8 +327,9 @@ void note_subjects(const RuleContext& context, Findings& findings)
         if (!code.isEmpty() && checked && !is_note_subject_code(code)) {
             findings << RuleFinding{QStringLiteral("Betreff-Code „%1“ der Bemerkung „%2“ steht nicht in der Liste "
                                                    "UNTDID 4451 (z. B. „AAI“ allgemeine Angaben, „REG“ "
-                                                   "Registerangaben) – %3 oder excel_mapping.yaml › notes korrigieren")
-                                        .arg(code, note.text, context.sources.field(u"note_subject_code")),
+                                                   "Registerangaben) – %3 oder %4 korrigieren")
+                                        .arg(code, note.text, context.sources.field(u"note_subject_code"),
+                                             FieldSources::mapping_key(u"notes")),
                                     {QStringLiteral("BR-CL-08")}};
         }
     }
@@ -412,9 +414,10 @@ void cash_discount_terms(const RuleContext& context, Findings& findings)
         if (entry.startsWith(u'#') && !form.match(entry).hasMatch()) {
             findings << RuleFinding{QStringLiteral("Skonto-Angabe „%1“ hat nicht die Form „#SKONTO#TAGE=14#PROZENT=2.00#“ "
                                                    "(Großbuchstaben, Prozent mit Punkt und zwei Nachkommastellen, ohne "
-                                                   "Leerzeichen) – %2 korrigieren oder Mapping-Felder „skonto_days“ und "
-                                                   "„skonto_percent“ zuordnen")
-                                        .arg(entry, context.sources.field(u"payment_terms")),
+                                                   "Leerzeichen) – %2 korrigieren oder „%3“ und „%4“ "
+                                                   "zuordnen")
+                                        .arg(entry, context.sources.field(u"payment_terms"),
+                                             mapping_field_name(u"skonto_days"), mapping_field_name(u"skonto_percent")),
                                     {QStringLiteral("BR-DE-18")}};
         }
     }

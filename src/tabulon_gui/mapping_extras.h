@@ -1,5 +1,6 @@
 #pragma once
 
+#include "excel_reader/mapping_form.h"
 #include "invoice_parser/invoice.h"
 #include "tabulon_gui/settings_values.h"
 
@@ -18,93 +19,6 @@ namespace tabulon {
 // invoices, references, periods, notes, discounts and surcharges, down payments, Skonto, the
 // buyer's identifier, a payee, the way of paying, several VAT rates and exemptions. The mapping dialog shows them under "Weitere Angaben", so that no
 // mapping needs hand-editing.
-
-// Header fields, in the order of the form (key in `fields` or `named_ranges`, like the basic
-// header fields, and under the same mode rules).
-inline constexpr std::array<FormField, 34> MORE_HEADER_FIELDS = {{
-    {"document_type", "Rechnungsart (z. B. 381, Gutschrift):"},
-    {"preceding_invoice_number", "Bezug: Rechnungsnummer:"},
-    {"preceding_invoice_date", "Bezug: Rechnungsdatum:"},
-    {"contract_reference", "Vertragsnummer:"},
-    {"project_reference", "Projektnummer:"},
-    {"buyer_accounting_reference", "Buchungskonto des Kunden:"},
-    {"buyer_country", "Kunden-Land (z. B. AT):"},
-    {"period_start", "Leistungszeitraum von:"},
-    {"period_end", "Leistungszeitraum bis:"},
-    {"note", "Hinweis-Text:"},
-    {"note_subject_code", "Hinweis-Code (z. B. AAI):"},
-    {"allowance_percent", "Rabatt %:"},
-    {"allowance_amount", "Rabatt-Betrag:"},
-    {"allowance_reason", "Rabatt-Grund:"},
-    {"allowance_reason_code", "Rabatt-Code (z. B. 95):"},
-    {"charge_amount", "Zuschlag-Betrag (z. B. Versand):"},
-    {"charge_vat_rate", "Zuschlag MwSt.-Satz %:"},
-    {"charge_reason", "Zuschlag-Grund:"},
-    {"charge_reason_code", "Zuschlag-Code (z. B. FC):"},
-    {"prepaid_amount", "Bereits gezahlt (Anzahlung):"},
-    {"rounding_amount", "Rundungsbetrag:"},
-    {"skonto_days", "Skonto-Frist (Tage):"},
-    {"skonto_percent", "Skonto %:"},
-    {"skonto_base", "Skonto-Basisbetrag:"},
-    {"buyer_identifier", "Kennung des Kunden (z. B. GLN):"},
-    {"buyer_identifier_scheme", "Schema der Kennung (z. B. 0088):"},
-    {"payee_name", "Zahlungsempfänger:"},
-    {"payee_id", "Kennung des Zahlungsempfängers:"},
-    {"payee_company_id", "Registernr. des Zahlungsempfängers:"},
-    {"payment_means_code", "Zahlungsart (z. B. 58, Lastschrift):"},
-    {"mandate_reference", "Mandatsreferenz (Lastschrift):"},
-    {"debited_account", "IBAN des Kunden (Lastschrift):"},
-    {"card_number", "Kartennummer (letzte Ziffern):"},
-    {"card_holder", "Karteninhaber:"},
-}};
-
-// The headings that group MORE_HEADER_FIELDS: each heading with the number of fields under it.
-struct FieldGroup {
-    const char* heading;
-    std::size_t count;
-};
-inline constexpr std::array<FieldGroup, 6> MORE_HEADER_GROUPS = {{
-    {"Rechnungsart, Bezüge und Kunde:", 7},
-    {"Leistungszeitraum und Hinweis:", 4},
-    {"Ein Rabatt und ein Zuschlag auf die ganze Rechnung:", 8},
-    {"Anzahlung, Rundung und Skonto:", 5},
-    {"Kennung des Kunden und abweichender Zahlungsempfänger:", 5},
-    {"Zahlungsart dieser Rechnung (sonst die der Einstellungen):", 5},
-}};
-static_assert(
-    [] {
-        std::size_t fields = 0;
-        for (const FieldGroup& group : MORE_HEADER_GROUPS) {
-            fields += group.count;
-        }
-        return fields;
-    }() == MORE_HEADER_FIELDS.size(),
-    "every further header field belongs to one group");
-
-// Further line columns (key in `line_items.columns`), under the mode rules of the basic columns.
-inline constexpr std::array<FormField, 9> MORE_LINE_COLUMNS = {{
-    {"vat_rate", "MwSt.-Satz %:"},
-    {"vat_category", "Steuerkategorie:"},
-    {"allowance_percent", "Rabatt %:"},
-    {"allowance_amount", "Rabatt-Betrag:"},
-    {"allowance_reason", "Rabatt-Grund:"},
-    {"charge_amount", "Zuschlag-Betrag:"},
-    {"charge_reason", "Zuschlag-Grund:"},
-    {"period_start", "Leistungszeitraum von:"},
-    {"period_end", "Leistungszeitraum bis:"},
-}};
-
-// The columns of several document discounts and surcharges in rows (key in
-// `allowances_charges.columns`).
-inline constexpr std::array<FormField, 7> ALLOWANCE_CHARGE_COLUMNS = {{
-    {"reason", "Grund:"},
-    {"reason_code", "Code:"},
-    {"amount", "Betrag (Rabatt negativ):"},
-    {"percent", "Prozent:"},
-    {"base", "Basisbetrag:"},
-    {"vat_rate", "MwSt.-Satz %:"},
-    {"vat_category", "Steuerkategorie:"},
-}};
 
 // The document types of the fixed `document_type` selector: code and label. The empty code
 // writes no key (a plain invoice, or the type from the workbook's cell).

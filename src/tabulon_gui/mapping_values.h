@@ -1,5 +1,6 @@
 #pragma once
 
+#include "excel_reader/mapping_form.h"
 #include "tabulon_gui/mapping_extras.h"
 #include "tabulon_gui/settings_values.h"
 
@@ -10,41 +11,6 @@
 #include <array>
 
 namespace tabulon {
-
-// The header fields of the mapping dialog, in the order of the form (key in `fields` or
-// `named_ranges`). The further fields, such as buyer_country, are MORE_HEADER_FIELDS.
-inline constexpr std::array<FormField, 19> HEADER_FIELDS = {{
-    {"invoice_number", "Rechnungsnummer:"},
-    {"invoice_date", "Rechnungsdatum:"},
-    {"due_date", "Fälligkeitsdatum:"},
-    {"delivery_date", "Lieferdatum:"},
-    {"order_reference", "Bestellreferenz:"},
-    {"payment_terms", "Zahlungsbedingungen:"},
-    {"buyer_name", "Kundenname:"},
-    {"buyer_id", "Kundennummer:"},
-    {"buyer_street", "Kunden-Straße:"},
-    {"buyer_postcode_city", "PLZ + Stadt (eine Zelle):"},
-    {"buyer_postcode", "PLZ (separat):"},
-    {"buyer_city", "Stadt (separat):"},
-    {"buyer_email", "Kunden-E-Mail:"},
-    {"leitweg_id", "Leitweg-ID (XRechnung BT-10):"},
-    {"buyer_tax_id", "Kunden USt-IdNr.:"},
-    {"net_total", "Nettobetrag:"},
-    {"vat_rate", "MwSt.-Satz %:"},
-    {"vat_amount", "MwSt.-Betrag:"},
-    {"gross_total", "Gesamtbetrag:"},
-}};
-
-// The line-item columns, in the order of the form (key in `line_items.columns`).
-inline constexpr std::array<FormField, 7> LINE_COLUMNS = {{
-    {"position", "Positions-Nr.:"},
-    {"description", "Beschreibung:"},
-    {"quantity", "Menge:"},
-    {"unit", "Einheit:"},
-    {"article_id", "Artikel-Nr.:"},
-    {"unit_price", "Einzelpreis:"},
-    {"line_total", "Gesamtpreis:"},
-}};
 
 // The tax categories of the selector: code and label. Every category the reader knows is
 // offered, because a file with one the selector lacks would be saved as "S".

@@ -26,6 +26,11 @@ QString without_blanks(const QString& text)
     return result;
 }
 
+bool is_country(std::size_t row)
+{
+    return std::string_view(SELLER_FIELDS[row].key) == "country_code";
+}
+
 }  // namespace
 
 SettingsValues SettingsValues::from_config(const YAML::Node& config, CredentialStore& credentials)
@@ -37,6 +42,9 @@ SettingsValues SettingsValues::from_config(const YAML::Node& config, CredentialS
     SettingsValues values;
     for (std::size_t i = 0; i < SELLER_FIELDS.size(); ++i) {
         values.seller[i] = read_text(seller[SELLER_FIELDS[i].key]);
+        if (is_country(i) && values.seller[i].trimmed().isEmpty()) {
+            values.seller[i] = SellerConfig().country_code;
+        }
     }
     values.output_directory = read_text(output["directory"], default_output_directory());
     values.filename_pattern = read_text(output["filename_pattern"], OutputConfig::DEFAULT_FILENAME_PATTERN);
@@ -89,9 +97,15 @@ YAML::Node SettingsValues::apply_to(const YAML::Node& config) const
     YAML::Node seller_section = section_for_update(result, "seller");
     for (std::size_t i = 0; i < SELLER_FIELDS.size(); ++i) {
         const bool is_iban = std::string_view(SELLER_FIELDS[i].key) == "iban";
-        seller_section[SELLER_FIELDS[i].key] = text_node(is_iban ? without_blanks(seller[i]) : seller[i]);
+        QString text = is_iban ? without_blanks(seller[i]) : seller[i];
+        if (is_country(i)) {
+            text = text.trimmed().toUpper();
+            if (text.isEmpty()) {
+                text = SellerConfig().country_code;
+            }
+        }
+        seller_section[SELLER_FIELDS[i].key] = text_node(text);
     }
-    seller_section["country_code"] = text_node(QStringLiteral("DE"));
 
     YAML::Node output = section_for_update(result, "output");
     output["directory"] = text_node(output_directory);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "invoice_parser/settings_form.h"
 #include "platform/credential_store.h"
 
 #include <QString>
@@ -10,28 +11,6 @@
 #include <optional>
 
 namespace tabulon {
-
-// One entry row of a settings form: its key in the file and its German label.
-struct FormField {
-    const char* key;
-    const char* label;
-};
-
-// The seller rows of the settings dialog, top to bottom. country_code, company_id and
-// contact_name are not shown.
-inline constexpr std::array<FormField, 11> SELLER_FIELDS = {{
-    {"name", "Firmenname:"},
-    {"street", "Straße:"},
-    {"postcode", "PLZ:"},
-    {"city", "Stadt:"},
-    {"tax_id", "USt-IdNr.:"},
-    {"tax_number", "Steuernummer:"},
-    {"contact_email", "E-Mail:"},
-    {"contact_phone", "Telefon:"},
-    {"iban", "IBAN:"},
-    {"bic", "BIC:"},
-    {"bank_name", "Bankname:"},
-}};
 
 // What the settings dialog shows of one config.yaml, as texts exactly as typed, and how it goes
 // back into the whole document. Kept apart from the window so the rules can be checked alone.
@@ -66,8 +45,8 @@ struct SettingsValues {
     // The port to store: 587 for an empty field; nothing when it is not a port number.
     std::optional<int> port() const;
 
-    // A copy of `config` with the dialog's keys set: the seller's shown keys and country_code
-    // "DE" (other seller keys, such as the register entry, stay as they were), the output folder with its archive, the letterhead only when given, the e-mail
+    // A copy of `config` with the dialog's keys set: the seller's shown keys (an empty country
+    // as "DE"; the further accounts and the way of paying stay as they were), the output folder with its archive, the letterhead only when given, the e-mail
     // account without smtp_password. Every other key is kept. Only for values without an
     // input_problem.
     YAML::Node apply_to(const YAML::Node& config) const;

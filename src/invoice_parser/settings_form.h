@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/form_field.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <array>
+
+namespace tabulon {
+
+// The seller rows of the settings dialog's tab "Verkäufer", top to bottom: every seller key of
+// config.yaml that the rules may ask for. The further accounts and the way of paying are kept
+// in the file only.
+inline constexpr std::array<FormField, 15> SELLER_FIELDS = {{
+    {"name", "Firmenname:"},
+    {"street", "Straße:"},
+    {"postcode", "PLZ:"},
+    {"city", "Stadt:"},
+    {"country_code", "Land (z. B. DE):"},
+    {"tax_id", "USt-IdNr.:"},
+    {"tax_number", "Steuernummer:"},
+    {"company_id", "Handelsregisternummer:"},
+    {"contact_name", "Ansprechpartner:"},
+    {"contact_phone", "Telefon:"},
+    {"contact_email", "E-Mail:"},
+    {"iban", "IBAN:"},
+    {"bic", "BIC:"},
+    {"bank_name", "Bankname:"},
+    {"creditor_id", "Gläubiger-ID (Lastschrift):"},
+}};
+
+// A key of config.yaml as the user finds it: "seller.contact_name" gives "Einstellungen ›
+// Verkäufer › Ansprechpartner". A key no dialog shows is named as the file's key.
+QString settings_field(QStringView key);
+
+}  // namespace tabulon
