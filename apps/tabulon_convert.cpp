@@ -31,6 +31,8 @@ namespace {
 constexpr int EXIT_ALL_DONE = 0;
 constexpr int EXIT_SOME_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
+// Every workbook was converted, but some invoice breaks the rules: its files lie in "Zu prüfen".
+constexpr int EXIT_SOME_INVALID = 3;
 
 void _print(std::FILE* stream, const QString& text)
 {
@@ -98,7 +100,7 @@ void _print_result(const QString& workbook, const tabulon::PipelineResult& resul
     if (json) {
         _print(stdout, QString::fromUtf8(QJsonDocument(result.to_json(workbook)).toJson(QJsonDocument::Compact)));
     } else if (result.success) {
-        _print(stdout, workbook + QStringLiteral(": ") + result.success_text());
+        _print(stdout, workbook + QStringLiteral(": ") + result.report_text());
     } else {
         _print(stdout, workbook + QStringLiteral(": Fehler bei der Erstellung:\n") + result.error_text());
     }
@@ -187,6 +189,8 @@ int main(int argc, char* argv[])
         _print_result(workbook, result, json);
         if (!result.success)
             status = EXIT_SOME_FAILED;
+        else if (!result.valid && status == EXIT_ALL_DONE)
+            status = EXIT_SOME_INVALID;
     }
     return status;
 }

@@ -1,6 +1,7 @@
 #include "cii_xml/cii_generator.h"
 
 #include "invoice_parser/payment_code.h"
+#include "invoice_parser/placeholders.h"
 #include "invoice_parser/vat_breakdown.h"
 #include "invoice_parser/unit_code.h"
 #include "invoice_parser/vat_category.h"
@@ -224,6 +225,9 @@ void add_buyer(XmlWriter& xml, xmlNodePtr agreement, const Party& buyer, bool wi
     if (_nonempty(buyer.company_id)) {
         xml.add(xml.add(party, "ram:SpecifiedLegalOrganization"), "ram:ID", buyer.company_id);
     }
+    if (_nonempty(buyer.contact)) {
+        xml.add(xml.add(party, "ram:DefinedTradeContact"), "ram:PersonName", buyer.contact);
+    }
     add_address(xml, party, buyer);
     add_electronic_address_and_tax(xml, party, buyer, PLACEHOLDER_EMAIL, with_vat_id);
 }
@@ -423,7 +427,7 @@ QByteArray generate_cii(const Invoice& invoice)
 
     xmlNodePtr agreement = xml.add(transaction, "ram:ApplicableHeaderTradeAgreement");
     xml.add(agreement, "ram:BuyerReference",
-            invoice.leitweg_id.isEmpty() ? or_if_empty(invoice.order_reference, "keine") : invoice.leitweg_id);
+            invoice.leitweg_id.isEmpty() ? or_if_empty(invoice.order_reference, PLACEHOLDER_BUYER_REFERENCE) : invoice.leitweg_id);
     const bool with_vat_ids = !has_category(invoice, u"O");
     add_seller(xml, agreement, invoice.seller, with_vat_ids);
     add_buyer(xml, agreement, invoice.buyer, with_vat_ids);
@@ -447,8 +451,10 @@ QByteArray generate_cii(const Invoice& invoice)
         // An intra-community supply names the country it was delivered to: the buyer's address.
         add_address(xml, xml.add(delivery, "ram:ShipToTradeParty"), invoice.buyer);
     }
-    add_date(xml, xml.add(delivery, "ram:ActualDeliverySupplyChainEvent"), "ram:OccurrenceDateTime",
-             invoice.delivery_date ? invoice.delivery_date : invoice.invoice_date);
+    if (invoice.delivery_date) {
+        add_date(xml, xml.add(delivery, "ram:ActualDeliverySupplyChainEvent"), "ram:OccurrenceDateTime",
+                 invoice.delivery_date);
+    }
 
     add_settlement(xml, transaction, invoice);
     return xml.serialise();

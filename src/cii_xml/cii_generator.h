@@ -18,11 +18,6 @@ inline constexpr char GUIDELINE_ID[] = "urn:cen.eu:en16931:2017";
 inline constexpr char XRECHNUNG_GUIDELINE_ID[] = "urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:xrechnung_3.0";
 inline constexpr char BUSINESS_PROCESS_ID[] = "A1";
 
-// Electronic address written for a party without e-mail, so that the mandatory address elements
-// are never empty. The UBL generator uses PLACEHOLDER_EMAIL for both parties.
-inline constexpr char PLACEHOLDER_EMAIL[] = "keine-angabe@example.com";
-inline constexpr char SELLER_PLACEHOLDER_EMAIL[] = "buchhaltung@example.com";
-
 // The invoice as UN/CEFACT Cross Industry Invoice (EN 16931 level), UTF-8 bytes. Empty fields
 // get fixed fallbacks. Raises XmlError (platform/xml_error.h) when a text holds a character
 // that XML 1.0 does not allow or the document cannot be written. Writes no log lines.

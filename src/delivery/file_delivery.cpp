@@ -182,6 +182,37 @@ DeliveredFiles FileDelivery::deliver(const QString& invoice_number,
     return delivered;
 }
 
+QString FileDelivery::review_dir() const
+{
+    return QDir(output_dir_).filePath(REVIEW_FOLDER);
+}
+
+DeliveredFiles FileDelivery::deliver_for_review(const QString& invoice_number,
+                                                const std::optional<QDate>& invoice_date,
+                                                const std::optional<QByteArray>& pdf_bytes,
+                                                const std::optional<QByteArray>& xml_bytes,
+                                                const FilenameVariables& filename_vars) const
+{
+    DeliveredFiles delivered;
+    delivered.base_name = _make_filename(filename_vars, invoice_number, invoice_date);
+    const QString folder = review_dir();
+    make_folder(folder);
+    for (const auto& [extension, bytes] : {std::pair{QStringLiteral(".pdf"), &pdf_bytes},
+                                           std::pair{QStringLiteral(".xml"), &xml_bytes}}) {
+        if (!*bytes || (*bytes)->isEmpty())
+            continue;
+        const QString path = QDir(folder).filePath(delivered.base_name + extension);
+        if (!replace_file(path, **bytes))
+            throw FileDeliveryError(QStringLiteral("„%1“ ist keine Datei und wird nicht ersetzt – bitte entfernen "
+                                                   "oder umbenennen.")
+                                        .arg(shown(path))
+                                        .toStdString());
+        qCInfo(lc_delivery).noquote() << QStringLiteral("Zur Prüfung gespeichert: %1").arg(path);
+        delivered.paths << path;
+    }
+    return delivered;
+}
+
 QString FileDelivery::_archive(const QString& path) const
 {
     const QByteArray bytes = read_all(path);

@@ -50,6 +50,20 @@ public:
                            const std::optional<QByteArray>& xml_bytes,
                            const FilenameVariables& filename_vars = {}) const;
 
+    // Stores the files of an invoice that breaks the rules in the sub-folder REVIEW_FOLDER of the
+    // output folder, for the user to look at: under the pattern's name, replacing the files an
+    // earlier run of that invoice left there (never a folder or a link), and never archived.
+    // The final name stays free for the corrected run. Throws FileDeliveryError.
+    DeliveredFiles deliver_for_review(const QString& invoice_number, const std::optional<QDate>& invoice_date,
+                                      const std::optional<QByteArray>& pdf_bytes,
+                                      const std::optional<QByteArray>& xml_bytes,
+                                      const FilenameVariables& filename_vars = {}) const;
+
+    // The folder of deliver_for_review.
+    QString review_dir() const;
+
+    static inline const QString REVIEW_FOLDER = QStringLiteral("Zu prüfen");
+
     // The base name (without extension) that deliver starts from for the same arguments,
     // already made safe (see safe_base_name).
     QString _make_filename(const FilenameVariables& filename_vars,

@@ -174,4 +174,21 @@ bool store_new_file(const QString& path, const QByteArray& bytes, const QString&
                                 .toStdString());
 }
 
+bool replace_file(const QString& path, const QByteArray& bytes)
+{
+    const QFileInfo target(path);
+    if (target.isSymLink() || target.isJunction() || (target.exists() && !target.isFile()))
+        return false;
+    const QString temporary = write_temporary(path, bytes, QString());
+    std::error_code error;
+    // Renaming replaces the name itself; a link put there meanwhile is replaced, never followed.
+    std::filesystem::rename(QFileInfo(temporary).filesystemFilePath(), QFileInfo(path).filesystemFilePath(), error);
+    if (!error)
+        return true;
+    QFile::remove(temporary);
+    throw FileDeliveryError(QStringLiteral("„%1“ konnte nicht ersetzt werden: %2")
+                                .arg(shown(path), QString::fromLocal8Bit(error.message()))
+                                .toStdString());
+}
+
 }  // namespace tabulon

@@ -21,4 +21,9 @@ NameState name_state(const QString& path, const QByteArray& bytes);
 // FileDeliveryError with a German text (full disk, no permission, ...) and leaves no file.
 bool store_new_file(const QString& path, const QByteArray& bytes, const QString& like = QString());
 
+// Stores `bytes` under `path` like store_new_file, but a regular file of that name is replaced
+// (in one step, by renaming the written temporary file over it). A folder or a link of that name
+// is never replaced: returns false. Throws FileDeliveryError as store_new_file.
+bool replace_file(const QString& path, const QByteArray& bytes);
+
 }  // namespace tabulon

@@ -2,6 +2,7 @@
 
 #include "excel_reader/cell_conversion.h"
 #include "excel_reader/line_items.h"
+#include "excel_reader/mapping_form.h"
 #include "invoice_parser/amount_text.h"
 #include "workbook/cell_address.h"
 
@@ -86,11 +87,12 @@ void add_discount(Invoice& invoice, const FieldLookup& lookup, const FieldLocati
     const std::optional<Decimal> amount =
         is_set(amount_value) ? std::optional<Decimal>(_to_decimal(amount_value).abs()) : std::nullopt;
     if (amount && discount.percentage && disagree(*amount, lines_net, *discount.percentage)) {
-        invoice.parse_warnings << QStringLiteral("Rabatt: %1 – %2 (allowance_percent) und %3 (allowance_amount) "
-                                                 "prüfen; in der eRechnung stehen %4 (%5).")
+        invoice.parse_warnings << QStringLiteral("Rabatt: %1 – %2 (%6) und %3 (%7) prüfen; in der eRechnung "
+                                                 "stehen %4 (%5).")
                                       .arg(disagreement(*amount, lines_net, *discount.percentage),
                                            location(u"allowance_percent"), location(u"allowance_amount"),
-                                           euro_text(*amount), AMOUNT_FROM_PERCENTAGE);
+                                           euro_text(*amount), AMOUNT_FROM_PERCENTAGE,
+                                           mapping_field_name(u"allowance_percent"), mapping_field_name(u"allowance_amount"));
     }
     Decimal shared;
     for (qsizetype index = 0; index < groups.size(); ++index) {

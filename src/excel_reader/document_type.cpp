@@ -1,5 +1,6 @@
 #include "excel_reader/document_type.h"
 
+#include "excel_reader/mapping_form.h"
 #include "invoice_parser/decimal.h"
 
 #include <QHash>
@@ -46,9 +47,9 @@ void _apply_document_type(Invoice& invoice, const QString& mapping_document_type
     }
     invoice.type_code = code;
     if ((code == u"381" || code == u"384") && invoice.preceding_invoice_number.isEmpty()) {
-        invoice.parse_warnings << QStringLiteral(
-            "Gutschrift oder Rechnungskorrektur ohne Nummer der ursprünglichen Rechnung – Mapping-Feld "
-            "„preceding_invoice_number“ zuordnen (BR-DE-26).");
+        invoice.parse_warnings << QStringLiteral("Gutschrift oder Rechnungskorrektur ohne Nummer der ursprünglichen "
+                                                 "Rechnung – %1 zuordnen (BR-DE-26).")
+                                      .arg(mapping_field_name(u"preceding_invoice_number"));
     }
 }
 

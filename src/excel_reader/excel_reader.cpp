@@ -6,6 +6,7 @@
 #include "excel_reader/invoice_totals.h"
 #include "excel_reader/keyword_scan.h"
 #include "excel_reader/named_ranges.h"
+#include "excel_reader/placeholder_notes.h"
 #include "platform/logging.h"
 #include "workbook/workbook.h"
 
@@ -61,6 +62,7 @@ Invoice ExcelReader::read(const QString& workbook_path, const std::optional<QStr
         }
         _apply_tax_category(invoice, mapping_.tax);
         _apply_document_type(invoice, mapping_.document_type);
+        _note_placeholders(invoice);
         invoice.notes = mapping_.notes + invoice.notes;
         invoice.source_sheet = sheet.name();
         return invoice;

@@ -1,6 +1,7 @@
 #include "excel_reader/header_fields.h"
 
 #include "excel_reader/cell_conversion.h"
+#include "excel_reader/period_text.h"
 #include "invoice_parser/payment_code.h"
 
 #include <QRegularExpression>
@@ -79,6 +80,29 @@ void read_payment_fields(Invoice& invoice, const FieldLookup& lookup, const Fiel
                                                      "letzten 4 bis 6 Ziffern der Karte eintragen.")
                                           .arg(location(u"card_number"), QString::number(FEWEST_CARD_DIGITS));
         }
+    }
+}
+
+// A period written whole into one cell fills the ends that their own cells leave open.
+void read_period_cell(Invoice& invoice, const FieldLookup& lookup, const FieldLocation& location)
+{
+    const CellValue cell = lookup(u"period");
+    if (!is_set(cell)) {
+        return;
+    }
+    const std::optional<PeriodRange> period = _to_period(cell);
+    if (!period) {
+        invoice.parse_warnings << QStringLiteral("Leistungszeitraum in %1 (%2) ist nicht lesbar – die eRechnung nennt "
+                                                 "keinen; bitte z. B. „03.11.2025 – 07.11.2025“ oder „November 2025“ "
+                                                 "eintragen.")
+                                      .arg(location(u"period"), printed_form(cell));
+        return;
+    }
+    if (!invoice.period_start) {
+        invoice.period_start = period->start;
+    }
+    if (!invoice.period_end) {
+        invoice.period_end = period->end;
     }
 }
 
@@ -167,9 +191,6 @@ bool fill_header_fields(Invoice& invoice, const FieldLookup& lookup, const Field
     invoice.preceding_invoice_date = date(u"preceding_invoice_date");
     invoice.invoice_date = date(u"invoice_date");
     invoice.delivery_date = date(u"delivery_date");
-    if (!invoice.delivery_date) {
-        invoice.delivery_date = invoice.invoice_date;
-    }
     invoice.due_date = date(u"due_date");
     invoice.order_reference = text(u"order_reference");
     invoice.leitweg_id = text(u"leitweg_id");
@@ -178,6 +199,7 @@ bool fill_header_fields(Invoice& invoice, const FieldLookup& lookup, const Field
     invoice.buyer_accounting_reference = text(u"buyer_accounting_reference");
     invoice.period_start = date(u"period_start");
     invoice.period_end = date(u"period_end");
+    read_period_cell(invoice, lookup, location);
     const QString note = text(u"note");
     if (!note.isEmpty()) {
         invoice.notes.append({note, text(u"note_subject_code")});
@@ -202,6 +224,7 @@ bool fill_header_fields(Invoice& invoice, const FieldLookup& lookup, const Field
 
     invoice.buyer.name = text(u"buyer_name");
     invoice.buyer.street = text(u"buyer_street");
+    invoice.buyer.contact = text(u"buyer_contact");
     invoice.buyer.email = text(u"buyer_email");
     invoice.buyer.tax_id = text(u"buyer_tax_id");
     const QString country = text(u"buyer_country");

@@ -25,7 +25,8 @@ QString unreadable_date_note(QStringView field_key, const QString& location, con
 void _fill_seller(Invoice& invoice, const SellerConfig& seller);
 
 // Fills the header fields in the order the fixed-cell and named-range modes share: number and
-// dates, references, buyer (with `buyer_id`, `buyer_identifier` and
+// dates, references, the service period (its ends, or `period` whole in one cell; one that cannot
+// be read gets a note), buyer (with `buyer_contact`, `buyer_id`, `buyer_identifier` and
 // `buyer_identifier_scheme`), payee (`payee_name`,
 // `payee_id`, `payee_company_id`), the payment fields (`payment_means_code` over the configured
 // one, `mandate_reference`, `debited_account`, `card_number` cut to its last digits, `card_holder`;

@@ -55,7 +55,7 @@ inline constexpr std::array<FormField, 7> LINE_COLUMNS = {{
 
 // Header fields, in the order of the form (key in `fields` or `named_ranges`, like the basic
 // header fields, and under the same mode rules).
-inline constexpr std::array<FormField, 34> MORE_HEADER_FIELDS = {{
+inline constexpr std::array<FormField, 36> MORE_HEADER_FIELDS = {{
     {"document_type", "Rechnungsart (z. B. 381, Gutschrift):"},
     {"preceding_invoice_number", "Bezug: Rechnungsnummer:"},
     {"preceding_invoice_date", "Bezug: Rechnungsdatum:"},
@@ -63,6 +63,8 @@ inline constexpr std::array<FormField, 34> MORE_HEADER_FIELDS = {{
     {"project_reference", "Projektnummer:"},
     {"buyer_accounting_reference", "Buchungskonto des Kunden:"},
     {"buyer_country", "Kunden-Land (z. B. AT):"},
+    {"buyer_contact", "z. Hd. (Ansprechpartner des Kunden):"},
+    {"period", "Leistungszeitraum (eine Zelle, z. B. November 2025):"},
     {"period_start", "Leistungszeitraum von:"},
     {"period_end", "Leistungszeitraum bis:"},
     {"note", "Hinweis-Text:"},
@@ -98,8 +100,8 @@ struct FieldGroup {
     std::size_t count;
 };
 inline constexpr std::array<FieldGroup, 6> MORE_HEADER_GROUPS = {{
-    {"Rechnungsart, Bezüge und Kunde:", 7},
-    {"Leistungszeitraum und Hinweis:", 4},
+    {"Rechnungsart, Bezüge und Kunde:", 8},
+    {"Leistungszeitraum und Hinweis:", 5},
     {"Ein Rabatt und ein Zuschlag auf die ganze Rechnung:", 8},
     {"Anzahlung, Rundung und Skonto:", 5},
     {"Kennung des Kunden und abweichender Zahlungsempfänger:", 5},

@@ -1,5 +1,6 @@
 #include "pipeline/tabulon_pipeline.h"
 
+#include "excel_reader/mapping_form.h"
 #include "platform/keychain_credential_store.h"
 #include "platform/logging.h"
 #include "platform/smtp_credentials.h"
@@ -183,8 +184,9 @@ PipelineResult TabulonPipeline::process(const QString& workbook_path, const Prog
         result.error = QStringLiteral("Excel konnte nicht gelesen werden:\n") + QString::fromUtf8(error.what());
         return result;
     }
-    result.warnings = invoice.parse_warnings;
-    result.warnings << rule_check_.notes(invoice, written_syntaxes());
+    RuleVerdict verdict = rule_check_.verdict(invoice, written_syntaxes());
+    result.errors = verdict.errors;
+    result.warnings = verdict.hints;
 
     _report(progress, QStringLiteral("XRechnung XML erzeugen …"), 30);
     QByteArray ubl;
@@ -202,7 +204,9 @@ PipelineResult TabulonPipeline::process(const QString& workbook_path, const Prog
         if (!validation.valid) {
             qCWarning(lc_pipeline).noquote()
                 << QStringLiteral("Validierungsprobleme: %1").arg(validation.errors.join(QStringLiteral("; ")));
-            result.warnings << validation.errors;
+            // What the validator rejects makes the XML file invalid; a run without that file
+            // hands the same invoice over as CII, so the finding holds there too.
+            result.errors << validation.errors;
         }
     } catch (const std::exception& error) {
         qCWarning(lc_pipeline).noquote()
@@ -211,6 +215,7 @@ PipelineResult TabulonPipeline::process(const QString& workbook_path, const Prog
                                           "erstellt; Validator unter Einstellungen prüfen.")
                                .arg(QString::fromUtf8(error.what()));
     }
+    result.valid = result.errors.isEmpty();
 
     std::optional<QByteArray> pdf;
     if (zugferd_enabled_) {
@@ -237,8 +242,15 @@ PipelineResult TabulonPipeline::process(const QString& workbook_path, const Prog
     _report(progress, QStringLiteral("Dateien speichern …"), 80);
     DeliveredFiles delivered;
     try {
-        delivered = file_delivery_->deliver(invoice.invoice_number, invoice.invoice_date, pdf, xml,
-                                            _invoice_filename_vars(invoice));
+        const FilenameVariables variables = _invoice_filename_vars(invoice);
+        if (result.valid) {
+            delivered = file_delivery_->deliver(invoice.invoice_number, invoice.invoice_date, pdf, xml, variables);
+        } else {
+            qCWarning(lc_pipeline).noquote()
+                << QStringLiteral("Rechnung nicht gültig – nur zur Prüfung gespeichert, nicht archiviert.");
+            delivered = file_delivery_->deliver_for_review(invoice.invoice_number, invoice.invoice_date, pdf, xml,
+                                                           variables);
+        }
         for (const QString& path : delivered.paths) {
             if (path.endsWith(QStringLiteral(".pdf")))
                 result.pdf_path = path;
@@ -252,26 +264,43 @@ PipelineResult TabulonPipeline::process(const QString& workbook_path, const Prog
     }
     result.warnings << delivered.notes;
 
-    if (config_.email.enabled && email_) {
-        _report(progress, QStringLiteral("E-Mail senden …"), 92);
-        const QString recipient = invoice.buyer.email.isEmpty() ? config_.email.to_addr : invoice.buyer.email;
-        if (recipient.isEmpty()) {
-            qCWarning(lc_pipeline).noquote() << QStringLiteral("Kein E-Mail-Empfänger – Versand übersprungen.");
-        } else {
-            email_->set_recipient(recipient);
-            const QString date_text =
-                invoice.invoice_date ? invoice.invoice_date->toString(QStringLiteral("dd.MM.yyyy")) : QString();
-            // The attachments carry the names the files were saved under, "_2" included.
-            if (!email_->deliver(invoice.invoice_number, date_text, pdf, xml, delivered.base_name))
-                result.warnings << QStringLiteral("E-Mail-Versand fehlgeschlagen – Rechnung wurde lokal gespeichert. "
-                                                  "Grund: %1")
-                                       .arg(email_->failure());
-        }
+    if (config_.email.enabled) {
+        result.email_problem = _send(invoice, pdf, xml, delivered.base_name, result.valid, progress);
     }
 
     _report(progress, QStringLiteral("Fertig!"), 100);
     result.success = true;
     return result;
+}
+
+std::optional<QString> TabulonPipeline::_send(const Invoice& invoice, const std::optional<QByteArray>& pdf,
+                                               const std::optional<QByteArray>& xml, const QString& base_name,
+                                               bool valid, const ProgressCallback& progress)
+{
+    if (!email_) {
+        return QStringLiteral("Kein SMTP-Server eingetragen – unter %1 eintragen.")
+            .arg(QStringLiteral("Einstellungen › E-Mail › SMTP-Server"));
+    }
+    _report(progress, QStringLiteral("E-Mail senden …"), 92);
+    if (!valid) {
+        qCWarning(lc_pipeline).noquote() << QStringLiteral("Rechnung nicht gültig – kein E-Mail-Versand.");
+        return QStringLiteral("Die Rechnung ist nicht gültig und wird erst nach der Korrektur versendet.");
+    }
+    const QString recipient = invoice.buyer.email.isEmpty() ? config_.email.to_addr : invoice.buyer.email;
+    if (recipient.isEmpty()) {
+        qCWarning(lc_pipeline).noquote() << QStringLiteral("Kein E-Mail-Empfänger – Versand übersprungen.");
+        return QStringLiteral("Kein Empfänger – die E-Mail-Adresse des Kunden fehlt (%1).")
+            .arg(mapping_field_name(u"buyer_email"));
+    }
+    email_->set_recipient(recipient);
+    const QString date_text =
+        invoice.invoice_date ? invoice.invoice_date->toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    // The attachments carry the names the files were saved under, "_2" included.
+    if (!email_->deliver(invoice.invoice_number, date_text, pdf, xml, base_name)) {
+        return QStringLiteral("E-Mail-Versand fehlgeschlagen – Rechnung wurde lokal gespeichert. Grund: %1")
+            .arg(email_->failure());
+    }
+    return std::nullopt;
 }
 
 }  // namespace tabulon

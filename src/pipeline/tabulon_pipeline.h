@@ -67,6 +67,10 @@ private:
     static std::unique_ptr<EmailDelivery> _make_email(const EmailConfig& settings,
                                                       const PipelineOptions& options);
     void _report(const ProgressCallback& progress, const QString& step, int percent) const;
+    // Sends the saved files when the invoice is valid; gives back why no e-mail went out.
+    std::optional<QString> _send(const Invoice& invoice, const std::optional<QByteArray>& pdf,
+                                 const std::optional<QByteArray>& xml, const QString& base_name, bool valid,
+                                 const ProgressCallback& progress);
     // The syntaxes written by this run, the ones the rule check holds the invoice against.
     InvoiceSyntaxes written_syntaxes() const;
 

@@ -20,13 +20,24 @@ Q_DECLARE_FLAGS(InvoiceSyntaxes, InvoiceSyntax)
 Q_DECLARE_OPERATORS_FOR_FLAGS(InvoiceSyntaxes)
 
 // One thing the official rules would reject, or that the generators would paper over with a
-// placeholder: a German text for a bookkeeper and the rule ids it stands for.
+// placeholder: a German text for a bookkeeper and the rule ids (or business terms) it stands for.
 struct RuleFinding {
     QString text;
     QStringList rule_ids;
 
     // "Regelprüfung: <text> (<ids>)".
     QString note() const;
+
+    // Whether the official rules reject a file with this finding. The rules the official
+    // validation only warns about, and findings named by a business term (a placeholder, a
+    // suspicious value), are hints: the invoice stays valid.
+    bool is_error() const;
+};
+
+// The notes of a run, sorted: what makes the invoice invalid, and what the user should look at.
+struct RuleVerdict {
+    QStringList errors;
+    QStringList hints;
 };
 
 // What a rule sees: the invoice about to be written, where its values came from, and the
@@ -54,6 +65,10 @@ public:
     // The notes for the result's warnings: findings whose rule ids a reader warning already
     // names are left out, so no problem is told twice.
     QStringList notes(const Invoice& invoice, InvoiceSyntaxes syntaxes) const;
+
+    // The reader's warnings and the findings, sorted into errors and hints. A reader warning
+    // that names the rule of an error finding is that error, told in the reader's words.
+    RuleVerdict verdict(const Invoice& invoice, InvoiceSyntaxes syntaxes) const;
 
 private:
     FieldSources sources_;

@@ -303,7 +303,10 @@ void App::_on_done(const PipelineResult& result)
     running_ = false;
     create_button_->setEnabled(true);
     if (result.success) {
-        seams_.message_boxes.information(this, QStringLiteral("Erfolg"), result.success_text());
+        if (result.is_plain_success())
+            seams_.message_boxes.information(this, result.report_title(), result.report_text());
+        else
+            seams_.message_boxes.warning(this, result.report_title(), result.report_text());
         if (options_->open_after_box()->isChecked())
             _open_folder(workbook_->output_field()->text());
     } else {

@@ -2,6 +2,7 @@
 
 #include "cii_xml/cii_generator.h"
 #include "invoice_parser/payment_code.h"
+#include "invoice_parser/placeholders.h"
 #include "invoice_parser/vat_breakdown.h"
 #include "invoice_parser/unit_code.h"
 #include "invoice_parser/vat_category.h"
@@ -206,7 +207,7 @@ QByteArray XRechnungGenerator::generate(const Invoice& invoice) const
         xml.add(root, "cbc:AccountingCost", invoice.buyer_accounting_reference);
     }
     xml.add(root, "cbc:BuyerReference",
-            invoice.leitweg_id.isEmpty() ? or_if_empty(invoice.order_reference, "keine") : invoice.leitweg_id);
+            invoice.leitweg_id.isEmpty() ? or_if_empty(invoice.order_reference, PLACEHOLDER_BUYER_REFERENCE) : invoice.leitweg_id);
     add_period(xml, root, invoice.period_start, invoice.period_end);
     if (!invoice.order_reference.isEmpty()) {
         xml.add(xml.add(root, "cac:OrderReference"), "cbc:ID", invoice.order_reference);
@@ -238,8 +239,9 @@ QByteArray XRechnungGenerator::generate(const Invoice& invoice) const
         is_direct_debit(invoice.payment_means.code) ? invoice.payment_means.creditor_id.trimmed() : QString();
     const bool payee = !invoice.payee.name.trimmed().isEmpty();
     _build_party(xml, xml.add(root, "cac:AccountingSupplierParty"), invoice.seller, with_vat_ids,
-                 payee ? QString() : creditor_id);
-    _build_party(xml, xml.add(root, "cac:AccountingCustomerParty"), invoice.buyer, with_vat_ids, QString());
+                 payee ? QString() : creditor_id, SELLER_PLACEHOLDER_EMAIL);
+    _build_party(xml, xml.add(root, "cac:AccountingCustomerParty"), invoice.buyer, with_vat_ids, QString(),
+                 PLACEHOLDER_EMAIL);
     if (payee) {
         _build_payee(xml, root, invoice.payee, creditor_id);
     }
@@ -291,13 +293,16 @@ void XRechnungGenerator::_build_address(XmlWriter& xml, Node address, const Part
 }
 
 void XRechnungGenerator::_build_party(XmlWriter& xml, Node wrapper, const Party& party, bool with_vat_id,
-                                      const QString& creditor_id)
+                                      const QString& creditor_id, const char* placeholder_email)
 {
     xmlNodePtr node = xml.add(wrapper, "cac:Party");
-    xml.set_attribute(xml.add(node, "cbc:EndpointID", or_if_empty(party.email, PLACEHOLDER_EMAIL)), "schemeID",
+    xml.set_attribute(xml.add(node, "cbc:EndpointID", or_if_empty(party.email, placeholder_email)), "schemeID",
                       QStringLiteral("EM"));
-    // The customer number (`id`) stays out: it is the seller's number, not the buyer's own.
-    add_party_identification(xml, node, party.identifier, party.identifier_scheme);
+    // The syntax allows the buyer one identifier: its own (a GLN with its scheme) where it has
+    // one, else the customer number, as the CII names it.
+    const bool own_identifier = !party.identifier.trimmed().isEmpty();
+    add_party_identification(xml, node, own_identifier ? party.identifier : party.id,
+                             own_identifier ? party.identifier_scheme : QString());
     add_party_identification(xml, node, creditor_id, QStringLiteral("SEPA"));
     xml.add(xml.add(node, "cac:PartyName"), "cbc:Name", or_if_empty(party.name, "Unbekannt"));
 

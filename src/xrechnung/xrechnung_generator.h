@@ -39,9 +39,10 @@ private:
 
     static void _build_address(XmlWriter& xml, Node address, const Party& party);
     // `with_vat_id` false leaves out the party's VAT identifier; a `creditor_id` is written as the
-    // party's SEPA identifier.
+    // party's SEPA identifier; `placeholder_email` is the electronic address of a party without
+    // e-mail address.
     static void _build_party(XmlWriter& xml, Node wrapper, const Party& party, bool with_vat_id,
-                             const QString& creditor_id);
+                             const QString& creditor_id, const char* placeholder_email);
     // The party paid instead of the seller, with the creditor id of a direct debit.
     static void _build_payee(XmlWriter& xml, Node root, const Payee& payee, const QString& creditor_id);
     // One payment means per account of a credit transfer (none without an account, unless the due

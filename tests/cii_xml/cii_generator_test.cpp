@@ -1,6 +1,7 @@
 #include "cii_xml/cii_generator.h"
 #include "field_cases.h"
 #include "invoice_fixtures.h"
+#include "invoice_parser/placeholders.h"
 #include "platform/xml_error.h"
 #include "xml_query.h"
 
@@ -168,10 +169,12 @@ TEST(CiiGenerator, FallbacksAndOptionalElements)
          "(//ram:SpecifiedTradeProduct/ram:Name)[1]", QString(150, 'x')},
         {"blank IBAN writes no payment means", [](Invoice& i) { i.iban = " "; },
          "//ram:SpecifiedTradeSettlementPaymentMeans", "<0 nodes>"},
-        {"no delivery date: invoice date", [](Invoice& i) { i.delivery_date.reset(); },
-         "//ram:OccurrenceDateTime/udt:DateTimeString", "20250301"},
-        {"no dates at all: today", [](Invoice& i) { i.delivery_date.reset(); i.invoice_date.reset(); },
-         "//ram:OccurrenceDateTime/udt:DateTimeString", today},
+        // The reader settles the delivery date (and notes it when it takes the invoice date); the
+        // file states what the invoice holds, as the UBL does.
+        {"no delivery date: none written", [](Invoice& i) { i.delivery_date.reset(); },
+         "//ram:ActualDeliverySupplyChainEvent", "<0 nodes>"},
+        {"buyer contact", [](Invoice& i) { i.buyer.contact = "Frau Berg"; },
+         "//ram:BuyerTradeParty/ram:DefinedTradeContact/ram:PersonName", "Frau Berg"},
         {"no invoice date: issued today", [](Invoice& i) { i.invoice_date.reset(); },
          "//ram:IssueDateTime/udt:DateTimeString", today},
         {"due date without terms", [](Invoice& i) { i.payment_terms.clear(); },

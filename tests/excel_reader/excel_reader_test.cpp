@@ -104,6 +104,17 @@ line_items:
     line_total: G
 )";
 
+// The notes of a read without those about placeholders, which have a test of their own.
+QStringList reading_notes(const Invoice& invoice)
+{
+    QStringList notes = invoice.parse_warnings;
+    notes.removeIf([](const QString& note) {
+        return note.contains(QStringLiteral("in der eRechnung steht „"))
+               || note.contains(QStringLiteral("in der eRechnung steht das Rechnungsdatum"));
+    });
+    return notes;
+}
+
 class ExcelReaderTest : public ::testing::Test
 {
 protected:
@@ -188,7 +199,7 @@ TEST_F(ExcelReaderTest, FixedCellsReadEveryFieldAndTheLinesUpToTheFirstEmptyRow)
     EXPECT_EQ(invoice.gross_total.to_string(), QStringLiteral("261.76"));
     EXPECT_EQ(invoice.vat_category, QStringLiteral("S"));
     // The workbook gives no VAT amount: the computed one is named, with its figures.
-    EXPECT_EQ(invoice.parse_warnings,
+    EXPECT_EQ(reading_notes(invoice),
               QStringList{QStringLiteral("USt-Betrag nicht in Excel gefunden – berechnet als 19 % von 219,97 € = 41,79 €.")});
     EXPECT_EQ(log.lines(), QStringList{QStringLiteral("INFO: Lese Excel: rechnung.xlsx  (Blatt: Rechnung)")});
 }
@@ -625,7 +636,7 @@ TEST_F(ExcelReaderTest, UnreadableDatesAreNamedWithTheirCellAndContent)
                                               "delivery_date: B4, due_date: B5, gross_total: B6, vat_rate: B7}"),
                                       seller())
                               .read(file);
-    EXPECT_EQ(fixed.parse_warnings,
+    EXPECT_EQ(reading_notes(fixed),
               (QStringList{
                   QStringLiteral("Rechnungsdatum fehlt – Zell-Mapping prüfen"),
                   QStringLiteral("Datum in Zelle B2 ('31.02.2025') ist nicht lesbar – in der eRechnung stünde das "
@@ -654,7 +665,7 @@ TEST_F(ExcelReaderTest, EmptyTextNextToALabelEndsTheSearch)
         .text("B5", "R-5");
     const Invoice invoice = ExcelReader(mapping("mode: keyword_scan"), seller()).read(book.save());
     EXPECT_EQ(invoice.invoice_number, QString());
-    EXPECT_EQ(invoice.parse_warnings, (QStringList{
+    EXPECT_EQ(reading_notes(invoice), (QStringList{
                                           QStringLiteral("Rechnungsnummer fehlt – Zell-Mapping prüfen"),
                                           QStringLiteral("Rechnungsdatum fehlt – Zell-Mapping prüfen"),
                                           QStringLiteral("Kundenname fehlt – Zell-Mapping prüfen"),
@@ -679,7 +690,7 @@ TEST_F(ExcelReaderTest, ReverseChargeWithoutBuyerVatIdWarnsAfterTheChecks)
     EXPECT_EQ(invoice.line_items[0].vat_rate.to_string(), QStringLiteral("0"));
     EXPECT_EQ(invoice.vat_exemption_code, QStringLiteral("VATEX-EU-AE"));
     // The gross-total check saw 119.00, before the category set it to the net total.
-    EXPECT_EQ(invoice.parse_warnings,
+    EXPECT_EQ(reading_notes(invoice),
               (QStringList{
                   QStringLiteral("Rechnungsnummer fehlt – Zell-Mapping prüfen"),
                   QStringLiteral("Rechnungsdatum fehlt – Zell-Mapping prüfen"),
@@ -878,8 +889,9 @@ line_items:
     EXPECT_TRUE(notes_about_discounts(header(0.0333, 3.33)).isEmpty());
     EXPECT_EQ(notes_about_discounts(header(3, -5)),
               QStringList{QStringLiteral("Rabatt: 3 % von 100,00 € sind 3,00 €, in Excel stehen 5,00 € – Zelle E1 "
-                                         "(allowance_percent) und Zelle E2 (allowance_amount) prüfen; in der eRechnung "
-                                         "stehen 5,00 € (PEPPOL-EN16931-R040).")});
+                                         "(Mapping › Weitere Angaben › Rabatt %) und Zelle E2 (Mapping › Weitere "
+                                         "Angaben › Rabatt-Betrag) prüfen; in der eRechnung stehen 5,00 € "
+                                         "(PEPPOL-EN16931-R040).")});
 
     XlsxBuilder rows(path("zeilen.xlsx"));
     rows.sheet("Rechnung").text("H1", "Leistung").number("I1", 200);
@@ -931,7 +943,7 @@ fields: {invoice_number: B1, invoice_date: B2, buyer_name: B3}
 line_items: {start_row: 5, columns: {description: A, line_total: B, vat_rate: C}}
 )"),
                                  seller());
-        EXPECT_EQ(reader.read(book.save()).parse_warnings, c.notes);
+        EXPECT_EQ(reading_notes(reader.read(book.save())), c.notes);
     }
     // The same with the rate of a single line missing: then 19 % was assumed for it.
     XlsxBuilder book(path("ohne.xlsx"));
@@ -993,11 +1005,79 @@ fields: {invoice_number: B1, invoice_date: B2, buyer_name: B3, payment_means_cod
         const Invoice invoice = reader.read(book.save());
         EXPECT_EQ(invoice.payment_means.code, QString::fromUtf8(c.want_code));
         EXPECT_EQ(invoice.payment_means.card_number, QString::fromUtf8(c.want_card));
-        QStringList notes = invoice.parse_warnings;
+        QStringList notes = reading_notes(invoice);
         notes.removeIf([](const QString& note) { return note.contains(QStringLiteral("nicht in Excel gefunden")); });
         EXPECT_EQ(notes, c.notes);
         EXPECT_EQ(invoice.iban, QStringLiteral("DE02120300000000202051"));
         ASSERT_EQ(invoice.further_accounts.size(), 1);
         EXPECT_EQ(invoice.further_accounts[0].bank, QStringLiteral("Postbank"));
+    }
+}
+
+// A service period typed whole into one cell fills the period; what cannot be read is named with
+// its cell, and the invoice then states no period.
+TEST_F(ExcelReaderTest, PeriodWrittenInOneCell)
+{
+    struct Case {
+        const char* text;
+        std::optional<QDate> start;
+        std::optional<QDate> end;
+    };
+    const Case cases[] = {
+        {"03.11.2025 – 07.11.2025", QDate(2025, 11, 3), QDate(2025, 11, 7)},
+        {"03.11.–07.11.2025", QDate(2025, 11, 3), QDate(2025, 11, 7)},
+        {"03.11.2025 bis 07.11.2025", QDate(2025, 11, 3), QDate(2025, 11, 7)},
+        {"2025-11-03 - 2025-11-07", QDate(2025, 11, 3), QDate(2025, 11, 7)},
+        {"November 2025", QDate(2025, 11, 1), QDate(2025, 11, 30)},
+        {"Leistungszeitraum: Feb. 2024", QDate(2024, 2, 1), QDate(2024, 2, 29)},
+        {"11/2025", QDate(2025, 11, 1), QDate(2025, 11, 30)},
+        {"07.11.2025 – 03.11.2025", std::nullopt, std::nullopt},
+        {"irgendwann im Herbst", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        XlsxBuilder book(path("zeitraum.xlsx"));
+        book.sheet("Rechnung").text("A1", "R-1").date("A2", QDate(2025, 11, 10)).text("A3", c.text).text("A4", "z. Hd. Frau Berg");
+        const Invoice invoice =
+            ExcelReader(mapping("mode: fixed_cells\nfields:\n  invoice_number: A1\n  invoice_date: A2\n"
+                                "  period: A3\n  buyer_contact: A4\n"),
+                        seller())
+                .read(book.save());
+        EXPECT_EQ(invoice.period_start, c.start);
+        EXPECT_EQ(invoice.period_end, c.end);
+        EXPECT_EQ(invoice.buyer.contact, QStringLiteral("z. Hd. Frau Berg"));
+        const QStringList unreadable = invoice.parse_warnings.filter(QStringLiteral("Leistungszeitraum in Zelle A3"));
+        EXPECT_EQ(unreadable.size(), c.start ? 0 : 1);
+        // With a period the service time is stated: no delivery date is made up.
+        EXPECT_EQ(invoice.delivery_date, c.start ? std::nullopt : std::optional<QDate>(QDate(2025, 11, 10)));
+    }
+}
+
+// Where the files must state a value that nobody gave, they carry a placeholder, and the reader
+// says so, naming the field that supplies the real value.
+TEST_F(ExcelReaderTest, EveryPlaceholderIsNamedWithItsField)
+{
+    XlsxBuilder book(path("platzhalter.xlsx"));
+    book.sheet("Rechnung").text("A1", "R-1").date("A2", QDate(2025, 11, 10));
+    SellerConfig without_mail = seller();
+    without_mail.contact_email.clear();
+    const Invoice invoice =
+        ExcelReader(mapping("mode: fixed_cells\nfields:\n  invoice_number: A1\n  invoice_date: A2\n"), without_mail)
+            .read(book.save());
+    EXPECT_EQ(invoice.delivery_date, QDate(2025, 11, 10));
+    const QStringList expected{
+        QStringLiteral("Kein Lieferdatum angegeben – in der eRechnung steht das Rechnungsdatum (10.11.2025) als Liefer- "
+                       "und Leistungsdatum; Mapping › Lieferdatum oder den Leistungszeitraum zuordnen, wenn die "
+                       "Leistung zu einer anderen Zeit erbracht wurde (BT-72)"),
+        QStringLiteral("Keine E-Mail-Adresse des Kunden – in der eRechnung steht „keine-angabe@example.com“ als seine "
+                       "elektronische Adresse; Mapping › Kunden-E-Mail zuordnen (BT-49)"),
+        QStringLiteral("Weder Leitweg-ID noch Bestellreferenz – in der eRechnung steht „keine“ als Käuferreferenz; für "
+                       "öffentliche Auftraggeber Mapping › Leitweg-ID zuordnen, sonst Mapping › Bestellreferenz (BT-10)"),
+        QStringLiteral("Keine E-Mail-Adresse des Verkäufers – in der eRechnung steht „buchhaltung@example.com“ als seine "
+                       "elektronische Adresse; unter Einstellungen › Verkäufer › E-Mail eintragen (BT-34)"),
+    };
+    for (const QString& note : expected) {
+        EXPECT_TRUE(invoice.parse_warnings.contains(note)) << note.toStdString() << "\n in: "
+                                                           << invoice.parse_warnings.join(u'\n').toStdString();
     }
 }

@@ -63,6 +63,7 @@ fields:
   buyer_postcode: B5
   buyer_city: B6
   buyer_email: B7
+  payment_terms: B8
 line_items:
   start_row: 10
   columns:
@@ -90,6 +91,7 @@ void write_invoice_workbook(const QString& path, const QString& buyer_email, con
     worksheet_write_string(sheet, 5, 1, "Dresden", nullptr);
     if (!buyer_email.isEmpty())
         worksheet_write_string(sheet, 6, 1, buyer_email.toUtf8().constData(), nullptr);
+    worksheet_write_string(sheet, 7, 1, "Zahlbar innerhalb von 14 Tagen ohne Abzug.", nullptr);
     const char* headers[] = {"Pos", "Beschreibung", "Menge", "Einheit", "Preis", "Gesamt"};
     for (lxw_col_t column = 0; column < 6; ++column)
         worksheet_write_string(sheet, 8, column, headers[column], nullptr);

@@ -33,7 +33,7 @@ private:
 QString fixed_cell_mapping();
 
 // A small invoice workbook, sheet "Rechnung": number in B1, date in B2, buyer in B3 to B7
-// (name, street, postcode, city, e-mail), lines from row 10 (A position, B description,
+// (name, street, postcode, city, e-mail), payment terms in B8, lines from row 10 (A position, B description,
 // C quantity, D unit, E price, F total as a formula with its value).
 void write_invoice_workbook(const QString& path, const QString& buyer_email = QStringLiteral("einkauf@kunde.example"),
                             const QString& invoice_number = QStringLiteral("RE-2025-0007"));

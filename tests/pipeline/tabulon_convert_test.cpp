@@ -77,10 +77,12 @@ TEST(TabulonConvert, JsonGivesOneObjectPerWorkbookAndExitOneWhenAnyFailed)
     ASSERT_EQ(lines.size(), 2) << run.out.toStdString();
 
     const QJsonObject first = QJsonDocument::fromJson(lines[0].toUtf8()).object();
-    const QStringList keys{"error", "pdf_path", "success", "warnings", "workbook", "xml_path"};
+    const QStringList keys{"email_problem", "error", "errors", "pdf_path", "success", "valid", "warnings", "workbook", "xml_path"};
     EXPECT_EQ(first.keys(), keys);
     EXPECT_EQ(first["workbook"].toString(), good);
     EXPECT_TRUE(first["success"].toBool());
+    EXPECT_TRUE(first["valid"].toBool()) << lines[0].toStdString();
+    EXPECT_EQ(first["errors"].toArray(), QJsonArray());
     EXPECT_TRUE(first["error"].isNull());
     EXPECT_EQ(read_all(first["pdf_path"].toString()).left(5), "%PDF-");
     EXPECT_TRUE(QFile::exists(first["xml_path"].toString()));
@@ -97,6 +99,32 @@ TEST(TabulonConvert, JsonGivesOneObjectPerWorkbookAndExitOneWhenAnyFailed)
     EXPECT_TRUE(run.err.contains(QStringLiteral("INFO:pipeline:[ 10%] Excel-Datei lesen …\n")));
     EXPECT_TRUE(run.err.contains(QStringLiteral("INFO:pipeline:[100%] Fertig!\n")));
     EXPECT_TRUE(run.err.contains(QStringLiteral("ERROR:pipeline:Excel-Lesefehler")));
+}
+
+// Files written but not valid: exit 3, the errors in the JSON; a failure elsewhere still wins.
+TEST(TabulonConvert, InvalidInvoiceExitsThreeWithItsErrors)
+{
+    CompanyFiles company;
+    company.write_mapping(tabulon::test::fixed_cell_mapping());
+    QFile config(company.config_path());
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(QStringLiteral("output:\n  directory: '%1'\n  archive_directory: '%2'\n")
+                     .arg(company.output_dir(), company.archive_dir())
+                     .toUtf8());
+    config.close();
+    const QString workbook = company.path(QStringLiteral("rechnung.xlsx"));
+    tabulon::test::write_invoice_workbook(workbook);
+    const QStringList files{"--config", company.config_path(), "--mapping", company.mapping_path()};
+
+    const ConvertRun run = run_convert(QStringList{"--json"} + files + QStringList{workbook});
+    EXPECT_EQ(run.exit_code, 3) << run.err.toStdString();
+    const QJsonObject result = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    EXPECT_TRUE(result["success"].toBool());
+    EXPECT_FALSE(result["valid"].toBool());
+    EXPECT_FALSE(result["errors"].toArray().isEmpty());
+    EXPECT_TRUE(result["pdf_path"].toString().contains(QStringLiteral("/Zu prüfen/")));
+
+    EXPECT_EQ(run_convert(files + QStringList{workbook, company.path(QStringLiteral("fehlt.xlsx"))}).exit_code, 1);
 }
 
 // Qt orders its fonts by a hash seeded per process; nothing of that order may reach the file. With

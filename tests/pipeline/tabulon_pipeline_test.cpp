@@ -349,6 +349,63 @@ TEST(TabulonPipeline, ValidatorProblemsFollowReaderWarningsAndNeverStopTheRun)
     }
 }
 
+// An invoice the official rules would reject is written for the user to look at, but it never
+// takes the final name, never reaches the write-once archive and is never sent; the corrected
+// run then gets the final name, not "_2".
+TEST(TabulonPipeline, InvalidInvoiceIsKeptForReviewNotArchivedNorSent)
+{
+    CompanyFiles company;
+    company.write_mapping(test::fixed_cell_mapping());
+    const QString workbook = workbook_in(company);
+    // A company set up without seller data; e-mail on, with a server that is never reached.
+    QFile config(company.config_path());
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(QStringLiteral("output:\n  directory: '%1'\n  archive_directory: '%2'\n"
+                                "  filename_pattern: 'RE_{invoice_number}'\n  formats: [zugferd, xrechnung_xml]\n"
+                                "email:\n  enabled: true\n  smtp_host: 127.0.0.1\n  smtp_port: 9\n")
+                     .arg(company.output_dir(), company.archive_dir())
+                     .toUtf8());
+    config.close();
+
+    const QString review = QDir(company.output_dir()).filePath(QStringLiteral("Zu prüfen"));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        if (run == 1) {
+            // The same invoice again, changed: its review copy is replaced, not numbered.
+            test::write_invoice_workbook(workbook, QStringLiteral("neu@kunde.example"));
+        }
+        TabulonPipeline pipeline(company.config_path(), company.mapping_path());
+        Progress progress;
+        const PipelineResult result = pipeline.process(workbook, progress.callback());
+        ASSERT_TRUE(result.success) << result.error_text().toStdString();
+        EXPECT_FALSE(result.valid);
+        EXPECT_EQ(result.report_title(), QStringLiteral("eRechnung erstellt – nicht gültig"));
+        EXPECT_FALSE(result.errors.filter(QStringLiteral("Einstellungen › Verkäufer › Firmenname")).isEmpty())
+            << result.errors.join(u'\n').toStdString();
+        EXPECT_TRUE(result.errors.filter(QStringLiteral("config.yaml")).isEmpty());
+        EXPECT_EQ(result.pdf_path, QDir(review).filePath(QStringLiteral("RE_RE-2025-0007.pdf")));
+        EXPECT_EQ(result.xml_path, QDir(review).filePath(QStringLiteral("RE_RE-2025-0007.xml")));
+        EXPECT_EQ(files_in(review), (QStringList{QStringLiteral("RE_RE-2025-0007.pdf"), QStringLiteral("RE_RE-2025-0007.xml")}));
+        EXPECT_TRUE(files_in(company.output_dir()).isEmpty());
+        EXPECT_TRUE(files_in(company.archive_dir()).isEmpty());
+        EXPECT_EQ(result.email_problem,
+                  QStringLiteral("Die Rechnung ist nicht gültig und wird erst nach der Korrektur versendet."));
+        EXPECT_TRUE(progress.percents.contains(92));
+        EXPECT_TRUE(read_all(*result.xml_path).contains(run == 0 ? "einkauf@kunde.example" : "neu@kunde.example"));
+        const QString text = result.report_text();
+        EXPECT_LT(text.indexOf(QStringLiteral("Fehler (bitte beheben")), text.indexOf(QStringLiteral("Hinweise:")));
+    }
+
+    company.write_config(QStringLiteral("RE_{invoice_number}"));
+    const PipelineResult corrected = TabulonPipeline(company.config_path(), company.mapping_path()).process(workbook);
+    ASSERT_TRUE(corrected.success) << corrected.error_text().toStdString();
+    EXPECT_TRUE(corrected.valid) << corrected.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(corrected.is_plain_success());
+    EXPECT_EQ(corrected.report_title(), QStringLiteral("Erfolg"));
+    EXPECT_EQ(files_in(company.output_dir()), (QStringList{QStringLiteral("RE_RE-2025-0007.pdf"), QStringLiteral("RE_RE-2025-0007.xml")}));
+    EXPECT_EQ(files_in(company.archive_dir()), files_in(company.output_dir()));
+}
+
 // The names a mapping gives the fields become file-name variables, in file order, each seeing
 // the ones before it.
 TEST(TabulonPipeline, MappingNamesBecomeFilenameVariables)

@@ -600,11 +600,13 @@ TEST(RuleCheck, DiscountNotesNameTheirRowColumns)
     invoice.allowances_charges[2].reason.clear();
     invoice.allowances_charges[2].reason_code.clear();
     EXPECT_EQ(RuleCheck(FieldSources(mapping)).notes(invoice, BOTH),
-              QStringList{QStringLiteral("Regelprüfung: Zuschlag (5,95 €) hat weder Grund noch Grund-Code – Spalte B der "
-                                         "Rabatte und Zuschläge (allowances_charges.columns.reason) füllen (BR-38, BR-CO-22)")});
+              QStringList{QStringLiteral("Regelprüfung: Zuschlag (5,95 €) hat weder Grund noch Grund-Code – Spalte B (Mapping › "
+                                         "Weitere Angaben › Rabatte und Zuschläge in Zeilen › Grund) füllen (BR-38, "
+                                         "BR-CO-22)")});
 }
 
-TEST(RuleCheck, NotesNameTheCellOrSettingAndEndWithTheRule)
+// A bookkeeper finds the field by the words of the dialogs, never by a key of the files.
+TEST(RuleCheck, NotesNameTheCellOrDialogFieldAndEndWithTheRule)
 {
     Invoice invoice = clean_invoice();
     invoice.due_date.reset();
@@ -614,10 +616,10 @@ TEST(RuleCheck, NotesNameTheCellOrSettingAndEndWithTheRule)
     EXPECT_EQ(check.notes(invoice, BOTH),
               (QStringList{
                   QStringLiteral("Regelprüfung: Ort des Verkäufers fehlt (in der eRechnung stünde „Unbekannt“) – unter "
-                                 "config.yaml › seller.city eintragen (BR-DE-3)"),
+                                 "Einstellungen › Verkäufer › Stadt eintragen (BR-DE-3)"),
                   QStringLiteral("Regelprüfung: Weder Fälligkeitsdatum noch Zahlungsbedingungen angegeben – "
-                                 "Mapping-Feld „due_date“ (Zelle F7) oder Mapping-Feld „payment_terms“ (keiner Zelle "
-                                 "zugeordnet) füllen (BR-CO-25)"),
+                                 "Mapping › Fälligkeitsdatum (Zelle F7) oder Mapping › Zahlungsbedingungen (keiner "
+                                 "Zelle zugeordnet) füllen (BR-CO-25)"),
               }));
 }
 
@@ -636,20 +638,61 @@ TEST(RuleCheck, SourcesOfTheThreeModes)
     ExcelMapping named;
     named.mode = MappingMode::NamedRanges;
     named.named_ranges = {{QStringLiteral("due_date"), QStringLiteral("Faellig")}};
-    EXPECT_EQ(FieldSources(named).field(u"due_date"), QStringLiteral("Mapping-Feld „due_date“ (Name „Faellig“)"));
+    EXPECT_EQ(FieldSources(named).field(u"due_date"), QStringLiteral("Mapping › Fälligkeitsdatum (Name „Faellig“)"));
     EXPECT_EQ(FieldSources(named).field(u"buyer_name"),
-              QStringLiteral("Mapping-Feld „buyer_name“ (keinem Namen zugeordnet)"));
+              QStringLiteral("Mapping › Kundenname (keinem Namen zugeordnet)"));
 
     ExcelMapping keywords;
     keywords.mode = MappingMode::KeywordScan;
     EXPECT_EQ(FieldSources(keywords).field(u"invoice_date"),
               QStringLiteral("die Zelle rechts neben der Beschriftung „Rechnungsdatum“"));
-    EXPECT_TRUE(FieldSources(keywords).field(u"due_date").contains(QStringLiteral("„fixed_cells“")));
+    EXPECT_TRUE(FieldSources(keywords).field(u"due_date").contains(QStringLiteral("„Feste Zelladressen“")));
 
     ExcelMapping lines;
     lines.line_items = LineItemsMapping{{}, {}, QStringLiteral("line_items"), {{QStringLiteral("line_total"), QStringLiteral("F")}}};
-    EXPECT_EQ(FieldSources(lines).column(u"line_total"),
-              QStringLiteral("Spalte F der Positionen (line_items.columns.line_total)"));
+    EXPECT_EQ(FieldSources(lines).column(u"line_total"), QStringLiteral("Spalte F (Mapping › Positionen › Gesamtpreis)"));
+    EXPECT_EQ(FieldSources(lines).column(u"unit"), QStringLiteral("Mapping › Positionen › Einheit (keiner Spalte zugeordnet)"));
+}
+
+TEST(RuleCheck, SettingsAndMappingKeysAreNamedByTheirDialogFields)
+{
+    const std::pair<QString, QString> cases[] = {
+        {FieldSources::setting(u"seller.contact_name"), QStringLiteral("Einstellungen › Verkäufer › Ansprechpartner")},
+        {FieldSources::setting(u"seller.contact_phone"), QStringLiteral("Einstellungen › Verkäufer › Telefon")},
+        {FieldSources::setting(u"seller.country_code"), QStringLiteral("Einstellungen › Verkäufer › Land")},
+        {FieldSources::setting(u"seller.creditor_id"), QStringLiteral("Einstellungen › Verkäufer › Gläubiger-ID")},
+        {FieldSources::mapping_key(u"tax.category"), QStringLiteral("Mapping › Umsatzsteuer › Steuerkategorie")},
+        {FieldSources::mapping_key(u"tax.exemptions.K.code"),
+         QStringLiteral("Mapping › Weitere Angaben › Befreiungsgründe weiterer Kategorien › Kategorie K, Code")},
+        {FieldSources().field(u"payee_name"), QStringLiteral("Mapping › Weitere Angaben › Zahlungsempfänger (keiner Zelle zugeordnet)")},
+    };
+    for (const auto& [named, expected] : cases) {
+        EXPECT_EQ(named, expected);
+    }
+}
+
+// Only what the official validation rejects makes an invoice invalid; the rules it merely warns
+// about, placeholders and the reader's own notes are hints. A reader note that tells an error in
+// its own words is that error.
+TEST(RuleCheck, VerdictSortsErrorsFromHints)
+{
+    Invoice invoice = clean_invoice();
+    invoice.seller.contact.clear();                       // BR-DE-5: rejected
+    invoice.seller.phone = QStringLiteral("12");          // BR-DE-27: warned only
+    invoice.buyer.email = QStringLiteral("kein@adresse"); // BT-49: our own hint
+    invoice.parse_warnings << QStringLiteral("Zeile 12 ohne Menge übersprungen.")
+                           << QStringLiteral("Rechnungsnummer in Zelle B1 fehlt (BR-02).");
+    invoice.invoice_number.clear();
+    const RuleVerdict verdict = RuleCheck().verdict(invoice, BOTH);
+    ASSERT_EQ(verdict.errors.size(), 2);
+    EXPECT_EQ(verdict.errors[0], QStringLiteral("Rechnungsnummer in Zelle B1 fehlt (BR-02)."));
+    EXPECT_TRUE(verdict.errors[1].endsWith(QStringLiteral("(BR-DE-5)"))) << verdict.errors[1].toStdString();
+    ASSERT_EQ(verdict.hints.size(), 3);
+    EXPECT_EQ(verdict.hints[0], QStringLiteral("Zeile 12 ohne Menge übersprungen."));
+    EXPECT_TRUE(verdict.hints[1].endsWith(QStringLiteral("(BR-DE-27)"))) << verdict.hints[1].toStdString();
+    EXPECT_TRUE(verdict.hints[2].endsWith(QStringLiteral("(BT-49)"))) << verdict.hints[2].toStdString();
+
+    EXPECT_TRUE(RuleCheck().verdict(clean_invoice(), BOTH).errors.isEmpty());
 }
 
 TEST(IdentifierChecks, IbanLeitwegIdEmailAndCountry)

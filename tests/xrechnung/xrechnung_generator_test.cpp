@@ -3,6 +3,7 @@
 #include "cii_xml/cii_generator.h"
 #include "field_cases.h"
 #include "invoice_fixtures.h"
+#include "invoice_parser/placeholders.h"
 #include "platform/logging.h"
 #include "platform/xml_error.h"
 #include "xml_query.h"
@@ -74,7 +75,8 @@ TEST(XRechnungGenerator, CompleteInvoiceCarriesEveryField)
     const char* buyer = "/inv:Invoice/cac:AccountingCustomerParty/cac:Party";
     EXPECT_EQ(xml.text((std::string(buyer) + "/cac:PartyName/cbc:Name").c_str()), "Stadtverwaltung Köln");
     EXPECT_EQ(xml.count((std::string(buyer) + "/cac:PartyTaxScheme").c_str()), 0);
-    EXPECT_EQ(xml.count("//cbc:ID[.='K-100']"), 0);
+    // The customer number is the buyer's one identifier, as in the CII.
+    EXPECT_EQ(xml.text((std::string(buyer) + "/cac:PartyIdentification/cbc:ID").c_str()), "K-100");
 
     EXPECT_EQ(xml.text("/inv:Invoice/cac:Delivery/cbc:ActualDeliveryDate"), "2025-02-27");
     EXPECT_EQ(xml.texts("/inv:Invoice/cac:PaymentMeans/cac:PayeeFinancialAccount//cbc:*"),

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTextBlock>
 
@@ -162,6 +163,32 @@ TEST_F(Conversion, RefusalsWriteNothingStartNothingAndKeepTheLog)
     }
     EXPECT_EQ(read(config_path()), config_before);
     EXPECT_FALSE(QFileInfo::exists(out()));
+}
+
+// A company set up without seller data: the files are written for inspection, the box warns that
+// the invoice is not valid and names the dialog fields to fill; nothing is archived.
+TEST_F(Conversion, InvalidInvoiceIsReportedAsNotValidWithTheFieldsToFill)
+{
+    QByteArray config = read(config_path());
+    const qsizetype seller = config.indexOf("seller:");
+    ASSERT_GE(seller, 0);
+    const qsizetype next_section = config.indexOf(QRegularExpression(QStringLiteral("\n[a-z]")), seller + 1);
+    config.remove(seller, next_section + 1 - seller);
+    write(config_path(), config);
+    open_window();
+    child<QLineEdit>("excel_field")->setText(EXAMPLES + "Rechnung_RE-2025-0042.xlsx");
+    click_create();
+    wait_for_result();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].kind, ScriptedMessageBoxes::Kind::Warning);
+    EXPECT_EQ(boxes.shown[0].title, "eRechnung erstellt – nicht gültig");
+    const std::string text = boxes.shown[0].text.toStdString();
+    EXPECT_THAT(text, HasSubstr("Einstellungen › Verkäufer › Firmenname"));
+    EXPECT_THAT(text, HasSubstr(("PDF:  " + out() + "/Zu prüfen/").toStdString()));
+    EXPECT_THAT(text, Not(HasSubstr("config.yaml")));
+    EXPECT_TRUE(QDir(out()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(QDir(out() + "/Zu prüfen").entryList(QDir::Files).size(), 1);
+    EXPECT_TRUE(QDir(out() + "/Archiv").entryList(QDir::Files).isEmpty());
 }
 
 // The password comes from the credential store, asked on the GUI thread before the run; the
