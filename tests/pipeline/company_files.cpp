@@ -20,11 +20,9 @@ void write_text(const QString& path, const QString& text)
 
 }  // namespace
 
-CompanyFiles::CompanyFiles() = default;
-
-void CompanyFiles::write_config(const QString& pattern, const QString& formats, const QString& extra)
+QString complete_seller()
 {
-    write_text(config_path(), QStringLiteral(R"(seller:
+    return QStringLiteral(R"(seller:
   name: Holzwerkstatt Sommer GmbH
   street: Lindenstraße 12
   postcode: '04109'
@@ -37,7 +35,14 @@ void CompanyFiles::write_config(const QString& pattern, const QString& formats, 
   iban: DE89370400440532013000
   bic: COBADEFFXXX
   bank_name: Sparkasse Leipzig
-output:
+)");
+}
+
+CompanyFiles::CompanyFiles() = default;
+
+void CompanyFiles::write_config(const QString& pattern, const QString& formats, const QString& extra)
+{
+    write_text(config_path(), complete_seller() + QStringLiteral(R"(output:
   directory: '%1'
   archive_directory: '%2'
   filename_pattern: '%3'

@@ -29,6 +29,9 @@ private:
     QTemporaryDir dir_;
 };
 
+// The `seller` section of a company whose invoices pass the rules, as YAML.
+QString complete_seller();
+
 // The fixed-cell mapping that matches write_invoice_workbook.
 QString fixed_cell_mapping();
 

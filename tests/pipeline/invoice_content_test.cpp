@@ -282,9 +282,12 @@ void run_cases(const std::vector<Case>& cases)
         QTemporaryDir dir;
         const ConvertedInvoice converted = convert_sheet(c.sheet, dir.path());
         // The sheets give no VAT figures, so the notes that rate and VAT were computed are expected;
-        // any other note is a fault.
+        // so are those that name the placeholder standing for a date or reference a sheet leaves
+        // out. Any other note is a fault.
         QStringList notes = converted.invoice.parse_warnings;
-        notes.removeIf([](const QString& note) { return note.contains(QStringLiteral("nicht in Excel gefunden")); });
+        notes.removeIf([](const QString& note) {
+            return note.contains(QStringLiteral("nicht in Excel gefunden")) || note.contains(QStringLiteral("in der eRechnung steht"));
+        });
         EXPECT_TRUE(notes.isEmpty()) << notes.join('\n').toStdString();
         const XmlQuery cii(converted.cii);
         const XmlQuery ubl(converted.ubl);
@@ -503,9 +506,8 @@ std::vector<Case> payment_cases()
              {"//ram:PayerPartyDebtorFinancialAccount/ram:IBANID",
               "//cac:PaymentMandate/cac:PayerFinancialAccount/cbc:ID", "DE02100100100006820101"},
              {"count(//ram:PayeePartyCreditorFinancialAccount)", "count(//cac:PayeeFinancialAccount)", "0"},
-             // A customer number alone is no identifier of the buyer's own: the UBL leaves it out.
-             {"//ram:BuyerTradeParty/ram:ID", nullptr, "K-17"},
-             {nullptr, "count(//cac:AccountingCustomerParty//cac:PartyIdentification)", "0"},
+             // The customer number is the buyer's identifier in both files.
+             {"//ram:BuyerTradeParty/ram:ID", "//cac:AccountingCustomerParty//cac:PartyIdentification/cbc:ID", "K-17"},
          },
          {"Der Betrag von 226,10 EUR wird am 13.04.2025 per SEPA-Lastschrift von Ihrem Konto "
           "DE02100100100006820101 eingezogen.",

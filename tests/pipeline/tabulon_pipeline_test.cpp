@@ -220,9 +220,10 @@ TEST(TabulonPipeline, RelativeFoldersLieBesideConfigAndTakenNamesAreNotReplaced)
     company.write_mapping(test::fixed_cell_mapping());
     QFile config(company.config_path());
     ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write("seller:\n  name: Holzwerkstatt\noutput:\n  directory: rechnungen\n"
-                 "  archive_directory: ablage/archiv\n  filename_pattern: RE_{invoice_number}\n"
-                 "  formats: [zugferd, xrechnung_xml]\n");
+    config.write((test::complete_seller()
+                  + "output:\n  directory: rechnungen\n  archive_directory: ablage/archiv\n"
+                    "  filename_pattern: RE_{invoice_number}\n  formats: [zugferd, xrechnung_xml]\n")
+                     .toUtf8());
     config.close();
 
     QTemporaryDir elsewhere;
@@ -262,9 +263,9 @@ TEST(TabulonPipeline, NonAsciiWorkbookPathAndFolders)
     company.write_mapping(test::fixed_cell_mapping());
     QFile config(company.config_path());
     ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write(QStringLiteral("output:\n  directory: Ausgabe Jürgen ß\n  archive_directory: Ablage Öl/Archiv\n"
+    config.write((test::complete_seller() + QStringLiteral("output:\n  directory: Ausgabe Jürgen ß\n  archive_directory: Ablage Öl/Archiv\n"
                                 "  filename_pattern: Rechnung_{invoice_number}_Müller\n"
-                                "  formats: [zugferd, xrechnung_xml]\n")
+                                "  formats: [zugferd, xrechnung_xml]\n"))
                      .toUtf8());
     config.close();
     ASSERT_TRUE(QDir().mkpath(company.path(QStringLiteral("Jürgen Müßig/Rechnungen äöü"))));
@@ -334,12 +335,15 @@ TEST(TabulonPipeline, ValidatorProblemsFollowReaderWarningsAndNeverStopTheRun)
         TabulonPipeline pipeline(company.config_path(), company.mapping_path());
         const PipelineResult result = pipeline.process(workbook);
         ASSERT_TRUE(result.success) << result.error_text().toStdString();
-        // The rule check's notes (here the missing invoice date) stand between the two.
-        const QStringList notes = RuleCheck(FieldSources(ExcelMapping::load(company.mapping_path())))
-                                      .notes(invoice, InvoiceSyntax::Cii | InvoiceSyntax::Ubl);
-        ASSERT_FALSE(notes.isEmpty());
-        EXPECT_EQ(result.warnings.mid(0, invoice.parse_warnings.size()), invoice.parse_warnings);
-        EXPECT_EQ(result.warnings.mid(invoice.parse_warnings.size()), notes + c.validator_errors);
+        // The reader's and the rule check's notes (here the missing invoice date, an error) come
+        // first; what the validator rejects is an error too, a validator that cannot run a hint.
+        const RuleVerdict verdict = RuleCheck(FieldSources(ExcelMapping::load(company.mapping_path())))
+                                        .verdict(invoice, InvoiceSyntax::Cii | InvoiceSyntax::Ubl);
+        ASSERT_FALSE(verdict.errors.isEmpty());
+        const bool rejected = QString::fromLatin1(c.name) == u"not valid";
+        EXPECT_EQ(result.errors, verdict.errors + (rejected ? c.validator_errors : QStringList()));
+        EXPECT_EQ(result.warnings, verdict.hints + (rejected ? QStringList() : c.validator_errors));
+        EXPECT_FALSE(result.valid);
         EXPECT_TRUE(result.pdf_path && QFile::exists(*result.pdf_path));
         EXPECT_TRUE(result.xml_path && QFile::exists(*result.xml_path));
         bool logged = false;
@@ -602,7 +606,7 @@ TEST(TabulonPipeline, EmailRecipientRuleAndFailureNotice)
         QString email_section;
         QList<int> percents;
         QStringList recipients;  // empty: nothing sent
-        bool failure_notice;
+        const char* problem;     // how the reason why no mail went out begins; empty: none
     };
     const QString account = QStringLiteral("  smtp_host: localhost\n  smtp_port: %1\n  smtp_user: %2\n"
                                            "  from_address: Holzwerkstatt <rechnung@holzwerkstatt-sommer.de>\n")
@@ -612,18 +616,19 @@ TEST(TabulonPipeline, EmailRecipientRuleAndFailureNotice)
     const Case cases[] = {
         {"buyer's address", "einkauf@kunde.example", "email:\n  enabled: true\n" + account + password
              + "  to_addr: fallback@example.org\n",
-         {10, 30, 50, 65, 80, 92, 100}, {"einkauf@kunde.example"}, false},
+         {10, 30, 50, 65, 80, 92, 100}, {"einkauf@kunde.example"}, ""},
         {"to_addr without buyer address", "", "email:\n  enabled: true\n" + account + password
              + "  to_addr: fallback@example.org\n",
-         {10, 30, 50, 65, 80, 92, 100}, {"fallback@example.org"}, false},
+         {10, 30, 50, 65, 80, 92, 100}, {"fallback@example.org"}, ""},
         {"no recipient at all", "", "email:\n  enabled: true\n" + account + password,
-         {10, 30, 50, 65, 80, 92, 100}, {}, false},
+         {10, 30, 50, 65, 80, 92, 100}, {}, "Kein Empfänger – die E-Mail-Adresse des Kunden fehlt (Mapping › Kunden-E-Mail)."},
         {"no smtp_host", "einkauf@kunde.example", "email:\n  enabled: true\n  smtp_user: x\n",
-         {10, 30, 50, 65, 80, 100}, {}, false},
+         {10, 30, 50, 65, 80, 100}, {}, "Kein SMTP-Server eingetragen – unter Einstellungen › E-Mail › SMTP-Server eintragen."},
         {"disabled", "einkauf@kunde.example", "email:\n  enabled: false\n" + account + password,
-         {10, 30, 50, 65, 80, 100}, {}, false},
+         {10, 30, 50, 65, 80, 100}, {}, ""},
         {"wrong password", "einkauf@kunde.example", "email:\n  enabled: true\n" + account + "  smtp_password: falsch\n",
-         {10, 30, 50, 65, 80, 92, 100}, {}, true},
+         {10, 30, 50, 65, 80, 92, 100}, {},
+         "E-Mail-Versand fehlgeschlagen – Rechnung wurde lokal gespeichert. Grund: Der Mailserver hat die Anmeldung abgelehnt"},
     };
     int sent = 0;
     for (const Case& c : cases) {
@@ -640,14 +645,16 @@ TEST(TabulonPipeline, EmailRecipientRuleAndFailureNotice)
         const PipelineResult result = pipeline.process(workbook, progress.callback());
         ASSERT_TRUE(result.success) << result.error_text().toStdString();
         EXPECT_EQ(progress.percents, c.percents);
-        const QString notice = QStringLiteral("E-Mail-Versand fehlgeschlagen – Rechnung wurde lokal gespeichert.");
-        const QString reason_text = QStringLiteral(" Grund: Der Mailserver hat die Anmeldung abgelehnt");
-        EXPECT_EQ(!result.warnings.isEmpty() && result.warnings.last().startsWith(notice + reason_text),
-                  c.failure_notice);
-        EXPECT_EQ(result.warnings.filter(notice).size(), c.failure_notice ? 1 : 0);
+        // A mail that was asked for and did not go out is never a plain success.
+        const QString problem = QString::fromUtf8(c.problem);
+        EXPECT_EQ(result.email_problem.has_value(), !problem.isEmpty());
+        EXPECT_TRUE(problem.isEmpty() || result.email_problem.value_or(QString()).startsWith(problem))
+            << result.email_problem.value_or(QString()).toStdString();
+        EXPECT_EQ(result.is_plain_success(), problem.isEmpty());
+        EXPECT_TRUE(result.valid) << result.errors.join(u'\n').toStdString();
         EXPECT_EQ(files_in(company.output_dir()).size(), 2);
         EXPECT_EQ(log.lines().contains(QStringLiteral("WARNING: Kein E-Mail-Empfänger – Versand übersprungen.")),
-                  c.percents.contains(92) && c.recipients.isEmpty() && !c.failure_notice);
+                  c.percents.contains(92) && c.recipients.isEmpty() && problem.startsWith(QStringLiteral("Kein Empf")));
         for (const QString& line : log.lines())
             EXPECT_FALSE(line.contains(QString::fromUtf8(SmtpPeer::PASSWORD))) << line.toStdString();
 

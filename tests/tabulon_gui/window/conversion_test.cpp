@@ -169,12 +169,13 @@ TEST_F(Conversion, RefusalsWriteNothingStartNothingAndKeepTheLog)
 // the invoice is not valid and names the dialog fields to fill; nothing is archived.
 TEST_F(Conversion, InvalidInvoiceIsReportedAsNotValidWithTheFieldsToFill)
 {
-    QByteArray config = read(config_path());
-    const qsizetype seller = config.indexOf("seller:");
+    QString config = QString::fromUtf8(read(config_path()));
+    const qsizetype seller = config.indexOf(QStringLiteral("seller:"));
     ASSERT_GE(seller, 0);
+    // Up to the next top-level key, or to the end.
     const qsizetype next_section = config.indexOf(QRegularExpression(QStringLiteral("\n[a-z]")), seller + 1);
-    config.remove(seller, next_section + 1 - seller);
-    write(config_path(), config);
+    config.remove(seller, next_section < 0 ? config.size() - seller : next_section + 1 - seller);
+    write(config_path(), config.toUtf8());
     open_window();
     child<QLineEdit>("excel_field")->setText(EXAMPLES + "Rechnung_RE-2025-0042.xlsx");
     click_create();
@@ -187,7 +188,7 @@ TEST_F(Conversion, InvalidInvoiceIsReportedAsNotValidWithTheFieldsToFill)
     EXPECT_THAT(text, HasSubstr(("PDF:  " + out() + "/Zu prüfen/").toStdString()));
     EXPECT_THAT(text, Not(HasSubstr("config.yaml")));
     EXPECT_TRUE(QDir(out()).entryList(QDir::Files).isEmpty());
-    EXPECT_EQ(QDir(out() + "/Zu prüfen").entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(out() + "/Zu prüfen").entryList({"*.pdf"}).size(), 1);
     EXPECT_TRUE(QDir(out() + "/Archiv").entryList(QDir::Files).isEmpty());
 }
 
