@@ -447,6 +447,7 @@ std::vector<std::unique_ptr<FlowBlock>> _invoice_blocks(const Invoice& invoice, 
         blocks.push_back(item_table(invoice, groups, fonts));
     }
     spacer(0.5 * CM);
+    const size_t totals_block = blocks.size();
     blocks.push_back(totals_table(invoice, groups, fonts));
     // Exempt and reverse-charge invoices must say why no VAT is charged.
     for (const VatGroup& group : groups) {
@@ -479,6 +480,11 @@ std::vector<std::unique_ptr<FlowBlock>> _invoice_blocks(const Invoice& invoice, 
         spacer(0.3 * CM);
         for (const QString& line : seller_footer(invoice)) {
             paragraph(line, styles.small);
+        }
+        // The seller's footer never opens a page on its own: everything from the totals' last
+        // row down to it stays on one page.
+        for (size_t index = totals_block; index + 1 < blocks.size(); ++index) {
+            blocks[index]->set_keep_with_next(true);
         }
     }
     return blocks;

@@ -1,4 +1,5 @@
 #include "invoice_parser/vat_breakdown.h"
+#include "zugferd/flow_document.h"
 #include "zugferd/invoice_layout.h"
 #include "zugferd/zugferd_generator.h"
 
@@ -119,6 +120,28 @@ QString word_lines(const QByteArray& pdf)
         text += u'\n';
     }
     return text;
+}
+
+// The text of each page.
+QStringList page_texts(const QByteArray& pdf)
+{
+    const PdfProbe probe(pdf);
+    QStringList texts;
+    for (int page = 1; page <= page_count(pdf); ++page) {
+        texts << probe.text(page);
+    }
+    return texts;
+}
+
+// The first page (1-based) that shows `needle`, or 0.
+int page_of(const QStringList& pages, const QString& needle)
+{
+    for (int page = 0; page < pages.size(); ++page) {
+        if (pages[page].contains(needle)) {
+            return page + 1;
+        }
+    }
+    return 0;
 }
 
 // One line of its own amount, VAT category and rate.
@@ -544,6 +567,47 @@ TEST_F(InvoiceLayout, RateColumnLeavesEveryColumnItsRoomAndLongDescriptionsWrap)
                 << words[i].first.toStdString() << " overlaps " << words[j].first.toStdString();
         }
     }
+}
+
+// The invoice laid out as if no block kept with the next: every block may end a page.
+QByteArray render_without_keeping(const Invoice& invoice)
+{
+    FlowDocument document(QSizeF(PAGE_WIDTH, PAGE_HEIGHT),
+                          QMarginsF(MARGIN_LEFT, MARGIN_TOP, MARGIN_RIGHT, MARGIN_BOTTOM));
+    for (auto& block : _invoice_blocks(invoice, _register_fonts(), false)) {
+        block->set_keep_with_next(false);
+        document.append(std::move(block));
+    }
+    return document.render();
+}
+
+// Totals that end right at the foot of a page would leave the payment lines and the seller's
+// footer to open the next page without them; the last totals row goes over with the footer.
+TEST_F(InvoiceLayout, SellerFooterStaysOnThePageOfTheLastTotalsRow)
+{
+    const QString footer = QStringLiteral("USt-IdNr.: DE123456789");
+    Invoice invoice;
+    QStringList loose;
+    for (int lines = 1; lines <= 40; ++lines) {
+        invoice = sample_invoice(lines);
+        invoice.seller.name = QStringLiteral("Verkäufer GmbH");
+        invoice.seller.tax_id = QStringLiteral("DE123456789");
+        loose = page_texts(render_without_keeping(invoice));
+        const int totals_end = page_of(loose, QStringLiteral("Gesamtbetrag:"));
+        if (totals_end > 0 && page_of(loose, QStringLiteral("Zahlungsbedingungen")) == totals_end + 1) {
+            break;
+        }
+        loose.clear();
+    }
+    ASSERT_FALSE(loose.isEmpty()) << "no number of lines ends the totals at the foot of a page";
+    ASSERT_EQ(page_of(loose, footer), page_of(loose, QStringLiteral("Gesamtbetrag:")) + 1);
+
+    const QStringList kept = page_texts(_render_invoice(invoice, _register_fonts(), false));
+    EXPECT_EQ(page_of(kept, footer), page_of(kept, QStringLiteral("Gesamtbetrag:")));
+    EXPECT_EQ(page_of(kept, QStringLiteral("Gesamtbetrag:")), page_of(loose, QStringLiteral("Gesamtbetrag:")) + 1);
+    // Only the last row goes over; the rows above it stay where they were.
+    EXPECT_EQ(page_of(kept, QStringLiteral("Nettobetrag:")), page_of(loose, QStringLiteral("Nettobetrag:")));
+    EXPECT_EQ(kept.size(), loose.size());
 }
 
 }  // namespace
