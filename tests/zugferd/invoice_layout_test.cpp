@@ -103,8 +103,9 @@ int page_count(const QByteArray& pdf)
 QString word_lines(const QByteArray& pdf)
 {
     const PdfProbe probe(pdf);
+    const int pages = page_count(pdf);
     QString text;
-    for (int page = 1; page <= page_count(pdf); ++page) {
+    for (int page = 1; page <= pages; ++page) {
         auto words = probe.words(page);
         std::sort(words.begin(), words.end(), [](const auto& a, const auto& b) {
             return std::pair(a.second.top(), a.second.left()) < std::pair(b.second.top(), b.second.left());
@@ -126,8 +127,9 @@ QString word_lines(const QByteArray& pdf)
 QStringList page_texts(const QByteArray& pdf)
 {
     const PdfProbe probe(pdf);
+    const int pages = page_count(pdf);
     QStringList texts;
-    for (int page = 1; page <= page_count(pdf); ++page) {
+    for (int page = 1; page <= pages; ++page) {
         texts << probe.text(page);
     }
     return texts;
