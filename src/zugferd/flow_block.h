@@ -42,10 +42,18 @@ public:
     // Pure space is dropped at a page break instead of pushing content down the next page.
     virtual bool is_space() const { return false; }
 
+    // A block that keeps with the next ends on the page where the next block starts: the flow
+    // breaks the page earlier rather than between the two. The pieces of a split keep the flag.
+    bool keeps_with_next() const { return keep_with_next_; }
+    void set_keep_with_next(bool keep) { keep_with_next_ = keep; }
+
 protected:
     FlowBlock() = default;
     FlowBlock(const FlowBlock&) = default;
     FlowBlock& operator=(const FlowBlock&) = default;
+
+private:
+    bool keep_with_next_ = false;
 };
 
 }  // namespace tabulon

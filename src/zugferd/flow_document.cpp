@@ -18,6 +18,22 @@ namespace {
 // Rounding of measured heights must not push a block that fits exactly onto the next page.
 constexpr qreal FIT_TOLERANCE = 0.01;
 
+using BlockQueue = std::deque<std::unique_ptr<FlowBlock>>;
+
+// Height of the blocks at the front of `queue` that must share a page with the block taken off
+// before them: the first one, and each further one while the one before it keeps with the next.
+qreal kept_height(const BlockQueue& queue, qreal width, TextMeasure& measure)
+{
+    qreal height = 0;
+    for (const auto& block : queue) {
+        height += block->wrap(width, measure);
+        if (!block->keeps_with_next()) {
+            break;
+        }
+    }
+    return height;
+}
+
 }  // namespace
 
 FlowDocument::FlowDocument(QSizeF page_size, QMarginsF margins)
@@ -67,7 +83,7 @@ QByteArray FlowDocument::render()
         };
 
         TextMeasure measure(&writer);
-        std::deque<std::unique_ptr<FlowBlock>> queue;
+        BlockQueue queue;
         for (auto& block : blocks_) {
             queue.push_back(std::move(block));
         }
@@ -77,6 +93,26 @@ QByteArray FlowDocument::render()
             std::unique_ptr<FlowBlock> block = std::move(queue.front());
             queue.pop_front();
             const qreal height = block->wrap(frame.width(), measure);
+            // Blocks that fill a whole frame by themselves cannot be kept with anything.
+            const qreal kept = block->keeps_with_next() ? kept_height(queue, frame.width(), measure) : 0;
+            if (kept > 0 && kept < frame.height() && y + height + kept > frame.bottom() + FIT_TOLERANCE) {
+                // Break inside the block, so that its last piece goes on with the blocks it keeps
+                // with, or else before it (space is dropped there); a block that cannot be divided
+                // and already starts a page flows as usual, as a fresh page would not do better.
+                if (std::unique_ptr<FlowBlock> rest = block->split(qMin(frame.bottom() - y, height - FIT_TOLERANCE))) {
+                    block->draw(painter, QPointF(frame.left(), y));
+                    queue.push_front(std::move(rest));
+                    start_new_page();
+                    continue;
+                }
+                if (y > frame.top()) {
+                    if (!block->is_space()) {
+                        queue.push_front(std::move(block));
+                    }
+                    start_new_page();
+                    continue;
+                }
+            }
             if (y + height <= frame.bottom() + FIT_TOLERANCE) {
                 block->draw(painter, QPointF(frame.left(), y));
                 y += height;

@@ -268,12 +268,32 @@ QString signed_amount(const AllowanceCharge& allowance_charge)
     return _fmtn(allowance_charge.is_charge ? allowance_charge.amount : -allowance_charge.amount);
 }
 
-std::unique_ptr<TableBlock> item_table(const Invoice& invoice, const FontPair& fonts)
+// Whether the rate alone does not tell the groups apart (0 % exempt beside 0 % reverse charge).
+bool rate_is_shared(const QList<VatGroup>& groups, const Decimal& rate)
 {
-    QList<TableBlock::Row> rows{text_row({QStringLiteral("Pos"), QStringLiteral("Art.-Nr."),
-                                          QStringLiteral("Beschreibung"), QStringLiteral("Menge"),
-                                          QStringLiteral("Einheit"), QStringLiteral("EP EUR"),
-                                          QStringLiteral("GP EUR")})};
+    return std::count_if(groups.begin(), groups.end(), [&rate](const VatGroup& group) { return group.rate == rate; })
+           > 1;
+}
+
+// How the page names a VAT group: by its rate ("7 %"), and where another group has the same rate
+// by its category code too ("0 % AE"), so that column, totals and exemption reason agree.
+QString rate_text(const QList<VatGroup>& groups, const QString& category, const Decimal& rate)
+{
+    const QString text = _fmt_rate(rate) + QStringLiteral(" %");
+    return rate_is_shared(groups, rate) ? text + u' ' + category : text;
+}
+
+// An invoice of several VAT groups names each line's rate in a column taken from the description.
+std::unique_ptr<TableBlock> item_table(const Invoice& invoice, const QList<VatGroup>& groups, const FontPair& fonts)
+{
+    const bool rate_column = groups.size() > 1;
+    QStringList header{QStringLiteral("Pos"), QStringLiteral("Art.-Nr."), QStringLiteral("Beschreibung"),
+                       QStringLiteral("Menge"), QStringLiteral("Einheit"), QStringLiteral("EP EUR")};
+    if (rate_column) {
+        header << QStringLiteral("USt %");
+    }
+    header << QStringLiteral("GP EUR");
+    QList<TableBlock::Row> rows{text_row(header)};
     for (const LineItem& item : invoice.line_items) {
         QString description = item.description;
         if (item.period_start || item.period_end) {
@@ -282,17 +302,27 @@ std::unique_ptr<TableBlock> item_table(const Invoice& invoice, const FontPair& f
         for (const AllowanceCharge& allowance_charge : item.allowances_charges) {
             description += u'\n' + allowance_charge_label(allowance_charge) + u' ' + signed_amount(allowance_charge);
         }
-        rows << text_row({item.position, or_dash(item.article_id), description,
-                          _fmtq(item.quantity), item.unit, _fmtq(item.unit_price), _fmtn(item.line_total)});
+        QStringList cells{item.position, or_dash(item.article_id), description, _fmtq(item.quantity), item.unit,
+                          _fmtq(item.unit_price)};
+        if (rate_column) {
+            cells << rate_text(groups, category_of(invoice, item), item.vat_rate);
+        }
+        cells << _fmtn(item.line_total);
+        rows << text_row(cells);
     }
     // Positions such as "SZ300540" need a wider column, taken from the description; numbered lines
     // keep the narrow one.
     const bool long_positions = std::any_of(invoice.line_items.begin(), invoice.line_items.end(),
                                             [](const LineItem& item) { return item.position.size() > 3; });
     const qreal position_width = long_positions ? 2.0 * CM : 1.0 * CM;
-    auto table = std::make_unique<TableBlock>(QList<qreal>{position_width, 2.2 * CM, 7.5 * CM - position_width,
-                                                           1.5 * CM, 1.5 * CM, 2.2 * CM, 2.3 * CM},
-                                              std::move(rows));
+    const qreal rate_width = rate_column ? 1.5 * CM : 0.0;
+    QList<qreal> widths{position_width, 2.2 * CM, 7.5 * CM - position_width - rate_width,
+                        1.5 * CM, 1.5 * CM, 2.2 * CM};
+    if (rate_column) {
+        widths << rate_width;
+    }
+    widths << 2.3 * CM;
+    auto table = std::make_unique<TableBlock>(std::move(widths), std::move(rows));
 
     const QFont normal = layout_font(fonts.first, 8);
     const QFont bold = layout_font(fonts.second, 8);
@@ -316,7 +346,10 @@ std::unique_ptr<TableBlock> item_table(const Invoice& invoice, const FontPair& f
     return table;
 }
 
-std::unique_ptr<TableBlock> totals_table(const Invoice& invoice, const FontPair& fonts)
+// With several VAT groups, each group's net amount stands beside its VAT, as the law asks of
+// such an invoice.
+std::unique_ptr<TableBlock> totals_table(const Invoice& invoice, const QList<VatGroup>& groups,
+                                         const FontPair& fonts)
 {
     const QString eur = QStringLiteral(" EUR");
     const MonetaryTotals totals = monetary_totals(invoice);
@@ -328,8 +361,12 @@ std::unique_ptr<TableBlock> totals_table(const Invoice& invoice, const FontPair&
         }
     }
     rows << text_row({QStringLiteral("Nettobetrag:"), _fmtn(totals.tax_basis) + eur});
-    for (const VatGroup& group : vat_breakdown(invoice)) {
-        rows << text_row({QStringLiteral("MwSt. %1 %:").arg(_fmt_rate(group.rate)), _fmtn(group.tax) + eur});
+    for (const VatGroup& group : groups) {
+        const QString rate = rate_text(groups, group.category, group.rate);
+        if (groups.size() > 1) {
+            rows << text_row({QStringLiteral("Netto %1:").arg(rate), _fmtn(group.basis) + eur});
+        }
+        rows << text_row({QStringLiteral("MwSt. %1:").arg(rate), _fmtn(group.tax) + eur});
     }
     // Recomputed on purpose: the printed sum must agree with the lines above it.
     QList<int> bold_rows{static_cast<int>(rows.size())};
@@ -403,17 +440,23 @@ std::vector<std::unique_ptr<FlowBlock>> _invoice_blocks(const Invoice& invoice, 
     paragraph(document_title(invoice.type_code), styles.h1);
     blocks.push_back(std::make_unique<RuleBlock>(0.8, DARK_NAVY));
     spacer(0.3 * CM);
+    const QList<VatGroup> groups = vat_breakdown(invoice);
     if (invoice.line_items.isEmpty()) {
         paragraph(QStringLiteral("(Keine Einzelpositionen)"), styles.body);
     } else {
-        blocks.push_back(item_table(invoice, fonts));
+        blocks.push_back(item_table(invoice, groups, fonts));
     }
     spacer(0.5 * CM);
-    blocks.push_back(totals_table(invoice, fonts));
+    const size_t totals_block = blocks.size();
+    blocks.push_back(totals_table(invoice, groups, fonts));
     // Exempt and reverse-charge invoices must say why no VAT is charged.
-    for (const VatGroup& group : vat_breakdown(invoice)) {
+    for (const VatGroup& group : groups) {
         if (!group.exemption_reason.trimmed().isEmpty()) {
-            paragraph(group.exemption_reason, styles.body);
+            // Where two categories share a rate, the reason names the one it explains.
+            const QString prefix = rate_is_shared(groups, group.rate)
+                                       ? rate_text(groups, group.category, group.rate) + QStringLiteral(": ")
+                                       : QString();
+            paragraph(prefix + group.exemption_reason, styles.body);
         }
     }
     spacer(0.5 * CM);
@@ -437,6 +480,11 @@ std::vector<std::unique_ptr<FlowBlock>> _invoice_blocks(const Invoice& invoice, 
         spacer(0.3 * CM);
         for (const QString& line : seller_footer(invoice)) {
             paragraph(line, styles.small);
+        }
+        // The seller's footer never opens a page on its own: everything from the totals' last
+        // row down to it stays on one page.
+        for (size_t index = totals_block; index + 1 < blocks.size(); ++index) {
+            blocks[index]->set_keep_with_next(true);
         }
     }
     return blocks;

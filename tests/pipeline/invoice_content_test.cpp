@@ -59,8 +59,8 @@ std::vector<Case> cases()
                    {"//ram:GrandTotalAmount", "//cac:LegalMonetaryTotal/cbc:TaxInclusiveAmount", "49.35"},
                    {"//ram:DuePayableAmount", "//cac:LegalMonetaryTotal/cbc:PayableAmount", "49.35"},
                },
-               {"Nettobetrag: 45,00 EUR", "MwSt. 7 %: 2,45 EUR", "MwSt. 19 %: 1,90 EUR",
-                "Gesamtbetrag: 49,35 EUR"}};
+               {"Nettobetrag: 45,00 EUR", "Netto 7 %: 35,00 EUR", "MwSt. 7 %: 2,45 EUR", "Netto 19 %: 10,00 EUR",
+                "MwSt. 19 %: 1,90 EUR", "Gesamtbetrag: 49,35 EUR"}};
 
     InvoiceSheet discounted = bakery;
     discounted.allowance_percent = 10;
@@ -246,8 +246,8 @@ std::vector<Case> cases()
                  {"//ram:DuePayableAmount", "//cac:LegalMonetaryTotal/cbc:PayableAmount", "32.72"},
              },
              {"Rabatt 5 %: -1,75 EUR", "Rabatt 5 %: -0,50 EUR", "Versandkosten: 4,90 EUR", "Nettobetrag: 47,65 EUR",
-              "MwSt. 7 %: 2,33 EUR", "MwSt. 19 %: 2,74 EUR", "Gesamtbetrag: 52,72 EUR", "Bereits gezahlt: -20,00 EUR",
-              "Zahlbetrag: 32,72 EUR"}};
+              "Netto 7 %: 33,25 EUR", "MwSt. 7 %: 2,33 EUR", "Netto 19 %: 14,40 EUR", "MwSt. 19 %: 2,74 EUR",
+              "Gesamtbetrag: 52,72 EUR", "Bereits gezahlt: -20,00 EUR", "Zahlbetrag: 32,72 EUR"}};
 
     InvoiceSheet numbered;
     numbered.lines = {{"Fundament", 1, 800, "", {}, "", {}, "1.1"},

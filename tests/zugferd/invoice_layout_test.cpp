@@ -1,3 +1,5 @@
+#include "invoice_parser/vat_breakdown.h"
+#include "zugferd/flow_document.h"
 #include "zugferd/invoice_layout.h"
 #include "zugferd/zugferd_generator.h"
 
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace tabulon {
@@ -86,6 +89,92 @@ QString value_right_of(const QList<QPair<QString, QRectF>>& words, const QString
         }
     }
     return best;
+}
+
+int page_count(const QByteArray& pdf)
+{
+    QPDF document;
+    document.processMemoryFile("invoice", pdf.constData(), static_cast<size_t>(pdf.size()));
+    return static_cast<int>(QPDFPageDocumentHelper(document).getAllPages().size());
+}
+
+// The words of every page line by line, top to bottom, each line's words left to right and
+// joined by one blank: a table row reads as one line however its columns are spaced.
+QString word_lines(const QByteArray& pdf)
+{
+    const PdfProbe probe(pdf);
+    const int pages = page_count(pdf);
+    QString text;
+    for (int page = 1; page <= pages; ++page) {
+        auto words = probe.words(page);
+        std::sort(words.begin(), words.end(), [](const auto& a, const auto& b) {
+            return std::pair(a.second.top(), a.second.left()) < std::pair(b.second.top(), b.second.left());
+        });
+        qreal line_top = -1;
+        for (const auto& [word, box] : words) {
+            if (line_top >= 0) {
+                text += qAbs(box.top() - line_top) < 1 ? u' ' : u'\n';
+            }
+            line_top = box.top();
+            text += word;
+        }
+        text += u'\n';
+    }
+    return text;
+}
+
+// The text of each page.
+QStringList page_texts(const QByteArray& pdf)
+{
+    const PdfProbe probe(pdf);
+    const int pages = page_count(pdf);
+    QStringList texts;
+    for (int page = 1; page <= pages; ++page) {
+        texts << probe.text(page);
+    }
+    return texts;
+}
+
+// The first page (1-based) that shows `needle`, or 0.
+int page_of(const QStringList& pages, const QString& needle)
+{
+    for (int page = 0; page < pages.size(); ++page) {
+        if (pages[page].contains(needle)) {
+            return page + 1;
+        }
+    }
+    return 0;
+}
+
+// One line of its own amount, VAT category and rate.
+struct RatedLine {
+    const char* description;
+    int amount;
+    const char* category;
+    int rate;
+};
+
+// The sample invoice with the given lines, its net total and VAT as their breakdown gives them.
+Invoice rated_invoice(const QList<RatedLine>& lines)
+{
+    Invoice invoice = sample_invoice(0);
+    invoice.vat_exemptions.insert(QStringLiteral("E"), {QStringLiteral("Steuerfrei nach § 4 Nr. 21 UStG"), {}});
+    invoice.vat_exemptions.insert(QStringLiteral("AE"), {QStringLiteral("Steuerschuldnerschaft des Leistungsempfängers"),
+                                                         QStringLiteral("VATEX-EU-AE")});
+    invoice.net_total = Decimal();
+    for (const RatedLine& line : lines) {
+        LineItem item(static_cast<int>(invoice.line_items.size()) + 1, Decimal(1), QStringLiteral("Stk"),
+                      QStringLiteral("A-%1").arg(invoice.line_items.size() + 1), QString::fromUtf8(line.description),
+                      Decimal(line.amount), Decimal(line.amount), Decimal(line.rate));
+        item.vat_category = QString::fromLatin1(line.category);
+        invoice.line_items.append(item);
+        invoice.net_total += item.line_total;
+    }
+    invoice.vat_amount = Decimal();
+    for (const VatGroup& group : vat_groups(invoice)) {
+        invoice.vat_amount += group.tax;
+    }
+    return invoice;
 }
 
 class InvoiceLayout : public ::testing::Test
@@ -364,6 +453,163 @@ TEST_F(InvoiceLayout, BuiltInHelveticaFallbackStillDrawsTheInvoice)
     for (const QString& line : probe.fonts()) {
         EXPECT_TRUE(line.contains(QStringLiteral(" yes yes "))) << line.toStdString();
     }
+}
+
+struct RateCase {
+    const char* name;
+    std::function<Invoice()> invoice;
+    QStringList in_order;  // texts of the page's word lines
+    QStringList absent;
+};
+
+TEST_F(InvoiceLayout, SeveralVatRatesShowEachLinesRateAndTheNetAmountPerRate)
+{
+    const QList<RateCase> cases{
+        {"7 and 19 %",
+         [] { return rated_invoice({{"Brot", 35, "S", 7}, {"Kaffee", 10, "S", 19}}); },
+         {"Pos Art.-Nr. Beschreibung Menge Einheit EP EUR USt % GP EUR", "1 A-1 Brot 1,00 Stk 35,00 7 % 35,00",
+          "2 A-2 Kaffee 1,00 Stk 10,00 19 % 10,00", "Nettobetrag: 45,00 EUR", "Netto 7 %: 35,00 EUR",
+          "MwSt. 7 %: 2,45 EUR", "Netto 19 %: 10,00 EUR", "MwSt. 19 %: 1,90 EUR", "Gesamtbetrag: 49,35 EUR"},
+         {}},
+        {"one rate keeps the page as it was",
+         [] { return rated_invoice({{"Brot", 35, "S", 19}, {"Kaffee", 10, "S", 19}}); },
+         {"Pos Art.-Nr. Beschreibung Menge Einheit EP EUR GP EUR", "1 A-1 Brot 1,00 Stk 35,00 35,00",
+          "Nettobetrag: 45,00 EUR", "MwSt. 19 %: 8,55 EUR", "Gesamtbetrag: 53,55 EUR"},
+         {"USt %", "Netto 19 %", "19 % 35,00"}},
+        {"an exempt line shows its net amount at 0 %",
+         [] { return rated_invoice({{"Beratung", 100, "S", 19}, {"Schulung", 50, "E", 0}}); },
+         {"1 A-1 Beratung 1,00 Stk 100,00 19 % 100,00", "2 A-2 Schulung 1,00 Stk 50,00 0 % 50,00",
+          "Nettobetrag: 150,00 EUR", "Netto 19 %: 100,00 EUR", "MwSt. 19 %: 19,00 EUR", "Netto 0 %: 50,00 EUR",
+          "MwSt. 0 %: 0,00 EUR", "Gesamtbetrag: 169,00 EUR", "\nSteuerfrei nach § 4 Nr. 21 UStG"},
+         {"0 % E"}},
+        {"two categories at 0 % are told apart by their codes",
+         [] {
+             return rated_invoice({{"Beratung", 100, "S", 19}, {"Schulung", 50, "E", 0}, {"Montage", 30, "AE", 0}});
+         },
+         {"2 A-2 Schulung 1,00 Stk 50,00 0 % E 50,00", "3 A-3 Montage 1,00 Stk 30,00 0 % AE 30,00",
+          "Netto 19 %: 100,00 EUR", "MwSt. 19 %: 19,00 EUR", "Netto 0 % E: 50,00 EUR", "MwSt. 0 % E: 0,00 EUR",
+          "Netto 0 % AE: 30,00 EUR", "MwSt. 0 % AE: 0,00 EUR", "Gesamtbetrag: 199,00 EUR",
+          "0 % E: Steuerfrei nach § 4 Nr. 21 UStG", "0 % AE: Steuerschuldnerschaft des Leistungsempfängers"},
+         {}},
+        {"lines of one rate with shipping at another",
+         [] {
+             Invoice invoice = rated_invoice({{"Fachbuch", 100, "S", 7}});
+             AllowanceCharge shipping;
+             shipping.is_charge = true;
+             shipping.amount = Decimal::from_string(u"5.90");
+             shipping.reason = QStringLiteral("Versandkosten");
+             shipping.vat_rate = Decimal(19);
+             invoice.allowances_charges = {shipping};
+             invoice.vat_amount = Decimal::from_string(u"8.12");
+             return invoice;
+         },
+         {"USt %", "1 A-1 Fachbuch 1,00 Stk 100,00 7 % 100,00", "Summe Positionen: 100,00 EUR",
+          "Versandkosten: 5,90 EUR", "Nettobetrag: 105,90 EUR", "Netto 7 %: 100,00 EUR", "MwSt. 7 %: 7,00 EUR",
+          "Netto 19 %: 5,90 EUR", "MwSt. 19 %: 1,12 EUR", "Gesamtbetrag: 114,02 EUR"},
+         {}},
+    };
+    for (const RateCase& c : cases) {
+        const QString text = word_lines(build(c.invoice()));
+        QString missing;
+        EXPECT_TRUE(appear_in_order(text, c.in_order, &missing))
+            << c.name << ": missing or out of order: " << missing.toStdString() << "\n"
+            << text.toStdString();
+        for (const QString& unexpected : c.absent) {
+            EXPECT_FALSE(text.contains(unexpected)) << c.name << ": unexpected " << unexpected.toStdString();
+        }
+    }
+}
+
+TEST_F(InvoiceLayout, RateColumnLeavesEveryColumnItsRoomAndLongDescriptionsWrap)
+{
+    Invoice invoice = rated_invoice({{"", 100, "S", 7}, {"Kaffee", 10, "S", 19}});
+    invoice.line_items[0].description = QStringLiteral("Wartung der Heizungsanlage im Erdgeschoss einschließlich "
+                                                       "Austausch aller Dichtungen und Filter ")
+                                        + QStringLiteral("Überlangebezeichnungohneleerzeichen").repeated(2);
+    const auto words = PdfProbe(build(invoice)).words(1);
+    // Header texts start one cell padding (6 pt) right of their column's left edge.
+    const qreal header_top = box_of(words, QStringLiteral("Beschreibung")).top();
+    const qreal description_left = box_of(words, QStringLiteral("Beschreibung")).left() - 6;
+    const qreal description_right = box_of(words, QStringLiteral("Menge")).left() - 6;
+    const qreal rate_left = box_of(words, QStringLiteral("USt")).left() - 6;
+    const qreal rate_right = box_of(words, QStringLiteral("GP")).left() - 6;
+    const qreal totals_top = box_of(words, QStringLiteral("Nettobetrag:")).top();
+    ASSERT_GT(rate_left, description_right);
+
+    QList<qreal> description_tops;
+    QStringList rates;
+    for (const auto& [word, box] : words) {
+        if (box.top() <= header_top + 1 || box.top() >= totals_top) {
+            continue;
+        }
+        if (box.left() >= description_left && box.right() <= description_right) {
+            if (!description_tops.contains(box.top())) {
+                description_tops << box.top();
+            }
+        } else if (word.contains(QStringLiteral("Überlange")) || word == QStringLiteral("Dichtungen")) {
+            ADD_FAILURE() << word.toStdString() << " leaves the description column";
+        }
+        if (box.left() >= rate_left && box.right() <= rate_right) {
+            rates << word;
+            if (word == QStringLiteral("%")) {
+                EXPECT_NEAR(box.right(), rate_right - 6, 1.0) << "rates are right-aligned";
+            }
+        }
+    }
+    EXPECT_GE(description_tops.size(), 4) << "the long description wraps over several lines";
+    EXPECT_EQ(rates, (QStringList{"7", "%", "19", "%"}));
+
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QRectF& box = words[i].second;
+        EXPECT_GE(box.left(), MARGIN_LEFT - 0.5) << words[i].first.toStdString();
+        EXPECT_LE(box.right(), PAGE_WIDTH - MARGIN_RIGHT + 0.5) << words[i].first.toStdString();
+        for (qsizetype j = i + 1; j < words.size(); ++j) {
+            const QRectF overlap = box.intersected(words[j].second);
+            EXPECT_TRUE(overlap.width() < 0.5 || overlap.height() < 0.5)
+                << words[i].first.toStdString() << " overlaps " << words[j].first.toStdString();
+        }
+    }
+}
+
+// The invoice laid out as if no block kept with the next: every block may end a page.
+QByteArray render_without_keeping(const Invoice& invoice)
+{
+    FlowDocument document(QSizeF(PAGE_WIDTH, PAGE_HEIGHT),
+                          QMarginsF(MARGIN_LEFT, MARGIN_TOP, MARGIN_RIGHT, MARGIN_BOTTOM));
+    for (auto& block : _invoice_blocks(invoice, _register_fonts(), false)) {
+        block->set_keep_with_next(false);
+        document.append(std::move(block));
+    }
+    return document.render();
+}
+
+// Totals that end right at the foot of a page would leave the payment lines and the seller's
+// footer to open the next page without them; the last totals row goes over with the footer.
+TEST_F(InvoiceLayout, SellerFooterStaysOnThePageOfTheLastTotalsRow)
+{
+    const QString footer = QStringLiteral("USt-IdNr.: DE123456789");
+    Invoice invoice;
+    QStringList loose;
+    for (int lines = 1; lines <= 40; ++lines) {
+        invoice = sample_invoice(lines);
+        invoice.seller.name = QStringLiteral("Verkäufer GmbH");
+        invoice.seller.tax_id = QStringLiteral("DE123456789");
+        loose = page_texts(render_without_keeping(invoice));
+        const int totals_end = page_of(loose, QStringLiteral("Gesamtbetrag:"));
+        if (totals_end > 0 && page_of(loose, QStringLiteral("Zahlungsbedingungen")) == totals_end + 1) {
+            break;
+        }
+        loose.clear();
+    }
+    ASSERT_FALSE(loose.isEmpty()) << "no number of lines ends the totals at the foot of a page";
+    ASSERT_EQ(page_of(loose, footer), page_of(loose, QStringLiteral("Gesamtbetrag:")) + 1);
+
+    const QStringList kept = page_texts(_render_invoice(invoice, _register_fonts(), false));
+    EXPECT_EQ(page_of(kept, footer), page_of(kept, QStringLiteral("Gesamtbetrag:")));
+    EXPECT_EQ(page_of(kept, QStringLiteral("Gesamtbetrag:")), page_of(loose, QStringLiteral("Gesamtbetrag:")) + 1);
+    // Only the last row goes over; the rows above it stay where they were.
+    EXPECT_EQ(page_of(kept, QStringLiteral("Nettobetrag:")), page_of(loose, QStringLiteral("Nettobetrag:")));
+    EXPECT_EQ(kept.size(), loose.size());
 }
 
 }  // namespace
