@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <string_view>
+
 namespace tabulon {
 
 namespace {
@@ -158,6 +160,11 @@ void MappingDialog::_build_content(QWidget* form)
         grid->addWidget(indented_label(QString::fromUtf8(HEADER_FIELDS[i].label)), row, 0);
         header_[i] = sized_entry(values.header[i], 20, QStringLiteral("fields.") + QLatin1String(HEADER_FIELDS[i].key));
         grid->addWidget(header_[i], row++, 1, Qt::AlignLeft);
+        if (std::string_view(HEADER_FIELDS[i].key) == "vat_rate") {
+            rate_default_hint_ = hint_label(QStringLiteral("Standard für Positionen ohne eigenen Satz"));
+            rate_default_hint_->setObjectName(QStringLiteral("fields.vat_rate.hint"));
+            grid->addWidget(rate_default_hint_, row++, 1);
+        }
     }
 
     grid->addWidget(separator_line(), row++, 0, 1, 2);
@@ -176,6 +183,9 @@ void MappingDialog::_build_content(QWidget* form)
         grid->addWidget(indented_label(QString::fromUtf8(LINE_COLUMNS[i].label)), row, 0);
         columns_[i] = sized_entry(values.columns[i], 8, QStringLiteral("columns.") + QLatin1String(LINE_COLUMNS[i].key));
         grid->addWidget(columns_[i], row++, 1, Qt::AlignLeft);
+        if (std::string_view(LINE_COLUMNS[i].key) == "vat_rate") {
+            connect(columns_[i], &QLineEdit::textChanged, this, &MappingDialog::_show_default_hints);
+        }
     }
     grid->addWidget(hint_label(QStringLiteral("Spalten-Buchstaben angeben (z.B. A, B, C …)")), row++, 1);
 
@@ -190,6 +200,9 @@ void MappingDialog::_build_content(QWidget* form)
     tax_->setCurrentIndex(tax_->findData(values.tax_code));
     set_width_in_characters(tax_, 44);
     grid->addWidget(tax_, row++, 1, Qt::AlignLeft);
+    category_default_hint_ = hint_label(QStringLiteral("Standard für Positionen ohne eigene Kategorie"));
+    category_default_hint_->setObjectName(QStringLiteral("tax.hint"));
+    grid->addWidget(category_default_hint_, row++, 1);
     grid->addWidget(hint_label(QStringLiteral("Bei Reverse Charge muss die USt-IdNr. des Kunden gemappt sein "
                                               "(Feld „Kunden USt-IdNr.“).")),
                     row++, 0, 1, 2);
@@ -270,6 +283,14 @@ void MappingDialog::_on_mode_change()
         field->setEnabled(editable);
     }
     extras_->set_mode(mode);
+    _show_default_hints();
+}
+
+void MappingDialog::_show_default_hints()
+{
+    const bool per_line = values().rates_per_line();
+    rate_default_hint_->setVisible(per_line);
+    category_default_hint_->setVisible(per_line);
 }
 
 bool MappingDialog::_save()

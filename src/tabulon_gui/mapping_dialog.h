@@ -49,6 +49,7 @@ public:
 private:
     void _build_content(QWidget* form);
     void _on_mode_change();
+    void _show_default_hints();
     void _show_preview();
 
     QString mapping_path_;
@@ -61,6 +62,9 @@ private:
     QLabel* fields_heading_ = nullptr;
     QLabel* mode_hint_ = nullptr;
     std::array<QLineEdit*, HEADER_FIELDS.size()> header_{};
+    // Below the header's rate and the tax category while the lines have a rate column.
+    QLabel* rate_default_hint_ = nullptr;
+    QLabel* category_default_hint_ = nullptr;
     QLineEdit* table_name_ = nullptr;
     QLineEdit* start_row_ = nullptr;
     QLineEdit* end_row_ = nullptr;

@@ -6,6 +6,8 @@
 #include "tabulon_gui/entry_table.h"
 #include "tabulon_gui/mapping_dialog.h"
 
+#include "two_rate_workbook.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -50,7 +52,7 @@ protected:
     QPointer<MappingDialog> dialog_;
 };
 
-// The 29 entries that the mode switches on and off.
+// The 30 entries that the mode switches on and off.
 QStringList mode_entries()
 {
     QStringList names;
@@ -104,7 +106,7 @@ TEST_F(MappingDialogTest, TheModeSwitchesExactlyTheFieldEntriesAndItsTexts)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Excel-Mapping konfigurieren"));
     EXPECT_TRUE(field<QRadioButton>(dialog, "mode.fixed_cells")->isChecked());
-    ASSERT_EQ(mode_entries().size(), 29);
+    ASSERT_EQ(mode_entries().size(), 30);
     struct Case {
         const char* mode;
         bool editable;
@@ -265,7 +267,7 @@ TEST_F(MappingDialogTest, ValuesThatAreNoRowsColumnsOrCellsAreRefusedAndNothingI
         {"columns.unit_price", "5", "Spalte „Einzelpreis“: „5“"},
         {"columns.unit_price", "$E", "Spalte „Einzelpreis“: „$E“"},
         {"fields.prepaid_amount", "G42:G43", "„Bereits gezahlt (Anzahlung)“: „G42:G43“"},
-        {"columns.vat_rate", "7", "Spalte „Positionen: MwSt.-Satz %“: „7“"},
+        {"columns.vat_rate", "7", "Spalte „MwSt.-Satz % je Position“: „7“"},
         {"allowances_charges.end_row", "letzte", "„Rabatte/Zuschläge: Letzte Zeile“: „letzte“"},
         {"allowances_charges.columns.amount", "G-", "Spalte „Rabatte/Zuschläge: Betrag (Rabatt negativ)“: „G-“"},
         {"allowances_charges.columns.amount", "G", "„Rabatte/Zuschläge“: Bitte die erste Zeile angeben."},
@@ -513,4 +515,90 @@ TEST_F(MappingDialogTest, NotesTheFixedTypeAndTheDiscountTableAreWrittenAsTheFor
         EXPECT_EQ(ExcelMapping::load(path()).document_type, QStringLiteral("381"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialog_.isNull(); }));
     }
+}
+
+TEST_F(MappingDialogTest, TheLineRateColumnSitsInTheBasicFormAndAFileWithItIsSavedBackUnchanged)
+{
+    const QByteArray file = "fields:\n  invoice_number: B1\n  vat_rate: C5\nline_items:\n  columns:\n    description: B\n"
+                            "    line_total: F\n    vat_rate: G\n  end_row: auto\n  start_row: 10\nmode: fixed_cells\n"
+                            "sheet: Rechnung\ntax:\n  category: S\n";
+    MappingDialog* dialog = open_mapping(file);
+    ASSERT_NE(dialog, nullptr);
+    QLineEdit* column = field(dialog, "columns.vat_rate");
+    EXPECT_EQ(column->text(), QStringLiteral("G"));
+    // Beside the other columns, not under the folded "Weitere Angaben", which stay folded.
+    EXPECT_FALSE(field<QWidget>(dialog, "more_form")->isAncestorOf(column));
+    EXPECT_FALSE(field<QToolButton>(dialog, "more")->isChecked());
+    click(dialog, QStringLiteral("Speichern"));
+    ASSERT_EQ(boxes.titles(), QStringList{QStringLiteral("Gespeichert")});
+    EXPECT_EQ(read(path()).toStdString(), file.toStdString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog_.isNull(); }));
+
+    // Typed into an empty form, it lands among the line columns.
+    boxes.shown.clear();
+    dialog = open_mapping(QByteArray());
+    ASSERT_NE(dialog, nullptr);
+    type(dialog, "start_row", QStringLiteral("20"));
+    type(dialog, "columns.vat_rate", QStringLiteral("G"));
+    click(dialog, QStringLiteral("Speichern"));
+    ASSERT_EQ(boxes.titles(), QStringList{QStringLiteral("Gespeichert")});
+    EXPECT_EQ(text_at(saved(), {"line_items", "columns", "vat_rate"}), QStringLiteral("G"));
+    EXPECT_EQ(mapping_value(ExcelMapping::load(path()).line_items->columns, u"vat_rate"), QStringLiteral("G"));
+}
+
+TEST_F(MappingDialogTest, WithARateColumnTheHeaderRateAndTheCategorySayTheyAreOnlyTheDefault)
+{
+    MappingDialog* dialog = open_mapping("line_items:\n  columns:\n    vat_rate: G\n");
+    ASSERT_NE(dialog, nullptr);
+    auto* rate_hint = field<QLabel>(dialog, "fields.vat_rate.hint");
+    auto* category_hint = field<QLabel>(dialog, "tax.hint");
+    EXPECT_EQ(rate_hint->text(), QStringLiteral("Standard für Positionen ohne eigenen Satz"));
+    EXPECT_EQ(category_hint->text(), QStringLiteral("Standard für Positionen ohne eigene Kategorie"));
+    const auto shown = [&] { return !rate_hint->isHidden() && !category_hint->isHidden(); };
+    const auto hidden = [&] { return rate_hint->isHidden() && category_hint->isHidden(); };
+    EXPECT_TRUE(shown());
+    // The keyword scan reads no columns, so the header's rate is the only one.
+    choose_mode("keyword_scan");
+    EXPECT_TRUE(hidden());
+    choose_mode("named_ranges");
+    EXPECT_TRUE(shown());
+    QLineEdit* column = field(dialog, "columns.vat_rate");
+    column->clear();
+    EXPECT_TRUE(hidden());
+    QTest::keyClicks(column, QStringLiteral("H"));
+    EXPECT_TRUE(shown());
+}
+
+// "MwSt.-Satz %" names four different things in the form: each has a label of its own.
+TEST_F(MappingDialogTest, EveryVatRateEntryHasALabelOfItsOwn)
+{
+    MappingDialog* dialog = open_mapping(QByteArray());
+    ASSERT_NE(dialog, nullptr);
+    QStringList rate_labels;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        if (label->text().contains(QStringLiteral("MwSt.-Satz %")))
+            rate_labels << label->text();
+    rate_labels.sort();
+    EXPECT_EQ(rate_labels, QStringList({QStringLiteral("MwSt.-Satz % (Standard):"),
+                                        QStringLiteral("MwSt.-Satz % je Position:"),
+                                        QStringLiteral("MwSt.-Satz % je Rabatt/Zuschlag:"),
+                                        QStringLiteral("Zuschlag MwSt.-Satz %:")}));
+}
+
+TEST_F(MappingDialogTest, ThePreviewOfATwoRateWorkbookSaysWhereItsVatTotalGoesWrong)
+{
+    const QString workbook = write_two_rate_workbook(temp(QStringLiteral("zwei_saetze.xlsx")), true);
+    MappingDialog* dialog = open_mapping(two_rate_mapping().toUtf8(), workbook);
+    ASSERT_NE(dialog, nullptr);
+    click(dialog, QStringLiteral("Vorschau …"));
+    auto* status = field<QLabel>(dialog, "preview.status");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->text().startsWith(QStringLiteral("„zwei_saetze.xlsx“: 6 Positionen")); },
+                                30000))
+        << status->text().toStdString();
+    EXPECT_TRUE(field<QLabel>(dialog, "preview.warnings")
+                    ->text()
+                    .contains(QStringLiteral("MwSt.-Betrag 45,60 € in Zelle F30 (Mapping › MwSt.-Betrag) ist nicht die "
+                                             "Summe der MwSt. je Satz (7 %: 3,50 €, 19 %: 41,80 € = 45,30 €) – Zelle "
+                                             "oder Spalte „MwSt.-Satz % je Position“ prüfen")))
+        << field<QLabel>(dialog, "preview.warnings")->text().toStdString();
 }
