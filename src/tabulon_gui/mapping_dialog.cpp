@@ -53,7 +53,7 @@ constexpr int PREVIEW_WIDTH = 640;
 }  // namespace
 
 MappingDialog* MappingDialog::open(QWidget* owner, const QString& mapping_path, MessageBoxes& boxes,
-                                   Desktop& desktop, const QString& workbook_offered)
+                                   Desktop& desktop, const QString& workbook_offered, ExcelAutomationFactory automation)
 {
     YAML::Node loaded;
     try {
@@ -69,13 +69,14 @@ MappingDialog* MappingDialog::open(QWidget* owner, const QString& mapping_path, 
         }
         loaded = YAML::Node(YAML::NodeType::Map);
     }
-    auto* dialog = new MappingDialog(owner, mapping_path, loaded, boxes, desktop, workbook_offered);
+    auto* dialog = new MappingDialog(owner, mapping_path, loaded, boxes, desktop, workbook_offered, std::move(automation));
     dialog->show();
     return dialog;
 }
 
 MappingDialog::MappingDialog(QWidget* owner, const QString& mapping_path, YAML::Node loaded,
-                             MessageBoxes& boxes, Desktop& desktop, const QString& workbook_offered)
+                             MessageBoxes& boxes, Desktop& desktop, const QString& workbook_offered,
+                             ExcelAutomationFactory automation)
     : QDialog(owner)
     , mapping_path_(mapping_path)
     , loaded_(std::move(loaded))
@@ -96,7 +97,8 @@ MappingDialog::MappingDialog(QWidget* owner, const QString& mapping_path, YAML::
     scroll->setStyleSheet(QStringLiteral("QScrollArea, #mapping_form { background: #f0f4f8; }"));
 
     const QString config_path = QFileInfo(mapping_path).dir().filePath(QStringLiteral("config.yaml"));
-    preview_ = new PreviewPanel(desktop, config_path, workbook_offered, [this] { return values(); }, loaded_);
+    preview_ = new PreviewPanel(desktop, config_path, workbook_offered, [this] { return values(); }, loaded_,
+                                std::move(automation));
     preview_->hide();
 
     auto* splitter = new QSplitter(Qt::Horizontal);

@@ -6,14 +6,19 @@
 #include "tabulon_gui/entry_table.h"
 #include "tabulon_gui/mapping_dialog.h"
 
+#include "platform/excel_automation.h"
 #include "two_rate_workbook.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSemaphore>
 #include <QTableWidget>
+#include <QThread>
 #include <QToolButton>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 using namespace tabulon;
@@ -27,11 +32,12 @@ class MappingDialogTest : public DialogHarness
 protected:
     QString path() const { return temp(QStringLiteral("firma/excel_mapping.yaml")); }
 
-    MappingDialog* open_mapping(const QByteArray& content, const QString& workbook = QString())
+    MappingDialog* open_mapping(const QByteArray& content, const QString& workbook = QString(),
+                                ExcelAutomationFactory automation = {})
     {
         if (!content.isNull())
             write(path(), content);
-        dialog_ = MappingDialog::open(nullptr, path(), boxes, desktop, workbook);
+        dialog_ = MappingDialog::open(nullptr, path(), boxes, desktop, workbook, std::move(automation));
         return dialog_;
     }
     void TearDown() override { delete dialog_.data(); }
@@ -79,6 +85,42 @@ QStringList more_mode_entries()
         names << QStringLiteral("allowances_charges.") + QLatin1String(key);
     return names;
 }
+
+// Lets a preview read wait in its recalculation step, where a conversion would ask Excel, until
+// the test releases it: so a test can start a newer preview while an older read still runs.
+class HeldReads
+{
+public:
+    // The next read that reaches the recalculation waits there.
+    void hold_next() { hold_next_ = true; }
+
+    ExcelAutomationFactory factory()
+    {
+        return [this] {
+            if (hold_next_.exchange(false)) {
+                held_ = QThread::currentThread();
+                gate_.acquire();
+            }
+            return std::unique_ptr<ExcelAutomation>();
+        };
+    }
+
+    // The thread of the read that waits, once it does; null before.
+    QThread* held() const { return held_; }
+
+    // Lets the waiting read go on and gives its thread, which deletes itself when done.
+    QPointer<QThread> release()
+    {
+        QPointer<QThread> thread(held_.exchange(nullptr));
+        gate_.release();
+        return thread;
+    }
+
+private:
+    std::atomic<bool> hold_next_{false};
+    std::atomic<QThread*> held_{nullptr};
+    QSemaphore gate_;
+};
 
 // The text at a path of keys; nothing when a key on the way is missing.
 std::optional<QString> text_at(const YAML::Node& root, std::initializer_list<const char*> path)
@@ -583,6 +625,64 @@ TEST_F(MappingDialogTest, EveryVatRateEntryHasALabelOfItsOwn)
                                         QStringLiteral("MwSt.-Satz % je Position:"),
                                         QStringLiteral("MwSt.-Satz % je Rabatt/Zuschlag:"),
                                         QStringLiteral("Zuschlag MwSt.-Satz %:")}));
+}
+
+TEST_F(MappingDialogTest, OnlyTheNewestPreviewShowsWhateverAnOlderReadGives)
+{
+    const QString older = temp(QStringLiteral("alt.xlsx"));
+    const QString newer = temp(QStringLiteral("neu.xlsx"));
+    write_invoice_workbook(older, QStringLiteral("a@kunde.example"), QStringLiteral("ALT-1"));
+    write_invoice_workbook(newer, QStringLiteral("a@kunde.example"), QStringLiteral("NEU-2"));
+    HeldReads reads;
+    MappingDialog* dialog = open_mapping(fixed_cell_mapping().toUtf8(), older, reads.factory());
+    ASSERT_NE(dialog, nullptr);
+    auto* status = field<QLabel>(dialog, "preview.status");
+    auto* fields = field<QTableWidget>(dialog, "preview.fields");
+    const auto number_shown = [&] {
+        for (int row = 0; row < fields->rowCount(); ++row)
+            if (fields->item(row, 0)->text() == QStringLiteral("Rechnungsnummer"))
+                return fields->item(row, 1)->text();
+        return QString();
+    };
+    const auto finish_older = [&] {
+        QPointer<QThread> thread = reads.release();
+        ASSERT_FALSE(thread.isNull());
+        // Gone only after its result went through the event loop (or was dropped there).
+        ASSERT_TRUE(QTest::qWaitFor([&] { return thread.isNull(); }, 30000));
+    };
+
+    // A newer result stays.
+    reads.hold_next();
+    click(dialog, QStringLiteral("Vorschau …"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reads.held() != nullptr; }, 30000));
+    type(dialog, "preview.workbook", newer);
+    click(dialog, QStringLiteral("Vorschau aktualisieren"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->text().startsWith(QStringLiteral("„neu.xlsx“")); }, 30000))
+        << status->text().toStdString();
+    finish_older();
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("„neu.xlsx“"))) << status->text().toStdString();
+    EXPECT_EQ(number_shown(), QStringLiteral("NEU-2"));
+
+    // So does a newer refusal: the form as it stands cannot be read.
+    reads.hold_next();
+    type(dialog, "preview.workbook", older);
+    click(dialog, QStringLiteral("Vorschau aktualisieren"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reads.held() != nullptr; }, 30000));
+    type(dialog, "start_row", QStringLiteral("zwölf"));
+    click(dialog, QStringLiteral("Vorschau aktualisieren"));
+    const QString problem = dialog->values().input_problem();
+    ASSERT_FALSE(problem.isEmpty());
+    EXPECT_EQ(status->text(), problem);
+    finish_older();
+    EXPECT_EQ(status->text(), problem);
+    EXPECT_EQ(fields->rowCount(), 0);
+
+    // And a workbook that is not there is refused as the main window refuses it.
+    type(dialog, "start_row", QString());
+    type(dialog, "preview.workbook", temp(QStringLiteral("fehlt.xlsx")));
+    click(dialog, QStringLiteral("Vorschau aktualisieren"));
+    EXPECT_EQ(status->text(), QStringLiteral("Datei nicht gefunden:\n") + temp(QStringLiteral("fehlt.xlsx")));
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(MappingDialogTest, ThePreviewOfATwoRateWorkbookSaysWhereItsVatTotalGoesWrong)
