@@ -295,6 +295,17 @@ void MappingDialog::_show_default_hints()
     category_default_hint_->setVisible(per_line);
 }
 
+void MappingDialog::reject()
+{
+    if (values().differs_from(loaded_)
+        && !boxes_.question(this, QStringLiteral("Änderungen verwerfen?"),
+                            QStringLiteral("Das Mapping wurde geändert und noch nicht gespeichert.\n\n"
+                                           "Änderungen verwerfen?"))) {
+        return;
+    }
+    QDialog::reject();
+}
+
 bool MappingDialog::_save()
 {
     const MappingValues form = values();

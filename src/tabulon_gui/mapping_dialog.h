@@ -50,6 +50,10 @@ public:
     // The form as it stands.
     MappingValues values() const;
 
+    // "Abbrechen", Esc and the window's close button: with unsaved changes only after the user
+    // agreed to discard them.
+    void reject() override;
+
 private:
     void _build_content(QWidget* form);
     void _on_mode_change();

@@ -66,6 +66,9 @@ struct MappingExtras {
     // Whether no entry holds anything.
     bool is_empty() const;
 
+    // Every text the same, notes and exemptions in the same order.
+    bool operator==(const MappingExtras& other) const;
+
     // Why these values cannot be saved in `mode`, as a German sentence naming the field; empty
     // when they can.
     QString input_problem(const QString& mode) const;

@@ -157,4 +157,9 @@ bool MappingValues::rates_per_line() const
     return mode != MODE_KEYWORD_SCAN && !columns[VAT_RATE_COLUMN].trimmed().isEmpty();
 }
 
+bool MappingValues::differs_from(const YAML::Node& loaded) const
+{
+    return *this != from_mapping(loaded);
+}
+
 }  // namespace tabulon

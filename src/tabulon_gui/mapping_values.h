@@ -64,6 +64,12 @@ struct MappingValues {
     // the column filled): the header's rate and the tax category are then only the default for
     // lines whose cell is empty.
     bool rates_per_line() const;
+
+    // Whether leaving the form would lose something: any text or choice differs from what the
+    // form showed when it opened on `loaded`.
+    bool differs_from(const YAML::Node& loaded) const;
+
+    bool operator==(const MappingValues&) const = default;
 };
 
 }  // namespace tabulon

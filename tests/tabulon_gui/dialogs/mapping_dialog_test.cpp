@@ -627,6 +627,79 @@ TEST_F(MappingDialogTest, EveryVatRateEntryHasALabelOfItsOwn)
                                         QStringLiteral("Zuschlag MwSt.-Satz %:")}));
 }
 
+TEST_F(MappingDialogTest, LeavingWithUnsavedChangesAsksFirst)
+{
+    const QByteArray file = "mode: named_ranges\nnamed_ranges:\n  invoice_number: RechnungsNr\ntax:\n  category: ' ae '\n"
+                            "line_items:\n  end_row: auto\n";
+    const std::pair<const char*, std::function<void(MappingDialog*)>> ways_out[] = {
+        {"Abbrechen", [](MappingDialog* dialog) { click(dialog, QStringLiteral("Abbrechen")); }},
+        {"Esc", [](MappingDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }},
+        {"window closed", [](MappingDialog* dialog) { dialog->close(); }},
+    };
+    for (const auto& [way, leave] : ways_out) {
+        SCOPED_TRACE(way);
+        // Untouched, or changed and changed back: nothing to lose, no question.
+        boxes.shown.clear();
+        MappingDialog* dialog = open_mapping(file);
+        ASSERT_NE(dialog, nullptr);
+        type(dialog, "fields.invoice_number", QStringLiteral("Nr"));
+        type(dialog, "fields.invoice_number", QStringLiteral("RechnungsNr"));
+        leave(dialog);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog_.isNull(); }));
+        EXPECT_TRUE(boxes.shown.empty());
+
+        dialog = open_mapping(file);
+        ASSERT_NE(dialog, nullptr);
+        type(dialog, "columns.vat_rate", QStringLiteral("G"));
+        boxes.answers = {false};
+        leave(dialog);
+        ASSERT_EQ(boxes.titles(), QStringList{QStringLiteral("Änderungen verwerfen?")});
+        EXPECT_EQ(boxes.shown[0].parent, dialog);
+        EXPECT_EQ(boxes.shown[0].kind, ScriptedMessageBoxes::Kind::Question);
+        QTest::qWait(0);
+        ASSERT_FALSE(dialog_.isNull());
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(field(dialog, "columns.vat_rate")->text(), QStringLiteral("G"));
+
+        boxes.answers = {true};
+        leave(dialog);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog_.isNull(); }));
+        EXPECT_EQ(boxes.shown.size(), 2u);
+        EXPECT_EQ(read(path()), file);
+    }
+}
+
+// Whether leaving loses something is decided on the values alone: the form as opened on a file
+// counts as unchanged, however the file spells its values.
+TEST(MappingValuesTest, DiffersFromTheLoadedFileOnlyWhenAnEntryOrChoiceChanged)
+{
+    const YAML::Node loaded = YAML::Load(R"(mode: named_ranges
+named_ranges: {invoice_number: RechnungsNr, prepaid_amount: Anzahlung}
+line_items: {end_row: auto, columns: {description: B}}
+tax: {category: ' ae ', eigener_schluessel: x}
+notes: [Nur ein Text]
+)");
+    const struct {
+        const char* name;
+        std::function<void(MappingValues&)> edit;
+        bool differs;
+    } cases[] = {
+        {"as opened", [](MappingValues&) {}, false},
+        {"another mode", [](MappingValues& v) { v.mode = MODE_FIXED_CELLS; }, true},
+        {"a header field", [](MappingValues& v) { v.header[0] += QLatin1Char(' '); }, true},
+        {"the rate column", [](MappingValues& v) { v.columns.back() = QStringLiteral("G"); }, true},
+        {"the category", [](MappingValues& v) { v.tax_code = QStringLiteral("S"); }, true},
+        {"a further field", [](MappingValues& v) { v.extras.header.fill(QString()); }, true},
+        {"a note", [](MappingValues& v) { v.extras.notes.append({QStringLiteral("Zweiter"), QString()}); }, true},
+    };
+    for (const auto& c : cases) {
+        MappingValues values = MappingValues::from_mapping(loaded);
+        c.edit(values);
+        EXPECT_EQ(values.differs_from(loaded), c.differs) << c.name;
+    }
+    EXPECT_FALSE(MappingValues().differs_from(YAML::Node(YAML::NodeType::Map)));
+}
+
 TEST_F(MappingDialogTest, OnlyTheNewestPreviewShowsWhateverAnOlderReadGives)
 {
     const QString older = temp(QStringLiteral("alt.xlsx"));
