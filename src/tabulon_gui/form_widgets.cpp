@@ -69,7 +69,9 @@ QLineEdit* sized_entry(const QString& text, int characters, const QString& objec
 QLabel* indented_label(const QString& text)
 {
     auto* label = new QLabel(text);
-    label->setContentsMargins(FIELD_INDENT, 0, 0, 0);
+    // An indent rather than contents margins: the style sheet of the scroll area re-polishes
+    // the labels and resets the margins of some of them.
+    label->setIndent(FIELD_INDENT);
     return label;
 }
 
