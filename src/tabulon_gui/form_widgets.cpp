@@ -69,8 +69,8 @@ QLineEdit* sized_entry(const QString& text, int characters, const QString& objec
 QLabel* indented_label(const QString& text)
 {
     auto* label = new QLabel(text);
-    // An indent rather than contents margins: the style sheet of the scroll area re-polishes
-    // the labels and resets the margins of some of them.
+    // An indent rather than contents margins: inside the mapping form's scroll area (which has a
+    // style sheet) some labels lost their margins and stood flush with the headings.
     label->setIndent(FIELD_INDENT);
     return label;
 }
