@@ -1,11 +1,14 @@
 #include "excel_reader/invoice_totals.h"
 
+#include "excel_reader/mapping_form.h"
 #include "invoice_parser/amount_text.h"
 #include "invoice_parser/vat_breakdown.h"
 #include "invoice_parser/vat_category.h"
 #include "platform/logging.h"
 
 #include <QHash>
+
+#include <algorithm>
 
 namespace tabulon {
 
@@ -82,6 +85,43 @@ QString groups_text(const QList<VatGroup>& groups)
     return parts.join(QStringLiteral("; "));
 }
 
+// "7 %: 3,50 €, 19 %: 41,80 €"; with several categories each rate names its own ("0 % (E): 0,00 €").
+QString tax_per_rate_text(const QList<VatGroup>& groups)
+{
+    const bool several_categories = std::any_of(groups.begin(), groups.end(), [&](const VatGroup& group) {
+        return group.category != groups.first().category;
+    });
+    QStringList parts;
+    for (const VatGroup& group : groups) {
+        const QString rate = several_categories ? QStringLiteral("%1 (%2)").arg(percent_text(group.rate), group.category)
+                                                : percent_text(group.rate);
+        parts << QStringLiteral("%1: %2").arg(rate, euro_text(group.tax));
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+// Whether the lines carry different rates of their own, rather than the rates differing only
+// through document discounts and surcharges.
+bool lines_have_several_rates(const Invoice& invoice)
+{
+    return std::any_of(invoice.line_items.begin(), invoice.line_items.end(), [&](const LineItem& line) {
+        return line.vat_rate != invoice.line_items.first().vat_rate;
+    });
+}
+
+// The VAT total of the workbook against the VAT of its rates, as a hint where to look: the total's
+// cell, or the rate column or the rates of the discounts and surcharges that make up the groups.
+QString vat_sum_note(const Invoice& invoice, const QList<VatGroup>& groups, const Decimal& computed,
+                     const FieldLocation& location)
+{
+    const QString look_at = lines_have_several_rates(invoice)
+        ? QStringLiteral("Zelle oder Spalte „%1“ prüfen").arg(mapping_column_label(u"vat_rate"))
+        : QStringLiteral("Zelle oder die MwSt.-Sätze der Rabatte und Zuschläge prüfen");
+    return QStringLiteral("MwSt.-Betrag %1 in %2 (%3) ist nicht die Summe der MwSt. je Satz (%4 = %5) – %6")
+        .arg(euro_text(invoice.vat_amount), location(u"vat_amount"), mapping_field_name(u"vat_amount"),
+             tax_per_rate_text(groups), euro_text(computed), look_at);
+}
+
 }  // namespace
 
 void _finish_totals(Invoice& invoice, bool rate_read, const TaxMapping& tax, const FieldLocation& location)
@@ -129,9 +169,7 @@ void _cross_check(Invoice& invoice, const ReadFigures& read, const TaxMapping& t
             notes << QStringLiteral("USt-Betrag nicht in Excel gefunden – berechnet je Steuersatz: %1; zusammen %2.")
                          .arg(groups_text(groups), euro_text(computed));
         } else if (differ(invoice.vat_amount, computed) && below_official_tolerance(invoice.vat_amount, computed)) {
-            notes << QStringLiteral("USt-Betrag in %4 (%1) ist nicht die Summe je Steuersatz (%2; zusammen %3) – "
-                                    "Steuersätze und Beträge in Excel prüfen.")
-                         .arg(euro_text(invoice.vat_amount), groups_text(groups), euro_text(computed), location(u"vat_amount"));
+            notes << vat_sum_note(invoice, groups, computed, location);
         }
         return;
     }
@@ -139,9 +177,9 @@ void _cross_check(Invoice& invoice, const ReadFigures& read, const TaxMapping& t
     const Decimal rate = groups.first().rate;
     const Decimal computed = (basis * rate / Decimal(100)).quantize(2, Rounding::HalfEven);
     if (!read.rate) {
-        notes << QStringLiteral("USt-Satz nicht in Excel gefunden – %1 angenommen; im Mapping das Feld „vat_rate“ "
-                                "zuordnen, wenn ein anderer Satz gilt.")
-                     .arg(percent_text(rate));
+        notes << QStringLiteral("USt-Satz nicht in Excel gefunden – %1 angenommen; gilt ein anderer Satz, %2 "
+                                "zuordnen, bei mehreren Sätzen %3.")
+                     .arg(percent_text(rate), mapping_field_name(u"vat_rate"), mapping_column_name(u"vat_rate"));
     }
     if (!read.vat) {
         notes << QStringLiteral("USt-Betrag nicht in Excel gefunden – berechnet als %1 von %2 = %3.")

@@ -44,6 +44,14 @@ QString mapping_column_name(QStringView key)
     return QStringLiteral("excel_mapping.yaml › line_items.columns.%1").arg(key);
 }
 
+QString mapping_column_label(QStringView key)
+{
+    if (const auto label = label_of(LINE_COLUMNS, key)) {
+        return *label;
+    }
+    return label_of(MORE_LINE_COLUMNS, key).value_or(key.toString());
+}
+
 QString mapping_allowance_column_name(QStringView key)
 {
     if (const auto label = label_of(ALLOWANCE_CHARGE_COLUMNS, key)) {

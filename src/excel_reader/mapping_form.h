@@ -33,13 +33,15 @@ inline constexpr std::array<FormField, 19> HEADER_FIELDS = {{
     {"leitweg_id", "Leitweg-ID (XRechnung BT-10):"},
     {"buyer_tax_id", "Kunden USt-IdNr.:"},
     {"net_total", "Nettobetrag:"},
-    {"vat_rate", "MwSt.-Satz %:"},
+    {"vat_rate", "MwSt.-Satz % (Standard):"},
     {"vat_amount", "MwSt.-Betrag:"},
     {"gross_total", "Gesamtbetrag:"},
 }};
 
-// The line-item columns, in the order of the form (key in `line_items.columns`).
-inline constexpr std::array<FormField, 7> LINE_COLUMNS = {{
+// The line-item columns, in the order of the form (key in `line_items.columns`). The rate of each
+// line belongs here: an invoice with two rates is common, and without this column every line
+// would silently take the header's rate.
+inline constexpr std::array<FormField, 8> LINE_COLUMNS = {{
     {"position", "Positions-Nr.:"},
     {"description", "Beschreibung:"},
     {"quantity", "Menge:"},
@@ -47,11 +49,12 @@ inline constexpr std::array<FormField, 7> LINE_COLUMNS = {{
     {"article_id", "Artikel-Nr.:"},
     {"unit_price", "Einzelpreis:"},
     {"line_total", "Gesamtpreis:"},
+    {"vat_rate", "MwSt.-Satz % je Position:"},
 }};
 
 // The keys beyond the basic form: documents other than plain invoices, references, periods,
 // notes, discounts and surcharges, down payments, Skonto, the buyer's identifier, a payee, the
-// way of paying, several VAT rates.
+// way of paying, a VAT category per line.
 
 // Header fields, in the order of the form (key in `fields` or `named_ranges`, like the basic
 // header fields, and under the same mode rules).
@@ -118,9 +121,8 @@ static_assert(
     "every further header field belongs to one group");
 
 // Further line columns (key in `line_items.columns`), under the mode rules of the basic columns.
-inline constexpr std::array<FormField, 9> MORE_LINE_COLUMNS = {{
-    {"vat_rate", "MwSt.-Satz %:"},
-    {"vat_category", "Steuerkategorie:"},
+inline constexpr std::array<FormField, 8> MORE_LINE_COLUMNS = {{
+    {"vat_category", "Steuerkategorie je Position:"},
     {"allowance_percent", "Rabatt %:"},
     {"allowance_amount", "Rabatt-Betrag:"},
     {"allowance_reason", "Rabatt-Grund:"},
@@ -138,8 +140,8 @@ inline constexpr std::array<FormField, 7> ALLOWANCE_CHARGE_COLUMNS = {{
     {"amount", "Betrag (Rabatt negativ):"},
     {"percent", "Prozent:"},
     {"base", "Basisbetrag:"},
-    {"vat_rate", "MwSt.-Satz %:"},
-    {"vat_category", "Steuerkategorie:"},
+    {"vat_rate", "MwSt.-Satz % je Rabatt/Zuschlag:"},
+    {"vat_category", "Steuerkategorie je Rabatt/Zuschlag:"},
 }};
 
 // A header field by its key as the user finds it: "Mapping › Rechnungsnummer"; a key the form has
@@ -148,6 +150,10 @@ QString mapping_field_name(QStringView key);
 
 // A line column by its key: "Mapping › Positionen › Einzelpreis".
 QString mapping_column_name(QStringView key);
+
+// The label of a line column alone, for a note that names the path elsewhere: "Einzelpreis"; a
+// key the form has no row for is named as the file's key.
+QString mapping_column_label(QStringView key);
 
 // A column of the rows of document discounts and surcharges: "Mapping › Rabatte und Zuschläge
 // in Zeilen › Betrag".

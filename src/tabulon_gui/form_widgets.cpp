@@ -69,7 +69,9 @@ QLineEdit* sized_entry(const QString& text, int characters, const QString& objec
 QLabel* indented_label(const QString& text)
 {
     auto* label = new QLabel(text);
-    label->setContentsMargins(FIELD_INDENT, 0, 0, 0);
+    // An indent rather than contents margins: inside the mapping form's scroll area (which has a
+    // style sheet) some labels lost their margins and stood flush with the headings.
+    label->setIndent(FIELD_INDENT);
     return label;
 }
 

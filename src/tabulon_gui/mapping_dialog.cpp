@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <string_view>
+
 namespace tabulon {
 
 namespace {
@@ -51,7 +53,7 @@ constexpr int PREVIEW_WIDTH = 640;
 }  // namespace
 
 MappingDialog* MappingDialog::open(QWidget* owner, const QString& mapping_path, MessageBoxes& boxes,
-                                   Desktop& desktop, const QString& workbook_offered)
+                                   Desktop& desktop, const QString& workbook_offered, ExcelAutomationFactory automation)
 {
     YAML::Node loaded;
     try {
@@ -67,13 +69,14 @@ MappingDialog* MappingDialog::open(QWidget* owner, const QString& mapping_path, 
         }
         loaded = YAML::Node(YAML::NodeType::Map);
     }
-    auto* dialog = new MappingDialog(owner, mapping_path, loaded, boxes, desktop, workbook_offered);
+    auto* dialog = new MappingDialog(owner, mapping_path, loaded, boxes, desktop, workbook_offered, std::move(automation));
     dialog->show();
     return dialog;
 }
 
 MappingDialog::MappingDialog(QWidget* owner, const QString& mapping_path, YAML::Node loaded,
-                             MessageBoxes& boxes, Desktop& desktop, const QString& workbook_offered)
+                             MessageBoxes& boxes, Desktop& desktop, const QString& workbook_offered,
+                             ExcelAutomationFactory automation)
     : QDialog(owner)
     , mapping_path_(mapping_path)
     , loaded_(std::move(loaded))
@@ -94,7 +97,8 @@ MappingDialog::MappingDialog(QWidget* owner, const QString& mapping_path, YAML::
     scroll->setStyleSheet(QStringLiteral("QScrollArea, #mapping_form { background: #f0f4f8; }"));
 
     const QString config_path = QFileInfo(mapping_path).dir().filePath(QStringLiteral("config.yaml"));
-    preview_ = new PreviewPanel(desktop, config_path, workbook_offered, [this] { return values(); }, loaded_);
+    preview_ = new PreviewPanel(desktop, config_path, workbook_offered, [this] { return values(); }, loaded_,
+                                std::move(automation));
     preview_->hide();
 
     auto* splitter = new QSplitter(Qt::Horizontal);
@@ -158,6 +162,11 @@ void MappingDialog::_build_content(QWidget* form)
         grid->addWidget(indented_label(QString::fromUtf8(HEADER_FIELDS[i].label)), row, 0);
         header_[i] = sized_entry(values.header[i], 20, QStringLiteral("fields.") + QLatin1String(HEADER_FIELDS[i].key));
         grid->addWidget(header_[i], row++, 1, Qt::AlignLeft);
+        if (std::string_view(HEADER_FIELDS[i].key) == "vat_rate") {
+            rate_default_hint_ = hint_label(QStringLiteral("Standard für Positionen ohne eigenen Satz"));
+            rate_default_hint_->setObjectName(QStringLiteral("fields.vat_rate.hint"));
+            grid->addWidget(rate_default_hint_, row++, 1);
+        }
     }
 
     grid->addWidget(separator_line(), row++, 0, 1, 2);
@@ -176,6 +185,9 @@ void MappingDialog::_build_content(QWidget* form)
         grid->addWidget(indented_label(QString::fromUtf8(LINE_COLUMNS[i].label)), row, 0);
         columns_[i] = sized_entry(values.columns[i], 8, QStringLiteral("columns.") + QLatin1String(LINE_COLUMNS[i].key));
         grid->addWidget(columns_[i], row++, 1, Qt::AlignLeft);
+        if (std::string_view(LINE_COLUMNS[i].key) == "vat_rate") {
+            connect(columns_[i], &QLineEdit::textChanged, this, &MappingDialog::_show_default_hints);
+        }
     }
     grid->addWidget(hint_label(QStringLiteral("Spalten-Buchstaben angeben (z.B. A, B, C …)")), row++, 1);
 
@@ -190,6 +202,9 @@ void MappingDialog::_build_content(QWidget* form)
     tax_->setCurrentIndex(tax_->findData(values.tax_code));
     set_width_in_characters(tax_, 44);
     grid->addWidget(tax_, row++, 1, Qt::AlignLeft);
+    category_default_hint_ = hint_label(QStringLiteral("Standard für Positionen ohne eigene Kategorie"));
+    category_default_hint_->setObjectName(QStringLiteral("tax.hint"));
+    grid->addWidget(category_default_hint_, row++, 1);
     grid->addWidget(hint_label(QStringLiteral("Bei Reverse Charge muss die USt-IdNr. des Kunden gemappt sein "
                                               "(Feld „Kunden USt-IdNr.“).")),
                     row++, 0, 1, 2);
@@ -270,6 +285,25 @@ void MappingDialog::_on_mode_change()
         field->setEnabled(editable);
     }
     extras_->set_mode(mode);
+    _show_default_hints();
+}
+
+void MappingDialog::_show_default_hints()
+{
+    const bool per_line = values().rates_per_line();
+    rate_default_hint_->setVisible(per_line);
+    category_default_hint_->setVisible(per_line);
+}
+
+void MappingDialog::reject()
+{
+    if (values().differs_from(loaded_)
+        && !boxes_.question(this, QStringLiteral("Änderungen verwerfen?"),
+                            QStringLiteral("Das Mapping wurde geändert und noch nicht gespeichert.\n\n"
+                                           "Änderungen verwerfen?"))) {
+        return;
+    }
+    QDialog::reject();
 }
 
 bool MappingDialog::_save()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "excel_reader/excel_recalculation.h"
 #include "tabulon_gui/mapping_values.h"
 
 #include <QDialog>
@@ -33,11 +34,14 @@ public:
     // Reads the mapping file and opens the dialog on it (modal, deleted when closed). A file that
     // does not parse is reported; the user may then start from an empty form, and the file is
     // only replaced when the form is saved. Gives the dialog, or nothing when the user declined.
+    // The preview's reads recalculate through `automation`, as a conversion does.
     static MappingDialog* open(QWidget* owner, const QString& mapping_path, MessageBoxes& boxes,
-                               Desktop& desktop, const QString& workbook_offered);
+                               Desktop& desktop, const QString& workbook_offered,
+                               ExcelAutomationFactory automation = default_excel_automation_factory());
 
     MappingDialog(QWidget* owner, const QString& mapping_path, YAML::Node loaded, MessageBoxes& boxes,
-                  Desktop& desktop, const QString& workbook_offered);
+                  Desktop& desktop, const QString& workbook_offered,
+                  ExcelAutomationFactory automation = default_excel_automation_factory());
 
     // Writes the file and closes the dialog; false (dialog open, file as it was) when the form
     // holds a value that cannot be saved or the file cannot be written. Both are reported.
@@ -46,9 +50,14 @@ public:
     // The form as it stands.
     MappingValues values() const;
 
+    // "Abbrechen", Esc and the window's close button: with unsaved changes only after the user
+    // agreed to discard them.
+    void reject() override;
+
 private:
     void _build_content(QWidget* form);
     void _on_mode_change();
+    void _show_default_hints();
     void _show_preview();
 
     QString mapping_path_;
@@ -61,6 +70,9 @@ private:
     QLabel* fields_heading_ = nullptr;
     QLabel* mode_hint_ = nullptr;
     std::array<QLineEdit*, HEADER_FIELDS.size()> header_{};
+    // Below the header's rate and the tax category while the lines have a rate column.
+    QLabel* rate_default_hint_ = nullptr;
+    QLabel* category_default_hint_ = nullptr;
     QLineEdit* table_name_ = nullptr;
     QLineEdit* start_row_ = nullptr;
     QLineEdit* end_row_ = nullptr;

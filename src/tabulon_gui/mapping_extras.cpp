@@ -123,6 +123,15 @@ bool MappingExtras::is_empty() const
         && notes.isEmpty() && exemptions.isEmpty();
 }
 
+bool MappingExtras::operator==(const MappingExtras& other) const
+{
+    return header == other.header && line_columns == other.line_columns && rows_table == other.rows_table
+        && rows_start == other.rows_start && rows_end == other.rows_end && rows_columns == other.rows_columns
+        && document_type == other.document_type && same_notes(notes, other.notes)
+        && exemption_reason == other.exemption_reason && exemption_code == other.exemption_code
+        && same_exemptions(exemptions, other.exemptions);
+}
+
 QString MappingExtras::input_problem(const QString& mode) const
 {
     for (const DocumentNote& note : notes) {

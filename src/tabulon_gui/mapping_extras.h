@@ -17,8 +17,8 @@ namespace tabulon {
 
 // The mapping keys that the reader understands beyond the basic form: documents other than plain
 // invoices, references, periods, notes, discounts and surcharges, down payments, Skonto, the
-// buyer's identifier, a payee, the way of paying, several VAT rates and exemptions. The mapping dialog shows them under "Weitere Angaben", so that no
-// mapping needs hand-editing.
+// buyer's identifier, a payee, the way of paying, a VAT category per line and exemptions. The
+// mapping dialog shows them under "Weitere Angaben", so that no mapping needs hand-editing.
 
 // The document types of the fixed `document_type` selector: code and label. The empty code
 // writes no key (a plain invoice, or the type from the workbook's cell).
@@ -65,6 +65,9 @@ struct MappingExtras {
 
     // Whether no entry holds anything.
     bool is_empty() const;
+
+    // Every text the same, notes and exemptions in the same order.
+    bool operator==(const MappingExtras& other) const;
 
     // Why these values cannot be saved in `mode`, as a German sentence naming the field; empty
     // when they can.

@@ -70,7 +70,7 @@ MappingExtrasForm::MappingExtrasForm(const MappingExtras& values, QWidget* paren
 
     add_section(grid, row, QStringLiteral("Weitere Spalten der Positionen:"));
     add_entries(grid, row, MORE_LINE_COLUMNS, values.line_columns, 8, QStringLiteral("columns."), line_columns_);
-    grid->addWidget(hint_label(QStringLiteral("Leere Zelle: MwSt.-Satz der Rechnung und Kategorie unten")), row++, 1);
+    grid->addWidget(hint_label(QStringLiteral("Leere Steuerkategorie: die der Rechnung (oben unter „Umsatzsteuer“)")), row++, 1);
 
     add_section(grid, row, QStringLiteral("Mehrere Rabatte und Zuschläge in Zeilen:"));
     grid->addWidget(hint_label(QStringLiteral("Ein Rabatt als negativer Betrag; die Zeilen stehen auf dem Blatt der Positionen.")),

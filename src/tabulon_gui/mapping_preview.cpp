@@ -1,6 +1,8 @@
 #include "tabulon_gui/mapping_preview.h"
 
+#include "excel_reader/excel_mapping.h"
 #include "excel_reader/excel_reader.h"
+#include "tabulon_gui/conversion_refusal.h"
 
 #include <QThread>
 
@@ -14,32 +16,55 @@ MappingPreview::MappingPreview(ExcelAutomationFactory automation, QObject* paren
 {
 }
 
-void MappingPreview::start(const ExcelMapping& mapping, const SellerConfig& seller, const QString& workbook)
+QString MappingPreview::refusal(const MappingValues& form, const QString& workbook)
 {
+    if (const auto refused = ConversionRefusal::check_workbook(workbook.trimmed())) {
+        return refused->text;
+    }
+    return form.input_problem();
+}
+
+void MappingPreview::start(const MappingValues& form, const YAML::Node& loaded, const SellerConfig& seller,
+                           const QString& workbook)
+{
+    const quint64 sequence = ++sequence_;
     auto outcome = std::make_shared<PreviewOutcome>();
-    outcome->workbook = workbook;
-    const ExcelReader reader(mapping, seller, automation_);
-    QThread* thread = QThread::create([reader, workbook, outcome] {
+    outcome->workbook = workbook.trimmed();
+    outcome->form = form;
+    outcome->refusal = refusal(form, workbook);
+    std::optional<ExcelReader> reader;
+    if (outcome->refusal.isEmpty()) {
         try {
-            outcome->invoice = reader.read(workbook);
+            reader.emplace(ExcelMapping::from_yaml(form.apply_to(loaded)), seller, automation_);
+        } catch (const std::exception& error) {
+            // A hand-written key of the file that the reader cannot take.
+            outcome->error = QString::fromUtf8(error.what());
+        }
+    }
+    if (!reader) {
+        _report(sequence, *outcome);
+        return;
+    }
+    QThread* thread = QThread::create([reader = *reader, outcome] {
+        try {
+            outcome->invoice = reader.read(outcome->workbook);
         } catch (const std::exception& error) {
             outcome->error = QString::fromUtf8(error.what());
         }
     });
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    const int job = ++current_job_;
-    connect(thread, &QThread::finished, this, [this, job, outcome] { _on_thread_finished(job, outcome); });
+    connect(thread, &QThread::finished, this, [this, sequence, outcome] { _report(sequence, *outcome); });
     running_ = true;
     thread->start();
 }
 
-void MappingPreview::_on_thread_finished(int job, const std::shared_ptr<PreviewOutcome>& outcome)
+void MappingPreview::_report(quint64 sequence, const PreviewOutcome& outcome)
 {
-    if (job != current_job_) {
+    if (sequence != sequence_) {
         return;
     }
     running_ = false;
-    emit finished(*outcome);
+    emit finished(outcome);
 }
 
 }  // namespace tabulon

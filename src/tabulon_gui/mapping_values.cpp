@@ -11,6 +11,18 @@ namespace tabulon {
 
 namespace {
 
+// Where a line column stands in LINE_COLUMNS.
+constexpr std::size_t line_column_index(std::string_view key)
+{
+    std::size_t i = 0;
+    while (i < LINE_COLUMNS.size() && key != LINE_COLUMNS[i].key) {
+        ++i;
+    }
+    return i;
+}
+constexpr std::size_t VAT_RATE_COLUMN = line_column_index("vat_rate");
+static_assert(VAT_RATE_COLUMN < LINE_COLUMNS.size(), "the basic form has the column of the line rate");
+
 // The top-level keys that the dialog writes itself; every other key is carried over.
 constexpr std::array<std::string_view, 7> MANAGED_KEYS = {
     "mode", "sheet", "fields", "named_ranges", "line_items", "line_items_table", "tax"};
@@ -138,6 +150,16 @@ YAML::Node MappingValues::apply_to(const YAML::Node& loaded) const
     }
     extras.write_top_level(result, mode);
     return result;
+}
+
+bool MappingValues::rates_per_line() const
+{
+    return mode != MODE_KEYWORD_SCAN && !columns[VAT_RATE_COLUMN].trimmed().isEmpty();
+}
+
+bool MappingValues::differs_from(const YAML::Node& loaded) const
+{
+    return *this != from_mapping(loaded);
 }
 
 }  // namespace tabulon

@@ -59,6 +59,17 @@ struct MappingValues {
     // says, every other top-level key of `loaded` unchanged. Field and column keys the form has no row for stay in the section the
     // mode writes, and so do other keys of `line_items`. Only for values without an input_problem.
     YAML::Node apply_to(const YAML::Node& loaded) const;
+
+    // Whether the lines take their rates from a column of their own (a mode that reads columns,
+    // the column filled): the header's rate and the tax category are then only the default for
+    // lines whose cell is empty.
+    bool rates_per_line() const;
+
+    // Whether leaving the form would lose something: any text or choice differs from what the
+    // form showed when it opened on `loaded`.
+    bool differs_from(const YAML::Node& loaded) const;
+
+    bool operator==(const MappingValues&) const = default;
 };
 
 }  // namespace tabulon

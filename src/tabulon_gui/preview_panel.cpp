@@ -1,6 +1,5 @@
 #include "tabulon_gui/preview_panel.h"
 
-#include "excel_reader/excel_mapping.h"
 #include "tabulon_gui/desktop.h"
 #include "tabulon_gui/preview_lines_model.h"
 #include "tabulon_gui/preview_rows.h"
@@ -15,7 +14,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-
 namespace tabulon {
 
 namespace {
@@ -26,12 +24,14 @@ const QString ERROR_STYLE = QStringLiteral("color: #C62828;");
 }  // namespace
 
 PreviewPanel::PreviewPanel(Desktop& desktop, QString config_path, const QString& workbook_offered,
-                           std::function<MappingValues()> form, YAML::Node loaded, QWidget* parent)
+                           std::function<MappingValues()> form, YAML::Node loaded, ExcelAutomationFactory automation,
+                           QWidget* parent)
     : QWidget(parent)
     , desktop_(desktop)
     , config_path_(std::move(config_path))
     , form_(std::move(form))
     , loaded_(std::move(loaded))
+    , reader_(std::move(automation))
 {
     setObjectName(QStringLiteral("preview"));
     workbook_ = new QLineEdit(workbook_offered);
@@ -41,7 +41,7 @@ PreviewPanel::PreviewPanel(Desktop& desktop, QString config_path, const QString&
     read->setObjectName(QStringLiteral("preview.refresh"));
     connect(choose, &QPushButton::clicked, this, &PreviewPanel::_choose_workbook);
     connect(read, &QPushButton::clicked, this, &PreviewPanel::refresh);
-    connect(&reader_, &MappingPreview::finished, this, [this](const PreviewOutcome& outcome) { _show(outcome, form_at_start_); });
+    connect(&reader_, &MappingPreview::finished, this, &PreviewPanel::_show);
 
     status_ = new QLabel;
     status_->setObjectName(QStringLiteral("preview.status"));
@@ -102,21 +102,10 @@ void PreviewPanel::_choose_workbook()
 void PreviewPanel::refresh()
 {
     const QString workbook = workbook_->text().trimmed();
-    if (workbook.isEmpty()) {
-        _show_error(QStringLiteral("Bitte eine Excel-Datei wählen, die mit diesem Mapping gelesen werden soll."));
-        return;
-    }
-    form_at_start_ = form_();
-    const QString problem = form_at_start_.input_problem();
-    if (!problem.isEmpty()) {
-        _show_error(problem);
-        return;
-    }
-    const ExcelMapping mapping = ExcelMapping::from_yaml(form_at_start_.apply_to(loaded_));
-    const SellerConfig seller = CompanyConfig::load_or_empty(config_path_).seller;
+    // Shown until the read reports; a refusal reports at once and replaces it.
     status_->setStyleSheet(QString());
     status_->setText(QStringLiteral("Lese „%1“ …").arg(QFileInfo(workbook).fileName()));
-    reader_.start(mapping, seller, workbook);
+    reader_.start(form_(), loaded_, CompanyConfig::load_or_empty(config_path_).seller, workbook);
 }
 
 void PreviewPanel::_show_error(const QString& text)
@@ -128,15 +117,19 @@ void PreviewPanel::_show_error(const QString& text)
     warnings_->clear();
 }
 
-void PreviewPanel::_show(const PreviewOutcome& outcome, const MappingValues& form)
+void PreviewPanel::_show(const PreviewOutcome& outcome)
 {
+    if (!outcome.refusal.isEmpty()) {
+        _show_error(outcome.refusal);
+        return;
+    }
     if (!outcome.invoice) {
         _show_error(QStringLiteral("Die Vorschau konnte die Datei nicht lesen:\n%1").arg(outcome.error));
         return;
     }
     const Invoice& invoice = *outcome.invoice;
     int empty = 0;
-    const QList<PreviewRow> rows = preview_rows(invoice, form);
+    const QList<PreviewRow> rows = preview_rows(invoice, outcome.form);
     fields_->setRowCount(static_cast<int>(rows.size()));
     for (int row = 0; row < fields_->rowCount(); ++row) {
         const PreviewRow& field = rows[row];

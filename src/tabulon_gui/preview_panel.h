@@ -32,21 +32,21 @@ public:
     // as the dialog read it (for the keys the form does not show). The seller data come from
     // `config_path`, as in a conversion.
     PreviewPanel(Desktop& desktop, QString config_path, const QString& workbook_offered,
-                 std::function<MappingValues()> form, YAML::Node loaded, QWidget* parent = nullptr);
+                 std::function<MappingValues()> form, YAML::Node loaded,
+                 ExcelAutomationFactory automation = default_excel_automation_factory(), QWidget* parent = nullptr);
 
     // Reads the chosen workbook again with the form as it stands now.
     void refresh();
 
 private:
     void _choose_workbook();
-    void _show(const PreviewOutcome& outcome, const MappingValues& form);
+    void _show(const PreviewOutcome& outcome);
     void _show_error(const QString& text);
 
     Desktop& desktop_;
     QString config_path_;
     std::function<MappingValues()> form_;
     YAML::Node loaded_;
-    MappingValues form_at_start_;
     MappingPreview reader_;
     QLineEdit* workbook_ = nullptr;
     QLabel* status_ = nullptr;

@@ -73,7 +73,7 @@ const std::array<PreviewField, 21> PREVIEW_FIELDS = {{
     {"Kunden-E-Mail", [](const Invoice& i) { return i.buyer.email; }, {{"buyer_email", nullptr}}, NOT_MAPPED},
     {"Kunden USt-IdNr.", [](const Invoice& i) { return i.buyer.tax_id; }, {{"buyer_tax_id", nullptr}}, NOT_MAPPED},
     {"Nettobetrag", [](const Invoice& i) { return i.net_total.to_string(); }, {{"net_total", nullptr}}, NOT_MAPPED},
-    {"MwSt.-Satz %", [](const Invoice& i) { return i.vat_rate.to_string(); }, {{"vat_rate", nullptr}}, NOT_MAPPED},
+    {"MwSt.-Satz % (Standard)", [](const Invoice& i) { return i.vat_rate.to_string(); }, {{"vat_rate", nullptr}}, NOT_MAPPED},
     {"MwSt.-Betrag", [](const Invoice& i) { return i.vat_amount.to_string(); }, {{"vat_amount", nullptr}}, NOT_MAPPED},
     {"Gesamtbetrag", [](const Invoice& i) { return i.gross_total.to_string(); }, {{"gross_total", nullptr}}, NOT_MAPPED},
     {"Steuerkategorie",

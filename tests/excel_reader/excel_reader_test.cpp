@@ -6,6 +6,7 @@
 
 #include "invoice_fixtures.h"
 #include "log_capture.h"
+#include "two_rate_workbook.h"
 #include "xlsx_builder.h"
 
 #include <QFile>
@@ -849,11 +850,34 @@ line_items:
     const QStringList expected{
         QStringLiteral("Bruttobetrag in Zelle F3 (22,70 €) ist nicht Netto + USt (20,00 € + 2,65 € = 22,65 €) – in der "
                        "eRechnung steht 22,65 €; Beträge in Excel prüfen."),
-        QStringLiteral("USt-Betrag in Zelle F2 (2,65 €) ist nicht die Summe je Steuersatz (7 % von 10,00 € = 0,70 €; "
-                       "19 % von 10,00 € = 1,90 €; zusammen 2,60 €) – Steuersätze und Beträge in Excel prüfen."),
+        QStringLiteral("MwSt.-Betrag 2,65 € in Zelle F2 (Mapping › MwSt.-Betrag) ist nicht die Summe der MwSt. je Satz "
+                       "(7 %: 0,70 €, 19 %: 1,90 € = 2,60 €) – Zelle oder Spalte „MwSt.-Satz % je Position“ prüfen"),
     };
     for (const QString& note : expected) {
         EXPECT_TRUE(invoice.parse_warnings.contains(note)) << invoice.parse_warnings.join('\n').toStdString();
+    }
+}
+
+// The two-rate workbook a bookkeeper sets up: a "USt %" column and totals as formulas. Read with
+// the rate column it agrees with itself; a line VAT typed by hand makes the VAT total disagree
+// with the VAT of the rates, and the note names both figures, the cell and the column.
+TEST_F(ExcelReaderTest, TwoRateWorkbookWhoseVatTotalIsNotTheSumOfItsRatesSaysWhereToLook)
+{
+    const QString vat_note =
+        QStringLiteral("MwSt.-Betrag 45,60 € in Zelle F30 (Mapping › MwSt.-Betrag) ist nicht die Summe der MwSt. je Satz "
+                       "(7 %: 3,50 €, 19 %: 41,80 € = 45,30 €) – Zelle oder Spalte „MwSt.-Satz % je Position“ prüfen");
+    for (const bool typo : {false, true}) {
+        SCOPED_TRACE(typo ? "line VAT typed too high" : "formulas throughout");
+        const Invoice invoice = ExcelReader(mapping(test::two_rate_mapping().toStdString()), seller())
+                                    .read(test::write_two_rate_workbook(path("zwei_saetze.xlsx"), typo));
+        ASSERT_EQ(invoice.line_items.size(), 6);
+        EXPECT_EQ(invoice.line_items[0].vat_rate.normalized().to_string(), "7");
+        EXPECT_EQ(invoice.line_items[5].vat_rate.normalized().to_string(), "19");
+        EXPECT_EQ(invoice.net_total.normalized().to_string(), "270");
+        EXPECT_EQ(invoice.vat_amount.normalized().to_string(), typo ? "45.6" : "45.3");
+        // Nothing else about the figures: the gross total is net plus the stated VAT either way.
+        EXPECT_EQ(invoice.parse_warnings, typo ? QStringList{vat_note} : QStringList{})
+            << invoice.parse_warnings.join('\n').toStdString();
     }
 }
 

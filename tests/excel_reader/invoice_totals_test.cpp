@@ -246,6 +246,11 @@ TEST(InvoiceTotals, CrossChecksNameBothFigures)
     Invoice two_rates = with_lines({"10.00", "10.00"});
     two_rates.line_items[0].vat_rate = dec("19");
     two_rates.line_items[1].vat_rate = dec("7");
+    Invoice shipped_at_7 = with_charge(with_lines({"100.00"}));
+    shipped_at_7.allowances_charges[0].vat_rate = Decimal(7);
+    Invoice taxed_and_exempt = two_rates;
+    taxed_and_exempt.line_items[1].vat_rate = Decimal();
+    taxed_and_exempt.line_items[1].vat_category = QStringLiteral("E");
     Invoice discounted_line = with_lines({"36.00"});
     discounted_line.line_items[0].quantity = dec("3");
     discounted_line.line_items[0].unit_price = dec("12.50");
@@ -267,8 +272,8 @@ TEST(InvoiceTotals, CrossChecksNameBothFigures)
         // Larger differences break an official rule; the rule check names them with it.
         {"VAT a euro off", given(Invoice(), "100.00", "20.00", "120.00"), true, "S", {}},
         {"rate and VAT assumed", given(Invoice(), "100.00", "0", "0"), false, "S",
-         {"USt-Satz nicht in Excel gefunden – 19 % angenommen; im Mapping das Feld „vat_rate“ zuordnen, wenn ein "
-          "anderer Satz gilt.",
+         {"USt-Satz nicht in Excel gefunden – 19 % angenommen; gilt ein anderer Satz, Mapping › MwSt.-Satz % "
+          "zuordnen, bei mehreren Sätzen Mapping › Positionen › MwSt.-Satz % je Position.",
           "USt-Betrag nicht in Excel gefunden – berechnet als 19 % von 100,00 € = 19,00 €."}},
         {"a zero-rated category assumes nothing", given(Invoice(), "100.00", "0", "100.00"), false, "AE", {}},
         {"nothing to tax", Invoice(), false, "S", {"Gesamtbetrag ist 0 – Zell-Mapping prüfen"}},
@@ -276,8 +281,17 @@ TEST(InvoiceTotals, CrossChecksNameBothFigures)
         // Each rate is checked on its own: 19 % of all 20 € would flag every invoice of two rates.
         {"two rates agreeing", given(two_rates, "20.00", "2.60", "22.60"), false, "S", {}},
         {"two rates, VAT a few cents off", given(two_rates, "20.00", "2.65", "22.65"), true, "S",
-         {"USt-Betrag in Zelle C3 (2,65 €) ist nicht die Summe je Steuersatz (19 % von 10,00 € = 1,90 €; 7 % von "
-          "10,00 € = 0,70 €; zusammen 2,60 €) – Steuersätze und Beträge in Excel prüfen."}},
+         {"MwSt.-Betrag 2,65 € in Zelle C3 (Mapping › MwSt.-Betrag) ist nicht die Summe der MwSt. je Satz (19 %: "
+          "1,90 €, 7 %: 0,70 € = 2,60 €) – Zelle oder Spalte „MwSt.-Satz % je Position“ prüfen"}},
+        // The lines share one rate; the second rate is the shipping's, so its rate is where to look.
+        {"one line rate and a shipping charge at another, VAT a few cents off",
+         given(shipped_at_7, "100.00", "19.50", "129.50"), true, "S",
+         {"MwSt.-Betrag 19,50 € in Zelle C3 (Mapping › MwSt.-Betrag) ist nicht die Summe der MwSt. je Satz (19 %: "
+          "19,00 €, 7 %: 0,70 € = 19,70 €) – Zelle oder die MwSt.-Sätze der Rabatte und Zuschläge prüfen"}},
+        {"an exempt line beside a taxed one names each category",
+         given(taxed_and_exempt, "20.00", "2.20", "22.20"), true, "S",
+         {"MwSt.-Betrag 2,20 € in Zelle C3 (Mapping › MwSt.-Betrag) ist nicht die Summe der MwSt. je Satz (19 % (S): "
+          "1,90 €, 0 % (E): 0,00 € = 1,90 €) – Zelle oder Spalte „MwSt.-Satz % je Position“ prüfen"}},
         {"two rates, VAT computed", given(two_rates, "20.00", "0", "0"), true, "S",
          {"USt-Betrag nicht in Excel gefunden – berechnet je Steuersatz: 19 % von 10,00 € = 1,90 €; 7 % von "
           "10,00 € = 0,70 €; zusammen 2,60 €."}},

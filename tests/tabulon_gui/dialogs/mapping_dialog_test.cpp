@@ -6,12 +6,19 @@
 #include "tabulon_gui/entry_table.h"
 #include "tabulon_gui/mapping_dialog.h"
 
+#include "platform/excel_automation.h"
+#include "two_rate_workbook.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSemaphore>
 #include <QTableWidget>
+#include <QThread>
 #include <QToolButton>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 using namespace tabulon;
@@ -25,11 +32,12 @@ class MappingDialogTest : public DialogHarness
 protected:
     QString path() const { return temp(QStringLiteral("firma/excel_mapping.yaml")); }
 
-    MappingDialog* open_mapping(const QByteArray& content, const QString& workbook = QString())
+    MappingDialog* open_mapping(const QByteArray& content, const QString& workbook = QString(),
+                                ExcelAutomationFactory automation = {})
     {
         if (!content.isNull())
             write(path(), content);
-        dialog_ = MappingDialog::open(nullptr, path(), boxes, desktop, workbook);
+        dialog_ = MappingDialog::open(nullptr, path(), boxes, desktop, workbook, std::move(automation));
         return dialog_;
     }
     void TearDown() override { delete dialog_.data(); }
@@ -50,7 +58,7 @@ protected:
     QPointer<MappingDialog> dialog_;
 };
 
-// The 29 entries that the mode switches on and off.
+// The 30 entries that the mode switches on and off.
 QStringList mode_entries()
 {
     QStringList names;
@@ -78,6 +86,42 @@ QStringList more_mode_entries()
     return names;
 }
 
+// Lets a preview read wait in its recalculation step, where a conversion would ask Excel, until
+// the test releases it: so a test can start a newer preview while an older read still runs.
+class HeldReads
+{
+public:
+    // The next read that reaches the recalculation waits there.
+    void hold_next() { hold_next_ = true; }
+
+    ExcelAutomationFactory factory()
+    {
+        return [this] {
+            if (hold_next_.exchange(false)) {
+                held_ = QThread::currentThread();
+                gate_.acquire();
+            }
+            return std::unique_ptr<ExcelAutomation>();
+        };
+    }
+
+    // The thread of the read that waits, once it does; null before.
+    QThread* held() const { return held_; }
+
+    // Lets the waiting read go on and gives its thread, which deletes itself when done.
+    QPointer<QThread> release()
+    {
+        QPointer<QThread> thread(held_.exchange(nullptr));
+        gate_.release();
+        return thread;
+    }
+
+private:
+    std::atomic<bool> hold_next_{false};
+    std::atomic<QThread*> held_{nullptr};
+    QSemaphore gate_;
+};
+
 // The text at a path of keys; nothing when a key on the way is missing.
 std::optional<QString> text_at(const YAML::Node& root, std::initializer_list<const char*> path)
 {
@@ -104,7 +148,7 @@ TEST_F(MappingDialogTest, TheModeSwitchesExactlyTheFieldEntriesAndItsTexts)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Excel-Mapping konfigurieren"));
     EXPECT_TRUE(field<QRadioButton>(dialog, "mode.fixed_cells")->isChecked());
-    ASSERT_EQ(mode_entries().size(), 29);
+    ASSERT_EQ(mode_entries().size(), 30);
     struct Case {
         const char* mode;
         bool editable;
@@ -265,7 +309,7 @@ TEST_F(MappingDialogTest, ValuesThatAreNoRowsColumnsOrCellsAreRefusedAndNothingI
         {"columns.unit_price", "5", "Spalte „Einzelpreis“: „5“"},
         {"columns.unit_price", "$E", "Spalte „Einzelpreis“: „$E“"},
         {"fields.prepaid_amount", "G42:G43", "„Bereits gezahlt (Anzahlung)“: „G42:G43“"},
-        {"columns.vat_rate", "7", "Spalte „Positionen: MwSt.-Satz %“: „7“"},
+        {"columns.vat_rate", "7", "Spalte „MwSt.-Satz % je Position“: „7“"},
         {"allowances_charges.end_row", "letzte", "„Rabatte/Zuschläge: Letzte Zeile“: „letzte“"},
         {"allowances_charges.columns.amount", "G-", "Spalte „Rabatte/Zuschläge: Betrag (Rabatt negativ)“: „G-“"},
         {"allowances_charges.columns.amount", "G", "„Rabatte/Zuschläge“: Bitte die erste Zeile angeben."},
@@ -513,4 +557,221 @@ TEST_F(MappingDialogTest, NotesTheFixedTypeAndTheDiscountTableAreWrittenAsTheFor
         EXPECT_EQ(ExcelMapping::load(path()).document_type, QStringLiteral("381"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialog_.isNull(); }));
     }
+}
+
+TEST_F(MappingDialogTest, TheLineRateColumnSitsInTheBasicFormAndAFileWithItIsSavedBackUnchanged)
+{
+    const QByteArray file = "fields:\n  invoice_number: B1\n  vat_rate: C5\nline_items:\n  columns:\n    description: B\n"
+                            "    line_total: F\n    vat_rate: G\n  end_row: auto\n  start_row: 10\nmode: fixed_cells\n"
+                            "sheet: Rechnung\ntax:\n  category: S\n";
+    MappingDialog* dialog = open_mapping(file);
+    ASSERT_NE(dialog, nullptr);
+    QLineEdit* column = field(dialog, "columns.vat_rate");
+    EXPECT_EQ(column->text(), QStringLiteral("G"));
+    // Beside the other columns, not under the folded "Weitere Angaben", which stay folded.
+    EXPECT_FALSE(field<QWidget>(dialog, "more_form")->isAncestorOf(column));
+    EXPECT_FALSE(field<QToolButton>(dialog, "more")->isChecked());
+    click(dialog, QStringLiteral("Speichern"));
+    ASSERT_EQ(boxes.titles(), QStringList{QStringLiteral("Gespeichert")});
+    EXPECT_EQ(read(path()).toStdString(), file.toStdString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog_.isNull(); }));
+
+    // Typed into an empty form, it lands among the line columns.
+    boxes.shown.clear();
+    dialog = open_mapping(QByteArray());
+    ASSERT_NE(dialog, nullptr);
+    type(dialog, "start_row", QStringLiteral("20"));
+    type(dialog, "columns.vat_rate", QStringLiteral("G"));
+    click(dialog, QStringLiteral("Speichern"));
+    ASSERT_EQ(boxes.titles(), QStringList{QStringLiteral("Gespeichert")});
+    EXPECT_EQ(text_at(saved(), {"line_items", "columns", "vat_rate"}), QStringLiteral("G"));
+    EXPECT_EQ(mapping_value(ExcelMapping::load(path()).line_items->columns, u"vat_rate"), QStringLiteral("G"));
+}
+
+TEST_F(MappingDialogTest, WithARateColumnTheHeaderRateAndTheCategorySayTheyAreOnlyTheDefault)
+{
+    MappingDialog* dialog = open_mapping("line_items:\n  columns:\n    vat_rate: G\n");
+    ASSERT_NE(dialog, nullptr);
+    auto* rate_hint = field<QLabel>(dialog, "fields.vat_rate.hint");
+    auto* category_hint = field<QLabel>(dialog, "tax.hint");
+    EXPECT_EQ(rate_hint->text(), QStringLiteral("Standard für Positionen ohne eigenen Satz"));
+    EXPECT_EQ(category_hint->text(), QStringLiteral("Standard für Positionen ohne eigene Kategorie"));
+    const auto shown = [&] { return !rate_hint->isHidden() && !category_hint->isHidden(); };
+    const auto hidden = [&] { return rate_hint->isHidden() && category_hint->isHidden(); };
+    EXPECT_TRUE(shown());
+    // The keyword scan reads no columns, so the header's rate is the only one.
+    choose_mode("keyword_scan");
+    EXPECT_TRUE(hidden());
+    choose_mode("named_ranges");
+    EXPECT_TRUE(shown());
+    QLineEdit* column = field(dialog, "columns.vat_rate");
+    column->clear();
+    EXPECT_TRUE(hidden());
+    QTest::keyClicks(column, QStringLiteral("H"));
+    EXPECT_TRUE(shown());
+}
+
+// "MwSt.-Satz %" names four different things in the form: each has a label of its own.
+TEST_F(MappingDialogTest, EveryVatRateEntryHasALabelOfItsOwn)
+{
+    MappingDialog* dialog = open_mapping(QByteArray());
+    ASSERT_NE(dialog, nullptr);
+    QStringList rate_labels;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        if (label->text().contains(QStringLiteral("MwSt.-Satz %")))
+            rate_labels << label->text();
+    rate_labels.sort();
+    EXPECT_EQ(rate_labels, QStringList({QStringLiteral("MwSt.-Satz % (Standard):"),
+                                        QStringLiteral("MwSt.-Satz % je Position:"),
+                                        QStringLiteral("MwSt.-Satz % je Rabatt/Zuschlag:"),
+                                        QStringLiteral("Zuschlag MwSt.-Satz %:")}));
+}
+
+TEST_F(MappingDialogTest, LeavingWithUnsavedChangesAsksFirst)
+{
+    const QByteArray file = "mode: named_ranges\nnamed_ranges:\n  invoice_number: RechnungsNr\ntax:\n  category: ' ae '\n"
+                            "line_items:\n  end_row: auto\n";
+    const std::pair<const char*, std::function<void(MappingDialog*)>> ways_out[] = {
+        {"Abbrechen", [](MappingDialog* dialog) { click(dialog, QStringLiteral("Abbrechen")); }},
+        {"Esc", [](MappingDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }},
+        {"window closed", [](MappingDialog* dialog) { dialog->close(); }},
+    };
+    for (const auto& [way, leave] : ways_out) {
+        SCOPED_TRACE(way);
+        // Untouched, or changed and changed back: nothing to lose, no question.
+        boxes.shown.clear();
+        MappingDialog* dialog = open_mapping(file);
+        ASSERT_NE(dialog, nullptr);
+        type(dialog, "fields.invoice_number", QStringLiteral("Nr"));
+        type(dialog, "fields.invoice_number", QStringLiteral("RechnungsNr"));
+        leave(dialog);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog_.isNull(); }));
+        EXPECT_TRUE(boxes.shown.empty());
+
+        dialog = open_mapping(file);
+        ASSERT_NE(dialog, nullptr);
+        type(dialog, "columns.vat_rate", QStringLiteral("G"));
+        boxes.answers = {false};
+        leave(dialog);
+        ASSERT_EQ(boxes.titles(), QStringList{QStringLiteral("Änderungen verwerfen?")});
+        EXPECT_EQ(boxes.shown[0].parent, dialog);
+        EXPECT_EQ(boxes.shown[0].kind, ScriptedMessageBoxes::Kind::Question);
+        QTest::qWait(0);
+        ASSERT_FALSE(dialog_.isNull());
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(field(dialog, "columns.vat_rate")->text(), QStringLiteral("G"));
+
+        boxes.answers = {true};
+        leave(dialog);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog_.isNull(); }));
+        EXPECT_EQ(boxes.shown.size(), 2u);
+        EXPECT_EQ(read(path()), file);
+    }
+}
+
+// Whether leaving loses something is decided on the values alone: the form as opened on a file
+// counts as unchanged, however the file spells its values.
+TEST(MappingValuesTest, DiffersFromTheLoadedFileOnlyWhenAnEntryOrChoiceChanged)
+{
+    const YAML::Node loaded = YAML::Load(R"(mode: named_ranges
+named_ranges: {invoice_number: RechnungsNr, prepaid_amount: Anzahlung}
+line_items: {end_row: auto, columns: {description: B}}
+tax: {category: ' ae ', eigener_schluessel: x}
+notes: [Nur ein Text]
+)");
+    const struct {
+        const char* name;
+        std::function<void(MappingValues&)> edit;
+        bool differs;
+    } cases[] = {
+        {"as opened", [](MappingValues&) {}, false},
+        {"another mode", [](MappingValues& v) { v.mode = MODE_FIXED_CELLS; }, true},
+        {"a header field", [](MappingValues& v) { v.header[0] += QLatin1Char(' '); }, true},
+        {"the rate column", [](MappingValues& v) { v.columns.back() = QStringLiteral("G"); }, true},
+        {"the category", [](MappingValues& v) { v.tax_code = QStringLiteral("S"); }, true},
+        {"a further field", [](MappingValues& v) { v.extras.header.fill(QString()); }, true},
+        {"a note", [](MappingValues& v) { v.extras.notes.append({QStringLiteral("Zweiter"), QString()}); }, true},
+    };
+    for (const auto& c : cases) {
+        MappingValues values = MappingValues::from_mapping(loaded);
+        c.edit(values);
+        EXPECT_EQ(values.differs_from(loaded), c.differs) << c.name;
+    }
+    EXPECT_FALSE(MappingValues().differs_from(YAML::Node(YAML::NodeType::Map)));
+}
+
+TEST_F(MappingDialogTest, OnlyTheNewestPreviewShowsWhateverAnOlderReadGives)
+{
+    const QString older = temp(QStringLiteral("alt.xlsx"));
+    const QString newer = temp(QStringLiteral("neu.xlsx"));
+    write_invoice_workbook(older, QStringLiteral("a@kunde.example"), QStringLiteral("ALT-1"));
+    write_invoice_workbook(newer, QStringLiteral("a@kunde.example"), QStringLiteral("NEU-2"));
+    HeldReads reads;
+    MappingDialog* dialog = open_mapping(fixed_cell_mapping().toUtf8(), older, reads.factory());
+    ASSERT_NE(dialog, nullptr);
+    auto* status = field<QLabel>(dialog, "preview.status");
+    auto* fields = field<QTableWidget>(dialog, "preview.fields");
+    const auto number_shown = [&] {
+        for (int row = 0; row < fields->rowCount(); ++row)
+            if (fields->item(row, 0)->text() == QStringLiteral("Rechnungsnummer"))
+                return fields->item(row, 1)->text();
+        return QString();
+    };
+    const auto finish_older = [&] {
+        QPointer<QThread> thread = reads.release();
+        ASSERT_FALSE(thread.isNull());
+        // Gone only after its result went through the event loop (or was dropped there).
+        ASSERT_TRUE(QTest::qWaitFor([&] { return thread.isNull(); }, 30000));
+    };
+
+    // A newer result stays.
+    reads.hold_next();
+    click(dialog, QStringLiteral("Vorschau …"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reads.held() != nullptr; }, 30000));
+    type(dialog, "preview.workbook", newer);
+    click(dialog, QStringLiteral("Vorschau aktualisieren"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->text().startsWith(QStringLiteral("„neu.xlsx“")); }, 30000))
+        << status->text().toStdString();
+    finish_older();
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("„neu.xlsx“"))) << status->text().toStdString();
+    EXPECT_EQ(number_shown(), QStringLiteral("NEU-2"));
+
+    // So does a newer refusal: the form as it stands cannot be read.
+    reads.hold_next();
+    type(dialog, "preview.workbook", older);
+    click(dialog, QStringLiteral("Vorschau aktualisieren"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reads.held() != nullptr; }, 30000));
+    type(dialog, "start_row", QStringLiteral("zwölf"));
+    click(dialog, QStringLiteral("Vorschau aktualisieren"));
+    const QString problem = dialog->values().input_problem();
+    ASSERT_FALSE(problem.isEmpty());
+    EXPECT_EQ(status->text(), problem);
+    finish_older();
+    EXPECT_EQ(status->text(), problem);
+    EXPECT_EQ(fields->rowCount(), 0);
+
+    // And a workbook that is not there is refused as the main window refuses it.
+    type(dialog, "start_row", QString());
+    type(dialog, "preview.workbook", temp(QStringLiteral("fehlt.xlsx")));
+    click(dialog, QStringLiteral("Vorschau aktualisieren"));
+    EXPECT_EQ(status->text(), QStringLiteral("Datei nicht gefunden:\n") + temp(QStringLiteral("fehlt.xlsx")));
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(MappingDialogTest, ThePreviewOfATwoRateWorkbookSaysWhereItsVatTotalGoesWrong)
+{
+    const QString workbook = write_two_rate_workbook(temp(QStringLiteral("zwei_saetze.xlsx")), true);
+    MappingDialog* dialog = open_mapping(two_rate_mapping().toUtf8(), workbook);
+    ASSERT_NE(dialog, nullptr);
+    click(dialog, QStringLiteral("Vorschau …"));
+    auto* status = field<QLabel>(dialog, "preview.status");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->text().startsWith(QStringLiteral("„zwei_saetze.xlsx“: 6 Positionen")); },
+                                30000))
+        << status->text().toStdString();
+    EXPECT_TRUE(field<QLabel>(dialog, "preview.warnings")
+                    ->text()
+                    .contains(QStringLiteral("MwSt.-Betrag 45,60 € in Zelle F30 (Mapping › MwSt.-Betrag) ist nicht die "
+                                             "Summe der MwSt. je Satz (7 %: 3,50 €, 19 %: 41,80 € = 45,30 €) – Zelle "
+                                             "oder Spalte „MwSt.-Satz % je Position“ prüfen")))
+        << field<QLabel>(dialog, "preview.warnings")->text().toStdString();
 }

@@ -3,10 +3,12 @@
 #include "tabulon_gui/preview_rows.h"
 
 #include "company_files.h"
+#include "two_rate_workbook.h"
 #include "xlsx_builder.h"
 #include "xml_query.h"
 
 #include "pipeline/tabulon_pipeline.h"
+#include "tabulon_gui/conversion_refusal.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
@@ -31,8 +33,9 @@ protected:
         MappingPreview reader;
         std::optional<PreviewOutcome> outcome;
         QObject::connect(&reader, &MappingPreview::finished, [&](const PreviewOutcome& result) { outcome = result; });
-        reader.start(ExcelMapping::from_yaml(YAML::Load(mapping.toStdString())),
-                     CompanyConfig::load(company.config_path()).seller, workbook);
+        const YAML::Node loaded = YAML::Load(mapping.toStdString());
+        reader.start(MappingValues::from_mapping(loaded), loaded, CompanyConfig::load(company.config_path()).seller,
+                     workbook);
         EXPECT_TRUE(reader.running());
         EXPECT_FALSE(outcome) << "the read must not run on the calling thread";
         EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 60000));
@@ -40,10 +43,15 @@ protected:
         return outcome.value_or(PreviewOutcome());
     }
 
-    QByteArray convert(const QString& mapping, const QString& workbook)
+    PipelineResult run(const QString& mapping, const QString& workbook)
     {
         company.write_mapping(mapping);
-        const PipelineResult result = TabulonPipeline(company.config_path(), company.mapping_path()).process(workbook);
+        return TabulonPipeline(company.config_path(), company.mapping_path()).process(workbook);
+    }
+
+    QByteArray convert(const QString& mapping, const QString& workbook)
+    {
+        const PipelineResult result = run(mapping, workbook);
         EXPECT_TRUE(result.success) << result.error_text().toStdString();
         QFile xml(result.xml_path.value_or(QString()));
         EXPECT_TRUE(xml.open(QIODevice::ReadOnly));
@@ -268,4 +276,67 @@ line_items:
     EXPECT_EQ(amount(values_of(QStringLiteral("Zahlbetrag")).value(0)), amount(QStringLiteral("81.70")));
     EXPECT_EQ(values_of(QStringLiteral("Rechnungsart")), QStringList{QStringLiteral("380 – Rechnung")});
     EXPECT_EQ(xml.text("/inv:Invoice/cbc:InvoiceTypeCode"), QStringLiteral("380"));
+}
+
+// The preview and the run of a two-rate workbook whose VAT total is not the sum of its rates give
+// the same note, which says where to look.
+TEST_F(PreviewAgainstPipeline, AVatTotalThatIsNotTheSumOfTheRatesIsNotedAlikeInPreviewAndRun)
+{
+    const QString workbook = write_two_rate_workbook(company.path("zwei_saetze.xlsx"), true);
+    const QString note = QStringLiteral("MwSt.-Betrag 45,60 € in Zelle F30 (Mapping › MwSt.-Betrag) ist nicht die Summe der "
+                                        "MwSt. je Satz (7 %: 3,50 €, 19 %: 41,80 € = 45,30 €) – Zelle oder Spalte "
+                                        "„MwSt.-Satz % je Position“ prüfen");
+    const PreviewOutcome shown = preview(two_rate_mapping(), workbook);
+    ASSERT_TRUE(shown.invoice) << shown.error.toStdString();
+    EXPECT_TRUE(shown.invoice->parse_warnings.contains(note)) << shown.invoice->parse_warnings.join('\n').toStdString();
+    const PipelineResult result = run(two_rate_mapping(), workbook);
+    EXPECT_TRUE(result.warnings.contains(note)) << result.warnings.join('\n').toStdString();
+}
+
+// The preview refuses, with the same words, what a conversion or "Speichern" refuses, and reports
+// the refusal at once instead of starting a read.
+TEST_F(PreviewAgainstPipeline, RefusesWhatAConversionOrTheSaveRefuses)
+{
+    write_invoice_workbook(company.path("rechnung.xlsx"));
+    QFile csv(company.path("export.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("Rechnungsnummer;Datum\n");
+    csv.close();
+    const YAML::Node loaded = YAML::Load(fixed_cell_mapping().toStdString());
+    const MappingValues form = MappingValues::from_mapping(loaded);
+    MappingValues bad_row = form;
+    bad_row.start_row = QStringLiteral("zwölf");
+    company.write_mapping(fixed_cell_mapping());
+
+    const struct {
+        const char* name;
+        QString workbook;
+        MappingValues form;
+        QString refusal;
+    } cases[] = {
+        {"no workbook", QStringLiteral("  "), form,
+         ConversionRefusal::check(QString(), company.mapping_path())->text},
+        {"missing workbook", company.path("fehlt.xlsx"), form,
+         ConversionRefusal::check(company.path("fehlt.xlsx"), company.mapping_path())->text},
+        {"no workbook by its name", csv.fileName(), form,
+         ConversionRefusal::check(csv.fileName(), company.mapping_path())->text},
+        {"a form that cannot be saved", company.path("rechnung.xlsx"), bad_row, bad_row.input_problem()},
+        {"fine", company.path("rechnung.xlsx"), form, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MappingPreview::refusal(c.form, c.workbook), c.refusal);
+        if (c.refusal.isEmpty())
+            continue;
+        MappingPreview reader;
+        std::optional<PreviewOutcome> outcome;
+        QObject::connect(&reader, &MappingPreview::finished, [&](const PreviewOutcome& result) { outcome = result; });
+        reader.start(c.form, loaded, SellerConfig(), c.workbook);
+        ASSERT_TRUE(outcome);
+        EXPECT_FALSE(reader.running());
+        EXPECT_EQ(outcome->refusal, c.refusal);
+        EXPECT_FALSE(outcome->invoice);
+    }
+    EXPECT_TRUE(MappingPreview::refusal(form, company.path("fehlt.xlsx")).startsWith(QStringLiteral("Datei nicht gefunden")));
+    EXPECT_TRUE(bad_row.input_problem().contains(QStringLiteral("„Erste Datenzeile“")));
 }

@@ -193,6 +193,11 @@ TEST(ConversionRefusalTest, ChecksWorkbookFieldFileAndMappingInThisOrder)
     const QString mapping = dir.filePath("excel_mapping.yaml");
     write(workbook, "x");
     write(mapping, "mode: fixed_cells\n");
+    write(dir.filePath("alt.xls"), "x");
+    write(dir.filePath("Makros.XLSM"), "x");
+    const QString not_a_workbook =
+        "ist keine Excel-Arbeitsmappe im Format .xlsx oder .xlsm.\nBitte die Rechnung in Excel als .xlsx speichern und "
+        "diese Datei wählen.";
     const QString missing_mapping = dir.filePath("fehlt.yaml");
     using Kind = ConversionRefusal::Kind;
     const struct {
@@ -208,7 +213,9 @@ TEST(ConversionRefusalTest, ChecksWorkbookFieldFileAndMappingInThisOrder)
         {workbook, missing_mapping, Kind::Warning, "Kein Mapping vorhanden",
          "Für diese Firma wurde noch kein Excel-Mapping konfiguriert.\n\n→ Einstellungen … → Reiter 'Mapping'\n"
          "  Dort tragen Sie die Zelladressen Ihrer Rechnung ein."},
+        {dir.filePath("alt.xls"), missing_mapping, Kind::Warning, "Keine Excel-Arbeitsmappe", "„alt.xls“ " + not_a_workbook},
         {dir.path(), mapping, std::nullopt, "", ""},
+        {dir.filePath("Makros.XLSM"), mapping, std::nullopt, "", ""},
         {workbook, mapping, std::nullopt, "", ""},
     };
     for (const auto& c : cases) {
