@@ -83,6 +83,14 @@ void read_payment_fields(Invoice& invoice, const FieldLookup& lookup, const Fiel
     }
 }
 
+// "z. Hd. Frau Berg" names the contact Frau Berg: the page puts its own "z. Hd." in front.
+QString without_attention_prefix(const QString& contact)
+{
+    static const QRegularExpression prefix(QStringLiteral("\\A(?:z(?:\\.\\s*|\\s+)Hd\\.?|zu\\s+Händen|attn\\.?)(?:\\s*:\\s*|\\s+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return QString(contact).remove(prefix);
+}
+
 // A period written whole into one cell fills the ends that their own cells leave open.
 void read_period_cell(Invoice& invoice, const FieldLookup& lookup, const FieldLocation& location)
 {
@@ -224,7 +232,7 @@ bool fill_header_fields(Invoice& invoice, const FieldLookup& lookup, const Field
 
     invoice.buyer.name = text(u"buyer_name");
     invoice.buyer.street = text(u"buyer_street");
-    invoice.buyer.contact = text(u"buyer_contact");
+    invoice.buyer.contact = without_attention_prefix(text(u"buyer_contact"));
     invoice.buyer.email = text(u"buyer_email");
     invoice.buyer.tax_id = text(u"buyer_tax_id");
     const QString country = text(u"buyer_country");

@@ -429,7 +429,9 @@ std::vector<std::unique_ptr<FlowBlock>> _invoice_blocks(const Invoice& invoice, 
         }
     }
     const QString place = place_of(invoice.buyer);
-    for (const QString& line : {invoice.buyer.name, invoice.buyer.street, place}) {
+    const QString attention =
+        invoice.buyer.contact.trimmed().isEmpty() ? QString() : QStringLiteral("z. Hd. ") + invoice.buyer.contact.trimmed();
+    for (const QString& line : {invoice.buyer.name, attention, invoice.buyer.street, place}) {
         if (!line.isEmpty()) {
             paragraph(line, styles.addr);
         }

@@ -1069,7 +1069,8 @@ TEST_F(ExcelReaderTest, PeriodWrittenInOneCell)
                 .read(book.save());
         EXPECT_EQ(invoice.period_start, c.start);
         EXPECT_EQ(invoice.period_end, c.end);
-        EXPECT_EQ(invoice.buyer.contact, QStringLiteral("z. Hd. Frau Berg"));
+        // The page writes its own "z. Hd." in front of the contact's name.
+        EXPECT_EQ(invoice.buyer.contact, QStringLiteral("Frau Berg"));
         const QStringList unreadable = invoice.parse_warnings.filter(QStringLiteral("Leistungszeitraum in Zelle A3"));
         EXPECT_EQ(unreadable.size(), c.start ? 0 : 1);
         // With a period the service time is stated: no delivery date is made up.

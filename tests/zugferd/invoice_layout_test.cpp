@@ -5,6 +5,8 @@
 
 #include "pdf_probe.h"
 
+#include <QRegularExpression>
+
 #define POINTERHOLDER_TRANSITION 4
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -384,6 +386,18 @@ TEST_F(InvoiceLayout, BuyerWithNameOnlyGetsOneAddressLine)
     }
     EXPECT_EQ(line_tops.size(), 1);
     EXPECT_NEAR(box_of(words, QStringLiteral("Nur")).left(), MARGIN_LEFT + 0.5 * CM, 1.0);  // address indent
+}
+
+// The buyer's contact stands as "z. Hd." line right below the buyer's name, before the street.
+TEST_F(InvoiceLayout, BuyerContactIsTheAttentionLineOfTheAddress)
+{
+    Invoice invoice = sample_invoice(1);
+    invoice.buyer.contact = QStringLiteral("Frau Berg");
+    const QStringList lines = page_texts(build(invoice)).at(0).split(u'\n');
+    const qsizetype attention = lines.indexOf(QRegularExpression(QStringLiteral("\\s*z\\. Hd\\. Frau Berg\\s*")));
+    ASSERT_GT(attention, 0) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[attention - 1].contains(invoice.buyer.name));
+    EXPECT_TRUE(lines[attention + 1].contains(invoice.buyer.street));
 }
 
 TEST_F(InvoiceLayout, LongCellTextWrapsInsideItsColumn)

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <cstdlib>
+#include <string_view>
 
 using namespace tabulon;
 using namespace tabulon::test;
@@ -38,8 +39,10 @@ TEST_F(SettingsDialogTest, AConfigurationWithoutSectionsOpensWithTheDefaultsAndS
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Einstellungen"));
     EXPECT_EQ(dialog->size(), QSize(560, 520));
     EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+    // An empty country is Germany, as the files write it.
     for (const FormField& seller : SELLER_FIELDS)
-        EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("seller.") + QLatin1String(seller.key))->text(), QString());
+        EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("seller.") + QLatin1String(seller.key))->text(),
+                  std::string_view(seller.key) == "country_code" ? QStringLiteral("DE") : QString());
     EXPECT_EQ(field(dialog, "output.directory")->text(), default_output_directory());
     EXPECT_EQ(field(dialog, "output.filename_pattern")->text(), QStringLiteral("RE_{invoice_number}_{date}"));
     EXPECT_EQ(field(dialog, "email.smtp_port")->text(), QStringLiteral("587"));
@@ -100,13 +103,13 @@ eigener_schluessel: bleibt
 
     const YAML::Node saved = yaml(config());
     const YAML::Node seller = saved["seller"];
-    // The seller keys the form does not show (register entry, contact) are printed on the
-    // invoice: saving the settings must not drop them.
-    EXPECT_EQ(seller.size(), 14u);
+    // Register entry, contact and country are shown and kept as loaded (before, every save made
+    // the seller German).
+    EXPECT_EQ(seller.size(), SELLER_FIELDS.size());
     EXPECT_EQ(text(seller["tax_number"]), QStringLiteral("231/100/12345"));
     EXPECT_EQ(text(seller["company_id"]), QStringLiteral("HRB 4711"));
     EXPECT_EQ(text(seller["contact_name"]), QStringLiteral("Frau Sommer"));
-    EXPECT_EQ(text(seller["country_code"]), QStringLiteral("DE"));
+    EXPECT_EQ(text(seller["country_code"]), QStringLiteral("AT"));
     EXPECT_EQ(text(seller["iban"]), QStringLiteral("DE89370400440532013000"));
     EXPECT_EQ(text(seller["bic"]), QStringLiteral(" COBADEFFXXX "));
     EXPECT_EQ(text(seller["postcode"]), QStringLiteral("01067"));
