@@ -145,8 +145,8 @@ TEST_F(InstalledProgram, BadCommandLinesEndWithStatusTwoBeforeAnyCompanyIsTouche
 TEST_F(InstalledProgram, FirstStartFillsTheUsersDataRoot)
 {
     const Outcome first = start_window();
-    EXPECT_THAT(first.err, HasSubstr("WARNING:root:Mitgelieferte SMTP-Zugangsdaten entfernt: " +
-                                     (data_root() + "/config.yaml").toStdString()));
+    // The template carries no example mail account: a fresh installation has nothing to clean.
+    EXPECT_THAT(first.err, Not(HasSubstr("SMTP-Zugangsdaten")));
     EXPECT_THAT(first.err, HasSubstr("INFO:root:Bestehende Konfiguration als Firma „Meine Firma“ übernommen."));
     EXPECT_THAT(entries(data_root()), ElementsAre("companies.json", "config.yaml", "excel_mapping.yaml", "firmen"));
     EXPECT_THAT(entries(data_root() + "/firmen"), ElementsAre("meine-firma"));

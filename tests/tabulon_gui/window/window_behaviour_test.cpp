@@ -184,6 +184,17 @@ TEST_F(WindowBehaviour, RemovedExampleCredentialsAreAnnouncedOnce)
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+TEST_F(WindowBehaviour, AFreshInstallationGreetsAndRemovesNoCredentials)
+{
+    // The installed program on an empty data root: the shipped templates become the first company.
+    CompanyStore installed(StoreLocations{temp("home/Nordhalm/Tabulon"), TABULON_SOURCE_DIR "/resources", true});
+    App app(installed, AppSeams{boxes, desktop, credentials});
+    app.show();
+    QTest::qWait(600);
+    EXPECT_EQ(installed.scrubbed_count(), 0);
+    EXPECT_EQ(boxes.titles(), QStringList{"Ersteinrichtung erforderlich"});
+}
+
 TEST_F(WindowBehaviour, StartWorkbookIsTakenAsGivenWithItsMappedSheet)
 {
     add_company("firma", "seller:\n  name: Firma\n", "sheet: Rechnung\n");
