@@ -13,6 +13,7 @@
 #include "tabulon_gui/profiles/company_store.h"
 #include "tabulon_gui/sheet_list.h"
 #include "tabulon_gui/workbook_card.h"
+#include "tabulon_gui/written_folder.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -236,6 +237,11 @@ void App::_open_folder(const QString& path)
         seams_.desktop.open_folder(path);
 }
 
+void App::_open_written_folder(const PipelineResult& result)
+{
+    _open_folder(written_folder(result, store_.active_config_path()));
+}
+
 void App::_open_settings()
 {
     _run_hook(settings_hook_);
@@ -305,7 +311,7 @@ void App::_on_done(const PipelineResult& result)
     if (result.success) {
         seams_.message_boxes.information(this, QStringLiteral("Erfolg"), result.success_text());
         if (options_->open_after_box()->isChecked())
-            _open_folder(workbook_->output_field()->text());
+            _open_written_folder(result);
     } else {
         seams_.message_boxes.critical(this, QStringLiteral("Fehler bei der Erstellung"),
                                       QStringLiteral("Fehler:\n\n") + result.error_text());
