@@ -297,6 +297,16 @@ void CompaniesTab::_company_delete()
                                      QStringLiteral("Die letzte verbleibende Firma kann nicht gelöscht werden."));
         return;
     }
+    const QStringList invoices = app_.store()._invoice_folders_inside(company->slug);
+    if (!invoices.isEmpty()) {
+        app_.message_boxes().warning(
+            &dialog_, QStringLiteral("Firma nicht gelöscht"),
+            QStringLiteral("„%1“ wird nicht gelöscht: Ihre Rechnungen liegen im Ordner der Firma, in\n%2\n\n"
+                           "Verschieben Sie die Rechnungen zuerst an einen anderen Ort und stellen Sie den "
+                           "Ausgabe-Ordner dorthin um; dann lässt sich die Firma löschen.")
+                .arg(company->name, invoices.join(QLatin1Char('\n'))));
+        return;
+    }
     const QString folder = app_.store()._company_dir(company->slug);
     if (!app_.message_boxes().question(&dialog_, QStringLiteral("Firma löschen"),
                                        QStringLiteral("„%1“ wirklich löschen?\n\nDer Ordner\n%2\nwird mit Konfiguration und "

@@ -129,7 +129,8 @@ TEST_F(StoreTest, ADayOfSwitchingCompaniesLeavesOnlyTheCompaniesAndTheStateFile)
 
     EXPECT_THAT(entries(data), ElementsAre("companies.json", "config.yaml", "excel_mapping.yaml", "firmen"));
     EXPECT_THAT(entries(data + "/firmen"), ElementsAre("meine-firma", "tischlerei-aberg-2"));
-    EXPECT_THAT(entries(store()._company_dir(filiale)), ElementsAre("config.yaml", "excel_mapping.yaml"));
+    // A fresh company has no mapping, so neither has its copy.
+    EXPECT_THAT(entries(store()._company_dir(filiale)), ElementsAre("config.yaml"));
     EXPECT_EQ(read(data + "/companies.json"), "{\n  \"active\": \"meine-firma\"\n}\n");
     EXPECT_TRUE(credentials.removed.isEmpty());
 }
