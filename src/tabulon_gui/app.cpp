@@ -164,14 +164,14 @@ void App::_refresh_company_combo()
     QComboBox* combo = header_->company_combo();
     const QSignalBlocker quiet(combo);
     combo->clear();
-    combo->addItems(companies_.names);
-    combo->setCurrentIndex(static_cast<int>(companies_.names.indexOf(companies_.text)));
+    combo->addItems(companies_.labels);
+    combo->setCurrentIndex(companies_.current);
     setWindowTitle(companies_.window_title);
 }
 
 void App::_on_company_selected()
 {
-    const std::optional<QString> slug = companies_.slug_named(header_->company_combo()->currentText());
+    const std::optional<QString> slug = companies_.slug_at(header_->company_combo()->currentIndex());
     if (slug && *slug != active_slug_)
         switch_company(*slug);
 }

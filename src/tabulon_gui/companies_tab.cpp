@@ -4,6 +4,7 @@
 #include "platform/yaml_file.h"
 #include "platform/yaml_values.h"
 #include "tabulon_gui/app.h"
+#include "tabulon_gui/company_selection.h"
 #include "tabulon_gui/desktop.h"
 #include "tabulon_gui/form_widgets.h"
 #include "tabulon_gui/message_boxes.h"
@@ -104,10 +105,12 @@ void CompaniesTab::_refresh_company_list()
 {
     companies_ = app_.store()._list_companies();
     const QString active = _active_slug();
+    const QStringList labels = CompanySelection::labels_of(companies_);
     list_->clear();
-    for (const CompanyEntry& company : companies_) {
-        const bool is_active = company.slug == active;
-        list_->addItem(is_active ? company.name + ACTIVE_MARK : company.name);
+    for (std::size_t i = 0; i < companies_.size(); ++i) {
+        const bool is_active = companies_[i].slug == active;
+        const QString& label = labels.at(static_cast<qsizetype>(i));
+        list_->addItem(is_active ? label + ACTIVE_MARK : label);
         if (is_active) {
             list_->setCurrentRow(list_->count() - 1);
             list_->scrollToItem(list_->currentItem());

@@ -150,6 +150,19 @@ TEST_F(CompaniesTabTest, DuplicateCopiesConfigurationAndMappingUnderTheNewName)
     EXPECT_EQ(copied.archive_directory, default_output_directory() + QStringLiteral("/Anton AG (Kopie)/Archiv"));
 }
 
+TEST_F(CompaniesTabTest, TwoCompaniesOfOneNameAreToldApartAndEachCanBeActivated)
+{
+    add_company(QStringLiteral("gleich"), config_named("Gleich GmbH"));
+    add_company(QStringLiteral("gleich-2"), config_named("Gleich GmbH"));
+    write(root() + QStringLiteral("/companies.json"), R"({"active": "gleich"})");
+    SettingsDialog* dialog = open_tab();
+    EXPECT_EQ(rows(dialog), (QStringList{QStringLiteral("Gleich GmbH (gleich)   ← aktiv"), QStringLiteral("Gleich GmbH (gleich-2)")}));
+    select(dialog, 1);
+    click(dialog, QStringLiteral("Aktiv setzen"));
+    EXPECT_EQ(window().active_slug(), QStringLiteral("gleich-2"));
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("Tabulon — Gleich GmbH (gleich-2)"));
+}
+
 TEST_F(CompaniesTabTest, RenamingTheEditedActiveCompanyMovesItsFolderAndASaveKeepsTheName)
 {
     two_companies();
