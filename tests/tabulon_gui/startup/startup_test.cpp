@@ -157,6 +157,15 @@ TEST_F(InstalledProgram, FirstStartFillsTheUsersDataRoot)
     EXPECT_THAT(entries(data_root() + "/firmen"), ElementsAre("meine-firma"));
 }
 
+TEST_F(InstalledProgram, QtsGermanTextsLieBesideTheProgramWhenTheBuildHadThem)
+{
+    if (!QFileInfo::exists(QStringLiteral(TABULON_QTBASE_DE)))
+        GTEST_SKIP() << "qtbase_de.qm fehlte beim Bauen: scripts/bootstrap installiert qt6-translations-l10n";
+    EXPECT_TRUE(QFileInfo::exists(prefix_->filePath(TABULON_INSTALLED_QTBASE_DE)));
+    const Outcome run = start_window();
+    EXPECT_THAT(run.err, Not(HasSubstr("qtbase_de.qm nicht gefunden")));
+}
+
 TEST_F(InstalledProgram, DataRootThatCannotBeCreatedEndsTheStart)
 {
     QFile blocker(home_.filePath("datei"));
