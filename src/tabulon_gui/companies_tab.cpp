@@ -338,7 +338,7 @@ void CompaniesTab::_company_delete()
         app_.store()._activate_company(next);
         app_._load_company_into_ui();
         app_._refresh_company_combo();
-        dialog_.reject();
+        dialog_._discard();
         return;
     }
     _refresh_company_list();
