@@ -20,8 +20,12 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <string_view>
+#include <utility>
 
 namespace tabulon {
 
@@ -29,6 +33,14 @@ namespace {
 
 const QString NOT_SAVED = QStringLiteral("Einstellungen nicht gespeichert");
 constexpr int MARGIN = 10;
+
+// The seller rows fall into groups; each heading stands above the row of its key.
+constexpr std::pair<const char*, const char*> SELLER_HEADINGS[] = {
+    {"name", "Firma und Anschrift"},
+    {"tax_id", "Steuern und Register"},
+    {"contact_name", "Ansprechpartner für Rückfragen"},
+    {"iban", "Bankverbindung"},
+};
 
 QWidget* tab_frame(QGridLayout*& grid, int stretch_column)
 {
@@ -122,12 +134,28 @@ QWidget* SettingsDialog::_seller_tab(const SettingsValues& values)
 {
     QGridLayout* grid = nullptr;
     QWidget* frame = tab_frame(grid, 1);
+    int row = 0;
     for (std::size_t i = 0; i < SELLER_FIELDS.size(); ++i) {
-        seller_[i] = _entry_row(grid, static_cast<int>(i), QString::fromUtf8(SELLER_FIELDS[i].label), values.seller[i],
+        for (const auto& [key, text] : SELLER_HEADINGS) {
+            if (std::string_view(key) != SELLER_FIELDS[i].key)
+                continue;
+            QLabel* heading = heading_label(QString::fromUtf8(text), 9);
+            heading->setContentsMargins(0, row == 0 ? 0 : MARGIN, 0, 2);
+            grid->addWidget(heading, row++, 0, 1, 2);
+        }
+        seller_[i] = _entry_row(grid, row++, QString::fromUtf8(SELLER_FIELDS[i].label), values.seller[i],
                                 QStringLiteral("seller.") + QLatin1String(SELLER_FIELDS[i].key));
     }
-    grid->setRowStretch(static_cast<int>(SELLER_FIELDS.size()), 1);
-    return frame;
+    grid->setRowStretch(row, 1);
+    // The rows are more than the fixed window holds; the tab scrolls, and moving the focus with
+    // the tab key brings each entry into view.
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("seller_scroll"));
+    scroll->setWidget(frame);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return scroll;
 }
 
 QWidget* SettingsDialog::_output_tab(const SettingsValues& values)
