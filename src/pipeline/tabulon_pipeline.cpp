@@ -1,6 +1,7 @@
 #include "pipeline/tabulon_pipeline.h"
 
 #include "excel_reader/mapping_form.h"
+#include "invoice_parser/config_paths.h"
 #include "platform/keychain_credential_store.h"
 #include "platform/logging.h"
 #include "platform/smtp_credentials.h"
@@ -41,15 +42,6 @@ void set_variable(FilenameVariables& variables, const QString& name, const QStri
     variables.emplace_back(name, value);
 }
 
-// A relative path in config.yaml means a place beside that file, whichever folder the program
-// was started from (a file manager, an Excel add-in). "~" and absolute paths stay as written.
-QString beside(const QDir& folder, const QString& path)
-{
-    if (path.isEmpty() || path.startsWith(QLatin1Char('~')) || !QFileInfo(path).isRelative())
-        return path;
-    return QDir::cleanPath(folder.absoluteFilePath(path));
-}
-
 CompanyConfig load_config(const QString& config_path)
 {
     CompanyConfig config = CompanyConfig::load(config_path);
@@ -57,7 +49,7 @@ CompanyConfig load_config(const QString& config_path)
     for (QString* path : {&config.output.directory, &config.output.archive_directory, &config.briefpapier_path,
                           &config.validator.jar_path, &config.validator.scenario_file,
                           &config.validator.report_directory}) {
-        *path = beside(folder, *path);
+        *path = beside_config(folder, *path);
     }
     return config;
 }

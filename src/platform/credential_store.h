@@ -7,7 +7,7 @@
 
 namespace tabulon {
 
-// A write or removal that the credential store refused; the text is German.
+// A store that could not be reached, or a read, write or removal it refused; the text is German.
 class CredentialStoreError : public std::runtime_error
 {
 public:
@@ -21,7 +21,9 @@ class CredentialStore
 public:
     virtual ~CredentialStore() = default;
 
-    // The stored secret; none when there is no entry or the store cannot be reached.
+    // The stored secret; none when there is no entry. Throws CredentialStoreError when the store
+    // cannot be reached (locked, no answer, no service): that is not "no entry", and a caller
+    // that would remove or replace the entry must know the difference.
     virtual std::optional<QString> read_password(const QString& service, const QString& account) = 0;
     // Creates or replaces the entry. Throws CredentialStoreError.
     virtual void write_password(const QString& service, const QString& account,

@@ -3,7 +3,6 @@
 #include <qt6keychain/keychain.h>
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -121,10 +120,7 @@ std::optional<QString> KeychainCredentialStore::_read(const QString& service,
         return std::nullopt;
     else
         problem = read->errorString();
-    qWarning().noquote()
-        << QStringLiteral("Anmeldedaten-Speicher nicht erreichbar (%1) – kein gespeichertes Passwort für %2.")
-               .arg(problem, account);
-    return std::nullopt;
+    throw CredentialStoreError(QStringLiteral("Anmeldedaten-Speicher nicht erreichbar (%1)").arg(problem).toStdString());
 }
 
 void KeychainCredentialStore::_write(const QString& service, const QString& account,

@@ -1,5 +1,7 @@
 #include "platform/smtp_credentials.h"
 
+#include <QDebug>
+
 namespace tabulon {
 
 namespace {
@@ -41,7 +43,13 @@ void remove_smtp_password(CredentialStore& store, const QString& smtp_host,
 QString resolve_smtp_password(CredentialStore& store, const QString& smtp_host,
                               const QString& smtp_user, const QString& config_password)
 {
-    return read_smtp_password(store, smtp_host, smtp_user).value_or(config_password);
+    try {
+        return read_smtp_password(store, smtp_host, smtp_user).value_or(config_password);
+    } catch (const CredentialStoreError& error) {
+        qWarning().noquote() << QStringLiteral("%1 – kein gespeichertes Passwort für %2.")
+                                    .arg(QString::fromUtf8(error.what()), smtp_credential_account(smtp_host, smtp_user));
+        return config_password;
+    }
 }
 
 }  // namespace tabulon

@@ -14,7 +14,8 @@ inline constexpr char SMTP_CREDENTIAL_SERVICE[] = "Tabulon SMTP";
 
 QString smtp_credential_account(const QString& smtp_host, const QString& smtp_user);
 
-// The entry's password; none when there is no entry or the store cannot be reached.
+// The entry's password; none when there is no entry. Throws CredentialStoreError when the
+// store cannot be reached.
 std::optional<QString> read_smtp_password(CredentialStore& store, const QString& smtp_host,
                                           const QString& smtp_user);
 
@@ -28,7 +29,8 @@ void remove_smtp_password(CredentialStore& store, const QString& smtp_host,
                           const QString& smtp_user);
 
 // The password the e-mail stage uses: the entry's, else `email.smtp_password` of a file
-// written by an earlier version, else empty.
+// written by an earlier version, else empty. A store that cannot be reached counts as having
+// no entry (logged at WARNING); never throws.
 QString resolve_smtp_password(CredentialStore& store, const QString& smtp_host,
                               const QString& smtp_user, const QString& config_password);
 

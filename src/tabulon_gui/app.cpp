@@ -13,6 +13,7 @@
 #include "tabulon_gui/profiles/company_store.h"
 #include "tabulon_gui/sheet_list.h"
 #include "tabulon_gui/workbook_card.h"
+#include "tabulon_gui/written_folder.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -163,14 +164,14 @@ void App::_refresh_company_combo()
     QComboBox* combo = header_->company_combo();
     const QSignalBlocker quiet(combo);
     combo->clear();
-    combo->addItems(companies_.names);
-    combo->setCurrentIndex(static_cast<int>(companies_.names.indexOf(companies_.text)));
+    combo->addItems(companies_.labels);
+    combo->setCurrentIndex(companies_.current);
     setWindowTitle(companies_.window_title);
 }
 
 void App::_on_company_selected()
 {
-    const std::optional<QString> slug = companies_.slug_named(header_->company_combo()->currentText());
+    const std::optional<QString> slug = companies_.slug_at(header_->company_combo()->currentIndex());
     if (slug && *slug != active_slug_)
         switch_company(*slug);
 }
@@ -234,6 +235,11 @@ void App::_open_folder(const QString& path)
 {
     if (QDir().mkpath(path))
         seams_.desktop.open_folder(path);
+}
+
+void App::_open_written_folder(const PipelineResult& result)
+{
+    _open_folder(written_folder(result, store_.active_config_path()));
 }
 
 void App::_open_settings()
@@ -308,7 +314,7 @@ void App::_on_done(const PipelineResult& result)
         else
             seams_.message_boxes.warning(this, result.report_title(), result.report_text());
         if (options_->open_after_box()->isChecked())
-            _open_folder(workbook_->output_field()->text());
+            _open_written_folder(result);
     } else {
         seams_.message_boxes.critical(this, QStringLiteral("Fehler bei der Erstellung"),
                                       QStringLiteral("Fehler:\n\n") + result.error_text());

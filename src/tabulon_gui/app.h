@@ -107,6 +107,8 @@ private:
     WindowOptions _window_options() const;
     void _set_progress(const QString& step, int percent);
     void _on_done(const tabulon::PipelineResult& result);
+    // The open-after box's folder: where the run wrote its files.
+    void _open_written_folder(const PipelineResult& result);
     void _run_hook(const WindowHook& hook);
 
     CompanyStore& store_;

@@ -4,6 +4,7 @@
 #include "platform/yaml_file.h"
 #include "platform/yaml_values.h"
 #include "tabulon_gui/app.h"
+#include "tabulon_gui/company_selection.h"
 #include "tabulon_gui/desktop.h"
 #include "tabulon_gui/form_widgets.h"
 #include "tabulon_gui/message_boxes.h"
@@ -104,10 +105,12 @@ void CompaniesTab::_refresh_company_list()
 {
     companies_ = app_.store()._list_companies();
     const QString active = _active_slug();
+    const QStringList labels = CompanySelection::labels_of(companies_);
     list_->clear();
-    for (const CompanyEntry& company : companies_) {
-        const bool is_active = company.slug == active;
-        list_->addItem(is_active ? company.name + ACTIVE_MARK : company.name);
+    for (std::size_t i = 0; i < companies_.size(); ++i) {
+        const bool is_active = companies_[i].slug == active;
+        const QString& label = labels.at(static_cast<qsizetype>(i));
+        list_->addItem(is_active ? label + ACTIVE_MARK : label);
         if (is_active) {
             list_->setCurrentRow(list_->count() - 1);
             list_->scrollToItem(list_->currentItem());
@@ -297,6 +300,16 @@ void CompaniesTab::_company_delete()
                                      QStringLiteral("Die letzte verbleibende Firma kann nicht gelöscht werden."));
         return;
     }
+    const QStringList invoices = app_.store()._invoice_folders_inside(company->slug);
+    if (!invoices.isEmpty()) {
+        app_.message_boxes().warning(
+            &dialog_, QStringLiteral("Firma nicht gelöscht"),
+            QStringLiteral("„%1“ wird nicht gelöscht: Ihre Rechnungen liegen im Ordner der Firma, in\n%2\n\n"
+                           "Verschieben Sie die Rechnungen zuerst an einen anderen Ort und stellen Sie den "
+                           "Ausgabe-Ordner dorthin um; dann lässt sich die Firma löschen.")
+                .arg(company->name, invoices.join(QLatin1Char('\n'))));
+        return;
+    }
     const QString folder = app_.store()._company_dir(company->slug);
     if (!app_.message_boxes().question(&dialog_, QStringLiteral("Firma löschen"),
                                        QStringLiteral("„%1“ wirklich löschen?\n\nDer Ordner\n%2\nwird mit Konfiguration und "
@@ -325,7 +338,7 @@ void CompaniesTab::_company_delete()
         app_.store()._activate_company(next);
         app_._load_company_into_ui();
         app_._refresh_company_combo();
-        dialog_.reject();
+        dialog_._discard();
         return;
     }
     _refresh_company_list();

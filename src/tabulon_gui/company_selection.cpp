@@ -1,32 +1,43 @@
 #include "tabulon_gui/company_selection.h"
 
+#include <algorithm>
+
 namespace tabulon {
 
 CompanySelection CompanySelection::of(std::vector<CompanyEntry> companies, const QString& active_slug)
 {
     CompanySelection selection;
     selection.companies = std::move(companies);
-    std::optional<QString> current;
-    for (const CompanyEntry& entry : selection.companies) {
-        selection.names << entry.name;
-        if (!current && entry.slug == active_slug)
-            current = entry.name;
-    }
-    if (current)
-        selection.text = *current;
-    else if (!selection.names.isEmpty())
-        selection.text = selection.names.front();
-    selection.window_title = current ? QStringLiteral("Tabulon — ") + *current : QStringLiteral("Tabulon");
+    selection.labels = labels_of(selection.companies);
+    const auto active = std::find_if(selection.companies.begin(), selection.companies.end(),
+                                     [&](const CompanyEntry& entry) { return entry.slug == active_slug; });
+    const bool listed = active != selection.companies.end();
+    if (listed)
+        selection.current = static_cast<int>(active - selection.companies.begin());
+    else if (!selection.companies.empty())
+        selection.current = 0;
+    if (selection.current >= 0)
+        selection.text = selection.labels.at(selection.current);
+    selection.window_title = listed ? QStringLiteral("Tabulon — ") + selection.text : QStringLiteral("Tabulon");
     return selection;
 }
 
-std::optional<QString> CompanySelection::slug_named(const QString& name) const
+QStringList CompanySelection::labels_of(const std::vector<CompanyEntry>& companies)
 {
+    QStringList labels;
     for (const CompanyEntry& entry : companies) {
-        if (entry.name == name)
-            return entry.slug;
+        const auto same_name = std::count_if(companies.begin(), companies.end(),
+                                             [&](const CompanyEntry& other) { return other.name == entry.name; });
+        labels << (same_name > 1 ? QStringLiteral("%1 (%2)").arg(entry.name, entry.slug) : entry.name);
     }
-    return std::nullopt;
+    return labels;
+}
+
+std::optional<QString> CompanySelection::slug_at(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= companies.size())
+        return std::nullopt;
+    return companies[static_cast<std::size_t>(index)].slug;
 }
 
 }  // namespace tabulon

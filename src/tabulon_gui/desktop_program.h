@@ -8,13 +8,15 @@
 #include "tabulon_gui/qt_desktop.h"
 #include "tabulon_gui/qt_message_boxes.h"
 
+#include <QTranslator>
+
 #include <memory>
 
 namespace tabulon {
 
 // The desktop program once its command line is known and a QApplication exists: the company
-// store on `locations`, the general log, the real seams and the main window with its
-// dialogs. Raises ConfigError when the data root or the first company cannot be created; the
+// store on `locations`, Qt's German texts, the general log, the real seams and the main window
+// with its dialogs. Raises ConfigError when the data root or the first company cannot be created; the
 // start then ends without a window.
 class DesktopProgram
 {
@@ -28,6 +30,8 @@ public:
 
 private:
     CompanyStore store_;
+    // Installed into the application while the program runs, before any window exists.
+    QTranslator qt_german_;
     QtMessageBoxes message_boxes_;
     QtDesktop desktop_;
     KeychainCredentialStore credentials_;

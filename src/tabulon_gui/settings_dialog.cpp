@@ -18,9 +18,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <string_view>
+#include <utility>
 
 namespace tabulon {
 
@@ -28,6 +33,14 @@ namespace {
 
 const QString NOT_SAVED = QStringLiteral("Einstellungen nicht gespeichert");
 constexpr int MARGIN = 10;
+
+// The seller rows fall into groups; each heading stands above the row of its key.
+constexpr std::pair<const char*, const char*> SELLER_HEADINGS[] = {
+    {"name", "Firma und Anschrift"},
+    {"tax_id", "Steuern und Register"},
+    {"contact_name", "Ansprechpartner für Rückfragen"},
+    {"iban", "Bankverbindung"},
+};
 
 QWidget* tab_frame(QGridLayout*& grid, int stretch_column)
 {
@@ -51,8 +64,9 @@ SettingsDialog* SettingsDialog::open(App& app, const QString& config_path)
                                       .arg(QString::fromUtf8(error.what())));
         return nullptr;
     }
-    auto* dialog = new SettingsDialog(app, config_path, config);
+    const QPointer<SettingsDialog> dialog = new SettingsDialog(app, config_path, config);
     dialog->show();
+    dialog->_read_password();
     return dialog;
 }
 
@@ -67,7 +81,7 @@ SettingsDialog::SettingsDialog(App& app, QString config_path, YAML::Node config)
     setWindowTitle(QStringLiteral("Einstellungen"));
     setFixedSize(560, 520);
 
-    const SettingsValues values = SettingsValues::from_config(config_, app_.credentials());
+    const SettingsValues values = SettingsValues::from_config(config_);
     auto* tabs = new QTabWidget;
     tabs->addTab(_seller_tab(values), QStringLiteral("Verkäufer"));
     tabs->addTab(_output_tab(values), QStringLiteral("Ausgabe"));
@@ -77,30 +91,71 @@ SettingsDialog::SettingsDialog(App& app, QString config_path, YAML::Node config)
     tabs->addTab(companies_, QStringLiteral("Firmen"));
 
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"));
-    auto* save = new QPushButton(QStringLiteral("Speichern"));
+    save_ = new QPushButton(QStringLiteral("Speichern"));
+    save_->setObjectName(QStringLiteral("save"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(save, &QPushButton::clicked, this, [this] { _save(); });
+    connect(save_, &QPushButton::clicked, this, [this] { _save(); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cancel);
-    buttons->addWidget(save);
+    buttons->addWidget(save_);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(MARGIN, MARGIN, MARGIN, MARGIN);
     layout->addWidget(tabs, 1);
     layout->addLayout(buttons);
+
+    saved_ = this->values();
+    saved_.password_read = values.password_read;
+    // Until the store has answered, a save could not tell a typed password from one not yet read.
+    smtp_password_->setEnabled(false);
+    smtp_password_->setPlaceholderText(QStringLiteral("wird gelesen …"));
+    save_->setEnabled(false);
+}
+
+void SettingsDialog::_read_password()
+{
+    const QPointer<SettingsDialog> alive(this);
+    SettingsValues read = saved_;
+    read.read_password(app_.credentials());
+    if (!alive)
+        return;
+    saved_.smtp_password = read.smtp_password;
+    saved_.password_read = read.password_read;
+    smtp_password_->setText(read.smtp_password);
+    smtp_password_->setPlaceholderText(read.password_read
+                                           ? QString()
+                                           : QStringLiteral("nicht lesbar – bleibt beim Speichern unverändert"));
+    smtp_password_->setEnabled(true);
+    save_->setEnabled(true);
 }
 
 QWidget* SettingsDialog::_seller_tab(const SettingsValues& values)
 {
     QGridLayout* grid = nullptr;
     QWidget* frame = tab_frame(grid, 1);
+    int row = 0;
     for (std::size_t i = 0; i < SELLER_FIELDS.size(); ++i) {
-        seller_[i] = _entry_row(grid, static_cast<int>(i), QString::fromUtf8(SELLER_FIELDS[i].label), values.seller[i],
+        for (const auto& [key, text] : SELLER_HEADINGS) {
+            if (std::string_view(key) != SELLER_FIELDS[i].key)
+                continue;
+            QLabel* heading = heading_label(QString::fromUtf8(text), 9);
+            heading->setContentsMargins(0, row == 0 ? 0 : MARGIN, 0, 2);
+            grid->addWidget(heading, row++, 0, 1, 2);
+        }
+        seller_[i] = _entry_row(grid, row++, QString::fromUtf8(SELLER_FIELDS[i].label), values.seller[i],
                                 QStringLiteral("seller.") + QLatin1String(SELLER_FIELDS[i].key));
     }
-    grid->setRowStretch(static_cast<int>(SELLER_FIELDS.size()), 1);
-    return frame;
+    grid->setRowStretch(row, 1);
+    // The rows are more than the fixed window holds; the tab scrolls, and moving the focus with
+    // the tab key brings each entry into view.
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("seller_scroll"));
+    scroll->setWidget(frame);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return scroll;
 }
 
 QWidget* SettingsDialog::_output_tab(const SettingsValues& values)
@@ -238,35 +293,34 @@ SettingsValues SettingsDialog::values() const
     return values;
 }
 
-void SettingsDialog::_store_password(const SettingsValues& values)
-{
-    CredentialStore& credentials = app_.credentials();
-    if (!values.smtp_password.isEmpty()) {
-        store_smtp_password(credentials, values.smtp_host, values.smtp_user, values.smtp_password);
-    } else if (read_smtp_password(credentials, values.smtp_host, values.smtp_user)) {
-        // Only an entry that is there is removed: a user without any credential store must
-        // still be able to save settings without a password.
-        remove_smtp_password(credentials, values.smtp_host, values.smtp_user);
-    }
-}
-
 bool SettingsDialog::_save(bool silent)
 {
-    const SettingsValues form = values();
+    SettingsValues form = values();
     const QString problem = form.input_problem();
     if (!problem.isEmpty()) {
         app_.message_boxes().warning(this, NOT_SAVED, problem);
         return false;
     }
     const YAML::Node updated = form.apply_to(config_);
+    // The credential store may run the event loop for as long as its user takes; the dialog can
+    // be closed meanwhile, and a second click must not start a second save.
+    const QPointer<SettingsDialog> alive(this);
+    save_->setEnabled(false);
+    std::optional<QString> refused;
     try {
-        _store_password(form);
+        form.password_read = form.store_password(app_.credentials(), saved_);
     } catch (const CredentialStoreError& error) {
+        refused = QString::fromUtf8(error.what());
+    }
+    if (!alive)
+        return false;
+    save_->setEnabled(smtp_password_->isEnabled());
+    if (refused) {
         app_.message_boxes().critical(
             this, NOT_SAVED,
             QStringLiteral("Das SMTP-Passwort konnte nicht im Schlüsselbund des Systems abgelegt werden:\n%1\n\n"
                            "Es wurde nichts gespeichert.")
-                .arg(QString::fromUtf8(error.what())));
+                .arg(*refused));
         return false;
     }
     try {
@@ -276,6 +330,7 @@ bool SettingsDialog::_save(bool silent)
         return false;
     }
     config_ = updated;
+    saved_ = form;
     app_._load_company_into_ui();
     app_._refresh_company_combo();
     if (silent) {
@@ -286,10 +341,28 @@ bool SettingsDialog::_save(bool silent)
     return true;
 }
 
+void SettingsDialog::reject()
+{
+    if (values().has_changes_against(saved_)
+        && !app_.message_boxes().question(this, QStringLiteral("Änderungen verwerfen?"),
+                                          QStringLiteral("Ihre Änderungen an den Einstellungen sind noch nicht "
+                                                         "gespeichert.\n\nÄnderungen verwerfen und das Fenster "
+                                                         "schließen?"))) {
+        return;
+    }
+    QDialog::reject();
+}
+
+void SettingsDialog::_discard()
+{
+    QDialog::reject();
+}
+
 void SettingsDialog::_company_renamed(const QString& config_path, const QString& name)
 {
     config_path_ = config_path;
     seller_[0]->setText(name);
+    saved_.seller[0] = seller_[0]->text();
     section_for_update(config_, "seller")["name"] = text_node(name);
     _refresh_mapping_state();
 }

@@ -4,6 +4,7 @@
 #include "platform/smtp_credentials.h"
 #include "platform/yaml_values.h"
 
+#include <QDebug>
 #include <QDir>
 
 #include <string_view>
@@ -33,7 +34,7 @@ bool is_country(std::size_t row)
 
 }  // namespace
 
-SettingsValues SettingsValues::from_config(const YAML::Node& config, CredentialStore& credentials)
+SettingsValues SettingsValues::from_config(const YAML::Node& config)
 {
     const YAML::Node seller = read_section(config, "seller");
     const YAML::Node output = read_section(config, "output");
@@ -52,12 +53,52 @@ SettingsValues SettingsValues::from_config(const YAML::Node& config, CredentialS
     values.smtp_host = read_text(email["smtp_host"]);
     values.smtp_port = read_text(email["smtp_port"], QString::number(EmailConfig::DEFAULT_SMTP_PORT));
     values.smtp_user = read_text(email["smtp_user"]);
-    values.smtp_password = resolve_smtp_password(credentials, values.smtp_host, values.smtp_user,
-                                                 read_text(email["smtp_password"]));
+    values.smtp_password = read_text(email["smtp_password"]);
+    values.password_read = !values.smtp_password.isEmpty();
     values.from_address = read_text(email["from_address"]);
     values.subject_template = read_text(email["subject_template"], DEFAULT_SUBJECT);
     values.body_template = read_text(email["body_template"], DEFAULT_BODY);
     return values;
+}
+
+void SettingsValues::read_password(CredentialStore& credentials)
+{
+    try {
+        if (const std::optional<QString> stored = read_smtp_password(credentials, smtp_host, smtp_user))
+            smtp_password = *stored;
+        password_read = true;
+    } catch (const CredentialStoreError& error) {
+        qWarning().noquote() << QStringLiteral("%1 – das SMTP-Passwort bleibt beim Speichern unverändert.")
+                                    .arg(QString::fromUtf8(error.what()));
+    }
+}
+
+bool SettingsValues::has_changes_against(const SettingsValues& saved) const
+{
+    SettingsValues entries = *this;
+    entries.password_read = saved.password_read;
+    return entries != saved;
+}
+
+bool SettingsValues::store_password(CredentialStore& credentials, const SettingsValues& saved) const
+{
+    const bool typed = smtp_password != saved.smtp_password;
+    if (!smtp_password.isEmpty() && (typed || saved.password_read)) {
+        store_smtp_password(credentials, smtp_host, smtp_user, smtp_password);
+        return true;
+    }
+    if (!typed)
+        return saved.password_read;
+    std::optional<QString> stored;
+    try {
+        stored = read_smtp_password(credentials, smtp_host, smtp_user);
+    } catch (const CredentialStoreError&) {
+        // Nothing to remove that the store could hand out now; the save goes on.
+        return false;
+    }
+    if (stored)
+        remove_smtp_password(credentials, smtp_host, smtp_user);
+    return true;
 }
 
 std::optional<int> SettingsValues::port() const

@@ -32,11 +32,35 @@ struct SettingsValues {
     QString from_address;
     QString subject_template;
     QString body_template;
+    // Whether smtp_password is known: what the credential store answered (an entry or none), or
+    // a password an earlier version left in the file. False until the store has answered, and
+    // when it could not be reached: saving then leaves the store alone unless the password was
+    // typed.
+    bool password_read = false;
+
+    bool operator==(const SettingsValues&) const = default;
 
     // The values of a parsed config.yaml, with the dialog's defaults for what is missing. The
-    // password comes from the company's SMTP credential entry, else from a smtp_password that
-    // an earlier version left in the file.
-    static SettingsValues from_config(const YAML::Node& config, CredentialStore& credentials);
+    // password is the smtp_password an earlier version left in the file, if any; read_password
+    // asks the credential store.
+    static SettingsValues from_config(const YAML::Node& config);
+
+    // Takes the password of the company's SMTP credential entry when there is one. The store may
+    // take its time (a locked keyring asks its user) and run the event loop meanwhile; when it
+    // cannot be reached, the password stays as it was. Never throws.
+    void read_password(CredentialStore& credentials);
+
+    // True when an entry differs from `saved`, the values as loaded or last saved: closing the
+    // dialog now would lose it.
+    bool has_changes_against(const SettingsValues& saved) const;
+
+    // Writes the password into the SMTP credential entry of the server and user as they are now,
+    // or removes that entry, but only for a password that was typed (changed against `saved`) or
+    // read: a password the store did not give out when the dialog opened is never overwritten or
+    // deleted by a save. An emptied field removes only an entry that is there, so a user without
+    // any credential store can still save without a password. Returns whether the store now
+    // holds what the field shows. Throws CredentialStoreError when the store refuses.
+    bool store_password(CredentialStore& credentials, const SettingsValues& saved) const;
 
     // Why these values cannot be saved, as a German sentence naming the field; empty when they
     // can. Checked before anything is written.

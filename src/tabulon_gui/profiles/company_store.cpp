@@ -1,6 +1,8 @@
 #include "tabulon_gui/profiles/company_store.h"
 
+#include "delivery/file_name_rules.h"
 #include "invoice_parser/company_config.h"
+#include "invoice_parser/config_paths.h"
 #include "platform/config_error.h"
 #include "platform/json_state.h"
 #include "platform/keychain_credential_store.h"
@@ -26,6 +28,7 @@ namespace {
 const QString CONFIG_FILE = QStringLiteral("config.yaml");
 const QString MAPPING_FILE = QStringLiteral("excel_mapping.yaml");
 const QString DEFAULT_COMPANY_NAME = QStringLiteral("Meine Firma");
+const QString ARCHIVE_FOLDER = QStringLiteral("Archiv");
 
 QString absolute(const QString& path)
 {
@@ -59,6 +62,23 @@ void copy_keeping_time(const QString& source, const QString& target)
     if (error)
         throw ConfigError(QStringLiteral("Änderungszeit von %1 konnte nicht übernommen werden: %2")
                               .arg(QDir::toNativeSeparators(target), QString::fromStdString(error.message())));
+}
+
+// Folder names compare without regard to case: Windows and macOS do, and a false match only
+// costs a number after a new folder's name.
+bool same_folder(const QString& a, const QString& b)
+{
+    return QDir::cleanPath(a).compare(QDir::cleanPath(b), Qt::CaseInsensitive) == 0;
+}
+
+// True when `path` is `folder` or lies somewhere below it.
+bool lies_in(const QString& path, const QString& folder)
+{
+    const QString inner = QDir::cleanPath(path);
+    const QString outer = QDir::cleanPath(folder);
+    return same_folder(inner, outer)
+           || (inner.size() > outer.size() && inner.startsWith(outer, Qt::CaseInsensitive)
+               && (outer.endsWith(QLatin1Char('/')) || inner.at(outer.size()) == QLatin1Char('/')));
 }
 
 // The trimmed seller.name of a configuration file; empty when missing, broken or unset.
@@ -207,12 +227,58 @@ void CompanyStore::_fill_company(const QString& slug, const QString& name, const
 {
     const bool from_source = source_slug && QFileInfo::exists(_company_config(*source_slug));
     YAML::Node config = from_source ? read_yaml_file(_company_config(*source_slug)) : _default_company_config();
-    const QString mapping = from_source ? _company_mapping(*source_slug) : legacy_mapping_path();
 
     section_for_update(config, "seller")["name"] = text_node(name);
+    // A copy's folders (relative ones too, which would resolve to the same place beside the new
+    // config.yaml) belong to the original; a fresh company must not share the first one's.
+    const QString output = _new_output_folder(name);
+    YAML::Node output_section = section_for_update(config, "output");
+    output_section["directory"] = text_node(output);
+    output_section["archive_directory"] = text_node(QDir(output).filePath(ARCHIVE_FOLDER));
     write_yaml_file(_company_config(slug), config);
-    if (QFileInfo::exists(mapping))
-        copy_keeping_time(mapping, _company_mapping(slug));
+    // A fresh company starts without a mapping rather than with the template's example cells,
+    // which would read some other workbook's layout without a word.
+    if (from_source && QFileInfo::exists(_company_mapping(*source_slug)))
+        copy_keeping_time(_company_mapping(*source_slug), _company_mapping(slug));
+}
+
+QString CompanyStore::_new_output_folder(const QString& name) const
+{
+    QStringList used;
+    for (const CompanyEntry& company : _list_companies()) {
+        const QString config_path = _company_config(company.slug);
+        const OutputConfig output = CompanyConfig::load_or_empty(config_path).output;
+        used << output_folder(config_path, output) << archive_folder(config_path, output);
+    }
+    const auto taken = [&](const QString& candidate) {
+        const QString archive = QDir(candidate).filePath(ARCHIVE_FOLDER);
+        return std::any_of(used.begin(), used.end(), [&](const QString& folder) {
+            return same_folder(candidate, folder) || same_folder(archive, folder);
+        });
+    };
+    // Names without a letter or digit ("***") have nothing to clean into; the slug stands in.
+    const QString folder_name = clean_filename_part(name).isEmpty() ? _slugify(name) : safe_base_name(name, {}, {});
+    const QString base = QDir(default_output_directory()).filePath(folder_name);
+    QString candidate = base;
+    for (int suffix = 2; taken(candidate); ++suffix)
+        candidate = base + QStringLiteral(" %1").arg(suffix);
+    return candidate;
+}
+
+QStringList CompanyStore::_invoice_folders_inside(const QString& slug) const
+{
+    const QString config_path = _company_config(slug);
+    const OutputConfig output = CompanyConfig::load_or_empty(config_path).output;
+    const QString company_folder = QFileInfo(_company_dir(slug)).canonicalFilePath();
+    QStringList inside;
+    for (const QString& folder : {output_folder(config_path, output), archive_folder(config_path, output)}) {
+        const QString real = QFileInfo(folder).canonicalFilePath();
+        if (real.isEmpty() || company_folder.isEmpty() || !lies_in(real, company_folder) || QDir(real).isEmpty()
+            || inside.contains(folder))
+            continue;
+        inside << folder;
+    }
+    return inside;
 }
 
 QString CompanyStore::_create_company(const QString& name, const std::optional<QString>& source_slug) const

@@ -83,13 +83,26 @@ public:
     // The configuration written for a company created fresh (empty seller name).
     static YAML::Node _default_company_config();
 
-    // Creates a company named `name`, fresh (default configuration and the legacy mapping file
-    // when there is one) or as a copy of `source_slug` (its whole configuration and its mapping,
-    // if any). Returns the new slug. Raises ConfigError; a folder this call created is removed
-    // again.
+    // Creates a company named `name`, fresh (default configuration, no mapping: the window then
+    // asks for one) or as a copy of `source_slug` (its whole configuration and its mapping, if
+    // any). Either way the company writes into folders of its own, _new_output_folder(name)
+    // and its "Archiv". Returns the new slug. Raises ConfigError; a folder this call created is
+    // removed again.
     QString _create_company(const QString& name, const std::optional<QString>& source_slug = std::nullopt) const;
     // Fills the existing folder of `slug` as _create_company describes.
     void _fill_company(const QString& slug, const QString& name, const std::optional<QString>& source_slug) const;
+
+    // The output folder for a company created as `name`: "eRechnungen/<name>" in the home folder,
+    // the name cleaned as a file name ("<name> 2", "<name> 3", ... while that folder or its
+    // archive is already the output or archive folder of a company), so that no company writes
+    // into another one's folders: a company named "Archiv" beside the first company in
+    // "eRechnungen" gets "Archiv 2".
+    QString _new_output_folder(const QString& name) const;
+
+    // The output and archive folders of the company's config.yaml (resolved as a run resolves
+    // them) that lie inside the company's own folder and hold anything: removing the company's
+    // folder would take these invoices with it.
+    QStringList _invoice_folders_inside(const QString& slug) const;
 
     // Turns the legacy files into the first company when there is no company yet. Raises
     // ConfigError when a folder or file cannot be created.

@@ -14,7 +14,7 @@
 
 namespace tabulon {
 
-// The example account of resources/config.yaml.
+// The example account that earlier templates (resources/config.yaml) carried.
 const QStringList SHIPPED_SMTP_USERS = {QStringLiteral("rechnung@example.com")};
 
 namespace {

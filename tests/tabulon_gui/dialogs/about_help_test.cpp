@@ -89,3 +89,16 @@ TEST(HelpPage, TheShippedPageCoversWhatBookkeepersAsk)
         EXPECT_TRUE(html.contains(QString::fromUtf8(part))) << part;
     EXPECT_TRUE(QFileInfo::exists(QStringLiteral(TABULON_SOURCE_DIR "/resources/docs/mapping_dialog.png")));
 }
+
+TEST(HelpPage, SaysThatNoInvoiceIsReplaced)
+{
+    QFile page(QStringLiteral(TABULON_SOURCE_DIR "/resources/docs/hilfe.html"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll()).simplified();
+    // What the file delivery does with a taken name, in the words of its own note.
+    for (const char* part : {"<code>_2</code>", "ist bereits unverändert gespeichert – nichts neu geschrieben.",
+                             "<code>Zu prüfen</code>", "nie ins Archiv und nie per E-Mail"})
+        EXPECT_TRUE(html.contains(QString::fromUtf8(part))) << part;
+    EXPECT_FALSE(html.contains(QStringLiteral("ersetzt die neue Datei")));
+    EXPECT_FALSE(html.contains(QStringLiteral("Archivdatei existiert bereits")));
+}

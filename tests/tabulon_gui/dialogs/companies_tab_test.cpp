@@ -1,5 +1,6 @@
 #include "dialog_harness.h"
 
+#include "invoice_parser/company_config.h"
 #include "tabulon_gui/companies_tab.h"
 
 #include <QComboBox>
@@ -90,6 +91,12 @@ TEST_F(CompaniesTabTest, NewCompanyAnsweredNoStaysInTheListNotActiveAndTheDialog
     EXPECT_EQ(boxes.shown[0].parent, dialog);
     EXPECT_EQ(state_active(), QStringLiteral("a"));
     EXPECT_EQ(settings_dialog(), dialog);
+
+    // No example mapping, and folders of its own beside the first company's.
+    EXPECT_FALSE(QFileInfo::exists(store()._company_mapping(QStringLiteral("caesar-soehne"))));
+    const OutputConfig output = CompanyConfig::load(store()._company_config(QStringLiteral("caesar-soehne"))).output;
+    EXPECT_EQ(output.directory, default_output_directory() + QStringLiteral("/Cäsar & Söhne"));
+    EXPECT_EQ(output.archive_directory, default_output_directory() + QStringLiteral("/Cäsar & Söhne/Archiv"));
 }
 
 TEST_F(CompaniesTabTest, NewCompanyAnsweredYesSavesSwitchesAndReopensForIt)
@@ -115,6 +122,8 @@ TEST_F(CompaniesTabTest, NewCompanyAnsweredYesSavesSwitchesAndReopensForIt)
     }));
     EXPECT_EQ(again->config_path(), store()._company_config(QStringLiteral("caesar")));
     EXPECT_EQ(field(again, "seller.name")->text(), QStringLiteral("Cäsar"));
+    // A fresh company has no mapping yet: the mapping form starts empty.
+    EXPECT_EQ(field<QLabel>(again, "mapping_state")->text(), QStringLiteral("Noch kein Mapping hinterlegt – bitte konfigurieren."));
 }
 
 TEST_F(CompaniesTabTest, DuplicateCopiesConfigurationAndMappingUnderTheNewName)
@@ -133,6 +142,25 @@ TEST_F(CompaniesTabTest, DuplicateCopiesConfigurationAndMappingUnderTheNewName)
     EXPECT_EQ(read(store()._company_mapping(copy)), "sheet: Rechnung\n");
     EXPECT_EQ(boxes.titles(), QStringList{QStringLiteral("Firma dupliziert")});
     EXPECT_EQ(rows(dialog).size(), 3);
+    // The copy never writes into the original's output folder or archive.
+    const OutputConfig original = CompanyConfig::load(store()._company_config(QStringLiteral("a"))).output;
+    const OutputConfig copied = CompanyConfig::load(store()._company_config(copy)).output;
+    EXPECT_EQ(original.directory, default_output_directory());
+    EXPECT_EQ(copied.directory, default_output_directory() + QStringLiteral("/Anton AG (Kopie)"));
+    EXPECT_EQ(copied.archive_directory, default_output_directory() + QStringLiteral("/Anton AG (Kopie)/Archiv"));
+}
+
+TEST_F(CompaniesTabTest, TwoCompaniesOfOneNameAreToldApartAndEachCanBeActivated)
+{
+    add_company(QStringLiteral("gleich"), config_named("Gleich GmbH"));
+    add_company(QStringLiteral("gleich-2"), config_named("Gleich GmbH"));
+    write(root() + QStringLiteral("/companies.json"), R"({"active": "gleich"})");
+    SettingsDialog* dialog = open_tab();
+    EXPECT_EQ(rows(dialog), (QStringList{QStringLiteral("Gleich GmbH (gleich)   ← aktiv"), QStringLiteral("Gleich GmbH (gleich-2)")}));
+    select(dialog, 1);
+    click(dialog, QStringLiteral("Aktiv setzen"));
+    EXPECT_EQ(window().active_slug(), QStringLiteral("gleich-2"));
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("Tabulon — Gleich GmbH (gleich-2)"));
 }
 
 TEST_F(CompaniesTabTest, RenamingTheEditedActiveCompanyMovesItsFolderAndASaveKeepsTheName)
@@ -259,6 +287,39 @@ TEST_F(CompaniesTabTest, DeletingAnotherCompanyKeepsTheDialogAndTheLastOneCannot
     click(dialog, QStringLiteral("Löschen"));
     EXPECT_EQ(boxes.titles(), QStringList{QStringLiteral("Nicht möglich")});
     EXPECT_TRUE(QFileInfo::exists(store()._company_config(QStringLiteral("a"))));
+}
+
+TEST_F(CompaniesTabTest, ACompanyWhoseInvoicesLieInItsFolderIsNotDeleted)
+{
+    two_companies();
+    // Berta writes beside its config.yaml, into its own company folder.
+    add_company(QStringLiteral("b"), "seller:\n  name: Berta KG\noutput:\n  directory: rechnungen\n"
+                                     "  archive_directory: ''\n");
+    const QString invoices = store()._company_dir(QStringLiteral("b")) + QStringLiteral("/rechnungen");
+    write(invoices + QStringLiteral("/RE_1.pdf"), "%PDF-1.7");
+    write(invoices + QStringLiteral("/Archiv/RE_1.pdf"), "%PDF-1.7");
+    SettingsDialog* dialog = open_tab();
+    select(dialog, 1);
+    click(dialog, QStringLiteral("Löschen"));
+
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].kind, ScriptedMessageBoxes::Kind::Warning);
+    EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Firma nicht gelöscht"));
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("„Berta KG“ wird nicht gelöscht")));
+    EXPECT_TRUE(boxes.shown[0].text.contains(invoices + QStringLiteral("\n"))) << boxes.shown[0].text.toStdString();
+    EXPECT_TRUE(boxes.shown[0].text.contains(invoices + QStringLiteral("/Archiv"))) << boxes.shown[0].text.toStdString();
+    EXPECT_EQ(read(invoices + QStringLiteral("/RE_1.pdf")), "%PDF-1.7");
+    EXPECT_EQ(read(invoices + QStringLiteral("/Archiv/RE_1.pdf")), "%PDF-1.7");
+    EXPECT_TRUE(QFileInfo::exists(store()._company_config(QStringLiteral("b"))));
+    EXPECT_EQ(rows(dialog).size(), 2);
+
+    // Once the invoices are moved away, the company can go.
+    ASSERT_TRUE(QDir(invoices).removeRecursively());
+    boxes.shown.clear();
+    boxes.answers = {true};
+    click(dialog, QStringLiteral("Löschen"));
+    EXPECT_EQ(boxes.titles(), QStringList{QStringLiteral("Firma löschen")});
+    EXPECT_FALSE(QFileInfo::exists(store()._company_dir(QStringLiteral("b"))));
 }
 
 TEST_F(CompaniesTabTest, NoSelectionAndCancelledOrEmptyNamesChangeNothing)

@@ -9,6 +9,8 @@
 #include <QPointer>
 
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string_view>
 
 using namespace tabulon;
@@ -39,7 +41,7 @@ TEST_F(SettingsDialogTest, AConfigurationWithoutSectionsOpensWithTheDefaultsAndS
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Einstellungen"));
     EXPECT_EQ(dialog->size(), QSize(560, 520));
     EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
-    // An empty country is Germany, as the files write it.
+    // Every seller entry is empty but the country, which defaults to Germany.
     for (const FormField& seller : SELLER_FIELDS)
         EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("seller.") + QLatin1String(seller.key))->text(),
                   std::string_view(seller.key) == "country_code" ? QStringLiteral("DE") : QString());
@@ -103,8 +105,8 @@ eigener_schluessel: bleibt
 
     const YAML::Node saved = yaml(config());
     const YAML::Node seller = saved["seller"];
-    // Register entry, contact and country are shown and kept as loaded (before, every save made
-    // the seller German).
+    // Every row of the seller tab, register entry and contact included (they are printed on the
+    // invoice), is saved.
     EXPECT_EQ(seller.size(), SELLER_FIELDS.size());
     EXPECT_EQ(text(seller["tax_number"]), QStringLiteral("231/100/12345"));
     EXPECT_EQ(text(seller["company_id"]), QStringLiteral("HRB 4711"));
@@ -156,6 +158,7 @@ TEST_F(SettingsDialogTest, APortThatIsNoPortNumberWritesNothingAndKeepsTheEntrie
         EXPECT_EQ(settings_dialog(), dialog);
         EXPECT_EQ(field(dialog, "seller.name")->text(), QStringLiteral("Geändert"));
         EXPECT_EQ(window().windowTitle(), QStringLiteral("Tabulon — Firma"));
+        boxes.answers = {true};
         dialog->reject();
         ASSERT_TRUE(QTest::qWaitFor([&] { return settings_dialog() == nullptr; }));
         close_window();
@@ -259,5 +262,149 @@ TEST_F(SettingsDialogTest, TheMappingTabShowsTheSheetAndTheFile)
         dialog->reject();
         ASSERT_TRUE(QTest::qWaitFor([&] { return settings_dialog() == nullptr; }));
         close_window();
+    }
+}
+
+TEST_F(SettingsDialogTest, LeavingWithUnsavedChangesAsksAndNoStays)
+{
+    const QByteArray original = "seller:\n  name: Firma\n";
+    const struct {
+        const char* way;
+        std::function<void(SettingsDialog*)> leave;
+    } ways[] = {
+        {"Abbrechen", [](SettingsDialog* dialog) { click(dialog, QStringLiteral("Abbrechen")); }},
+        {"Esc", [](SettingsDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }},
+        {"title bar", [](SettingsDialog* dialog) { dialog->close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        boxes.shown.clear();
+        SettingsDialog* dialog = open_on(original);
+        ASSERT_NE(dialog, nullptr);
+        const QPointer<SettingsDialog> open = dialog;
+
+        type(dialog, "seller.city", QStringLiteral("Leipzig"));
+        boxes.answers = {false};
+        way.leave(dialog);
+        ASSERT_EQ(boxes.titles(), QStringList{QStringLiteral("Änderungen verwerfen?")});
+        EXPECT_EQ(boxes.shown[0].kind, ScriptedMessageBoxes::Kind::Question);
+        EXPECT_EQ(boxes.shown[0].parent, dialog);
+        QTest::qWait(20);
+        ASSERT_FALSE(open.isNull());
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(field(dialog, "seller.city")->text(), QStringLiteral("Leipzig"));
+
+        boxes.answers = {true};
+        way.leave(dialog);
+        EXPECT_EQ(boxes.shown.size(), 2u);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }));
+        EXPECT_EQ(read(config()), original);
+        close_window();
+    }
+}
+
+TEST_F(SettingsDialogTest, LeavingWithoutChangesOrAfterSavingAsksNothing)
+{
+    SettingsDialog* dialog = open_on("seller:\n  name: Firma\nemail:\n  body_template: \"Zeile\\r\\nZeile\"\n");
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return settings_dialog() == nullptr; }));
+
+    dialog = open_settings();
+    ASSERT_NE(dialog, nullptr);
+    type(dialog, "seller.city", QStringLiteral("Leipzig"));
+    // A silent save (the companies tab saves so before a switch) makes the entries the saved ones.
+    ASSERT_TRUE(dialog->_save(true));
+    // An entry typed back to what was saved is no change either.
+    type(dialog, "seller.street", QStringLiteral("Weg 1"));
+    type(dialog, "seller.street", QString());
+    click(dialog, QStringLiteral("Abbrechen"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return settings_dialog() == nullptr; }));
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.titles().join(',').toStdString();
+    EXPECT_TRUE(read(config()).contains("city: Leipzig"));
+}
+
+TEST_F(SettingsDialogTest, ClosedWhileTheStoreLooksUpThePasswordTheDialogIsLeftAlone)
+{
+    add_company(QStringLiteral("firma"), "seller:\n  name: Firma\nemail:\n  smtp_host: smtp.example.org\n  smtp_user: u\n");
+    credentials.entries.insert(QStringLiteral("Tabulon SMTP|u@smtp.example.org"), QStringLiteral("geheim"));
+    open_app();
+    // The keyring asks its user for the unlock password; meanwhile the user closes the dialog.
+    QPointer<SettingsDialog> during;
+    credentials.while_answering = [&] {
+        during = settings_dialog();
+        ASSERT_NE(during, nullptr);
+        EXPECT_FALSE(field(during, "password")->isEnabled());
+        EXPECT_FALSE(field<QPushButton>(during, "save")->isEnabled());
+        QTest::keyClick(during, Qt::Key_Escape);
+    };
+    EXPECT_EQ(open_settings(), nullptr);
+    EXPECT_TRUE(during.isNull());
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.titles().join(',').toStdString();
+    EXPECT_EQ(credentials.entries.value(QStringLiteral("Tabulon SMTP|u@smtp.example.org")), QStringLiteral("geheim"));
+
+    // Once answered, the password is there and the dialog can be saved.
+    SettingsDialog* dialog = open_settings();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(field(dialog, "password")->text(), QStringLiteral("geheim"));
+    EXPECT_TRUE(field(dialog, "password")->isEnabled());
+    EXPECT_TRUE(field<QPushButton>(dialog, "save")->isEnabled());
+}
+
+TEST_F(SettingsDialogTest, ClosedWhileTheStoreSavesThePasswordTheFileIsNotWritten)
+{
+    const QByteArray original = "seller:\n  name: Firma\nemail:\n  smtp_host: smtp.example.org\n  smtp_user: u\n";
+    SettingsDialog* dialog = open_on(original);
+    ASSERT_NE(dialog, nullptr);
+    const QPointer<SettingsDialog> open = dialog;
+    type(dialog, "seller.name", QStringLiteral("Neuer Name"));
+    type(dialog, "password", QStringLiteral("neu"));
+    boxes.answers = {true};
+    credentials.while_answering = [&] {
+        // A second click while the store answers starts no second save.
+        EXPECT_FALSE(field<QPushButton>(dialog, "save")->isEnabled());
+        dialog->close();
+    };
+    click(dialog, QStringLiteral("Speichern"));
+
+    EXPECT_TRUE(open.isNull());
+    EXPECT_EQ(boxes.titles(), QStringList{QStringLiteral("Änderungen verwerfen?")});
+    EXPECT_EQ(read(config()), original);
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("Tabulon — Firma"));
+    EXPECT_EQ(credentials.writes, 1);
+}
+
+TEST_F(SettingsDialogTest, APasswordTheStoreDidNotGiveOutIsNeverDeletedBySaving)
+{
+    add_company(QStringLiteral("firma"), "seller:\n  name: Firma\nemail:\n  smtp_host: smtp.example.org\n  smtp_user: u\n");
+    const QString entry = QStringLiteral("Tabulon SMTP|u@smtp.example.org");
+    credentials.entries.insert(entry, QStringLiteral("geheim"));
+    open_app();
+    const struct {
+        const char* name;
+        std::optional<QString> typed;
+        QString stored;
+    } cases[] = {
+        {"field left alone", std::nullopt, QStringLiteral("geheim")},
+        {"new password typed", QStringLiteral("neu"), QStringLiteral("neu")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        credentials.entries.insert(entry, QStringLiteral("geheim"));
+        // Locked when the dialog opens, unlocked by the time the user saves.
+        credentials.reachable = false;
+        SettingsDialog* dialog = open_settings();
+        ASSERT_NE(dialog, nullptr);
+        credentials.reachable = true;
+        EXPECT_EQ(field(dialog, "password")->text(), QString());
+        EXPECT_EQ(field(dialog, "password")->placeholderText(),
+                  QStringLiteral("nicht lesbar – bleibt beim Speichern unverändert"));
+        type(dialog, "seller.city", QStringLiteral("Leipzig"));
+        if (c.typed)
+            type(dialog, "password", *c.typed);
+        click(dialog, QStringLiteral("Speichern"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return settings_dialog() == nullptr; }));
+        EXPECT_EQ(credentials.entries.value(entry), c.stored);
+        EXPECT_TRUE(read(config()).contains("city: Leipzig"));
     }
 }

@@ -95,10 +95,9 @@ TEST_F(StoreTest, CompanyNameFallsBackToTheSlug)
     EXPECT_EQ(store()._company_name("gibt-es-nicht"), "gibt-es-nicht");
 }
 
-TEST_F(StoreTest, FreshCompanyGetsTheDefaultConfigurationAndTheLegacyMapping)
+TEST_F(StoreTest, FreshCompanyGetsTheDefaultConfigurationItsOwnFoldersAndNoMapping)
 {
     write(at_root("excel_mapping.yaml"), "mode: keyword_scan\n");
-    backdate(at_root("excel_mapping.yaml"));
 
     const QString slug = store()._create_company("Müller & Söhne GmbH");
     EXPECT_EQ(slug, "mueller-soehne-gmbh");
@@ -106,8 +105,8 @@ TEST_F(StoreTest, FreshCompanyGetsTheDefaultConfigurationAndTheLegacyMapping)
     const CompanyConfig config = CompanyConfig::load(store()._company_config(slug));
     EXPECT_EQ(config.seller.name, "Müller & Söhne GmbH");
     EXPECT_EQ(config.seller.country_code, "DE");
-    EXPECT_EQ(config.output.directory, QDir::homePath() + "/eRechnungen");
-    EXPECT_EQ(config.output.archive_directory, QDir::homePath() + "/eRechnungen/Archiv");
+    EXPECT_EQ(config.output.directory, QDir::homePath() + "/eRechnungen/Müller & Söhne GmbH");
+    EXPECT_EQ(config.output.archive_directory, QDir::homePath() + "/eRechnungen/Müller & Söhne GmbH/Archiv");
     EXPECT_EQ(config.output.filename_pattern, "RE_{invoice_number}_{date}");
     EXPECT_EQ(config.output.formats, QStringList{"zugferd"});
     EXPECT_FALSE(config.email.enabled);
@@ -123,8 +122,80 @@ TEST_F(StoreTest, FreshCompanyGetsTheDefaultConfigurationAndTheLegacyMapping)
     EXPECT_THAT(text.toStdString(), HasSubstr("seller:\n  bank_name: \"\"\n  bic: \"\"\n  city: \"\"\n"
                                               "  company_id: \"\"\n  contact_email: \"\"\n"));
 
-    EXPECT_EQ(read(store()._company_mapping(slug)), "mode: keyword_scan\n");
-    EXPECT_EQ(modification_time(store()._company_mapping(slug)), modification_time(at_root("excel_mapping.yaml")));
+    // The template's example cells would read some other workbook: the company starts without a
+    // mapping, and the window asks for one.
+    EXPECT_FALSE(QFileInfo::exists(store()._company_mapping(slug)));
+}
+
+TEST_F(StoreTest, ACompanysOutputFolderIsItsCleanedNameAndMeetsNoOtherCompanysFolders)
+{
+    const QString home = default_output_directory() + "/";
+    const struct {
+        const char* name;
+        QString folder;
+    } names[] = {
+        {"Müller & Söhne GmbH", "Müller & Söhne GmbH"},
+        {"Bau/Holz: Wer? <Wir>", "Bau_Holz_ Wer_ _Wir_"},
+        {" .Punkt. ", "Punkt"},
+        {"CON", "CON_"},
+        {"***", "firma"},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.name);
+        EXPECT_EQ(store()._new_output_folder(n.name), home + n.folder);
+    }
+
+    // The first company writes into eRechnungen itself, its archive is eRechnungen/Archiv.
+    write(store()._company_config("erste"), "seller:\n  name: Erste\n");
+    // Another one names its folders relative to its config.yaml.
+    write(store()._company_config("relativ"),
+          "seller:\n  name: Relativ\noutput:\n  directory: ../../out\n  archive_directory: ''\n");
+    EXPECT_EQ(store()._new_output_folder("Archiv"), home + "Archiv 2");
+    EXPECT_EQ(store()._new_output_folder("erste"), home + "erste");
+
+    const QString tischlerei = store()._create_company("Tischlerei");
+    const QString zweite = store()._create_company("Tischlerei");
+    EXPECT_EQ(zweite, "tischlerei-2");
+    EXPECT_EQ(CompanyConfig::load(store()._company_config(zweite)).output.directory, home + "Tischlerei 2");
+
+    // A copy never keeps the original's folders, relative ones included.
+    const QString copy = store()._create_company("Relativ", QString("relativ"));
+    const OutputConfig copied = CompanyConfig::load(store()._company_config(copy)).output;
+    EXPECT_EQ(copied.directory, home + "Relativ");
+    EXPECT_EQ(copied.archive_directory, home + "Relativ/Archiv");
+    const QString copy_of_copy = store()._create_company("Tischlerei", tischlerei);
+    EXPECT_EQ(CompanyConfig::load(store()._company_config(copy_of_copy)).output.directory, home + "Tischlerei 3");
+}
+
+TEST_F(StoreTest, InvoiceFoldersInsideTheCompanyFolderAreFound)
+{
+    const QString folder = store()._company_dir("firma");
+    const struct {
+        const char* name;
+        QByteArray output;
+        QStringList files;
+        QStringList inside;
+    } cases[] = {
+        {"output inside with a PDF", "output:\n  directory: rechnungen\n", {"rechnungen/RE_1.pdf"},
+         {folder + "/rechnungen"}},
+        // An empty archive setting means the output folder's Archiv (a missing one the default).
+        {"its archive too", "output:\n  directory: rechnungen\n  archive_directory: ''\n", {"rechnungen/Archiv/RE_1.pdf"},
+         {folder + "/rechnungen", folder + "/rechnungen/Archiv"}},
+        {"archive inside, output elsewhere", "output:\n  directory: /tmp\n  archive_directory: ./archiv\n",
+         {"archiv/RE_1.xml"}, {folder + "/archiv"}},
+        {"output inside but empty", "output:\n  directory: rechnungen\n", {}, {}},
+        {"the company folder itself", "output:\n  directory: .\n", {}, {folder}},
+        {"outside", "output:\n  directory: ../../../aus\n", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        write(store()._company_config("firma"), "seller:\n  name: Firma\n" + c.output);
+        QDir().mkpath(folder + "/rechnungen");
+        for (const QString& file : c.files)
+            write(folder + "/" + file, "%PDF");
+        EXPECT_EQ(store()._invoice_folders_inside("firma"), c.inside);
+    }
 }
 
 TEST_F(StoreTest, CopiedCompanyTakesTheWholeSourceAndOnlyItsMapping)
@@ -135,9 +206,11 @@ TEST_F(StoreTest, CopiedCompanyTakesTheWholeSourceAndOnlyItsMapping)
 
     const QString without_mapping = store()._create_company("Quelle", QString("quelle"));
     EXPECT_EQ(without_mapping, "quelle-2");
+    // Everything of the source but the name and the folders it writes into.
+    const QByteArray own = default_output_directory().toUtf8() + "/Quelle";
     EXPECT_EQ(read(store()._company_config(without_mapping)),
-              "email:\n  enabled: true\n  smtp_host: mail.quelle.de\nseller:\n  iban: DE02\n  name: Quelle\n"
-              "unbekannt: bleibt\n");
+              "email:\n  enabled: true\n  smtp_host: mail.quelle.de\noutput:\n  archive_directory: " + own
+                  + "/Archiv\n  directory: " + own + "\nseller:\n  iban: DE02\n  name: Quelle\nunbekannt: bleibt\n");
     EXPECT_FALSE(QFileInfo::exists(store()._company_mapping(without_mapping)));
 
     write(store()._company_mapping("quelle"), "mode: named_ranges\n");
@@ -147,11 +220,13 @@ TEST_F(StoreTest, CopiedCompanyTakesTheWholeSourceAndOnlyItsMapping)
     EXPECT_EQ(read(store()._company_mapping(copied)), "mode: named_ranges\n");
 
     const QString from_empty = store()._create_company("Leer", QString("ohne-verkaeufer"));
-    EXPECT_EQ(read(store()._company_config(from_empty)), "seller:\n  name: Leer\n");
+    const QByteArray leer = default_output_directory().toUtf8() + "/Leer";
+    EXPECT_EQ(read(store()._company_config(from_empty)),
+              "output:\n  archive_directory: " + leer + "/Archiv\n  directory: " + leer + "\nseller:\n  name: Leer\n");
 
     // A source that is gone gives a fresh company.
     const QString fresh = store()._create_company("Frisch", QString("weg"));
-    EXPECT_EQ(read(store()._company_mapping(fresh)), "mode: keyword_scan\n");
+    EXPECT_FALSE(QFileInfo::exists(store()._company_mapping(fresh)));
     EXPECT_EQ(CompanyConfig::load(store()._company_config(fresh)).output.formats, QStringList{"zugferd"});
 }
 

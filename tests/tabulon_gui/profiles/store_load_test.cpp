@@ -74,12 +74,14 @@ TEST_F(StoreTest, PackagedFirstStartMakesOneCompanyFromTheTemplates)
     FakeCredentialStore credentials;
 
     EXPECT_EQ(store()._init_companies(credentials), "meine-firma");
-    EXPECT_EQ(store().scrubbed_count(), 1);  // the template's example account
+    // The template carries no example account: a fresh installation has nothing to clean.
+    EXPECT_EQ(store().scrubbed_count(), 0);
+    EXPECT_FALSE(log.join('\n').contains("SMTP-Zugangsdaten")) << log.join('\n').toStdString();
     EXPECT_THAT(entries(data), ElementsAre("companies.json", "config.yaml", "excel_mapping.yaml", "firmen"));
     EXPECT_THAT(entries(data + "/firmen"), ElementsAre("meine-firma"));
     EXPECT_THAT(entries(store()._company_dir("meine-firma")), ElementsAre("config.yaml", "excel_mapping.yaml"));
     EXPECT_EQ(read(data + "/companies.json"), "{\n  \"active\": \"meine-firma\"\n}\n");
-    EXPECT_EQ(read(store()._company_config("meine-firma")), read(data + "/config.yaml"));
+    EXPECT_EQ(read(store()._company_config("meine-firma")), read(SHIPPED + "/config.yaml"));
     EXPECT_EQ(read(store()._company_mapping("meine-firma")), read(SHIPPED + "/excel_mapping.yaml"));
     EXPECT_EQ(store()._list_companies(), std::vector<CompanyEntry>{CompanyEntry({"meine-firma", "meine-firma"})});
     EXPECT_EQ(store().active_mapping_path(), store()._company_mapping("meine-firma"));
@@ -127,7 +129,8 @@ TEST_F(StoreTest, ADayOfSwitchingCompaniesLeavesOnlyTheCompaniesAndTheStateFile)
 
     EXPECT_THAT(entries(data), ElementsAre("companies.json", "config.yaml", "excel_mapping.yaml", "firmen"));
     EXPECT_THAT(entries(data + "/firmen"), ElementsAre("meine-firma", "tischlerei-aberg-2"));
-    EXPECT_THAT(entries(store()._company_dir(filiale)), ElementsAre("config.yaml", "excel_mapping.yaml"));
+    // A fresh company has no mapping, so neither has its copy.
+    EXPECT_THAT(entries(store()._company_dir(filiale)), ElementsAre("config.yaml"));
     EXPECT_EQ(read(data + "/companies.json"), "{\n  \"active\": \"meine-firma\"\n}\n");
     EXPECT_TRUE(credentials.removed.isEmpty());
 }

@@ -145,8 +145,8 @@ TEST_F(InstalledProgram, BadCommandLinesEndWithStatusTwoBeforeAnyCompanyIsTouche
 TEST_F(InstalledProgram, FirstStartFillsTheUsersDataRoot)
 {
     const Outcome first = start_window();
-    EXPECT_THAT(first.err, HasSubstr("WARNING:root:Mitgelieferte SMTP-Zugangsdaten entfernt: " +
-                                     (data_root() + "/config.yaml").toStdString()));
+    // The template carries no example mail account: a fresh installation has nothing to clean.
+    EXPECT_THAT(first.err, Not(HasSubstr("SMTP-Zugangsdaten")));
     EXPECT_THAT(first.err, HasSubstr("INFO:root:Bestehende Konfiguration als Firma „Meine Firma“ übernommen."));
     EXPECT_THAT(entries(data_root()), ElementsAre("companies.json", "config.yaml", "excel_mapping.yaml", "firmen"));
     EXPECT_THAT(entries(data_root() + "/firmen"), ElementsAre("meine-firma"));
@@ -155,6 +155,15 @@ TEST_F(InstalledProgram, FirstStartFillsTheUsersDataRoot)
     const Outcome second = start_window();
     EXPECT_THAT(second.err, Not(HasSubstr("SMTP-Zugangsdaten")));
     EXPECT_THAT(entries(data_root() + "/firmen"), ElementsAre("meine-firma"));
+}
+
+TEST_F(InstalledProgram, QtsGermanTextsLieBesideTheProgramWhenTheBuildHadThem)
+{
+    if (!QFileInfo::exists(QStringLiteral(TABULON_QTBASE_DE)))
+        GTEST_SKIP() << "qtbase_de.qm fehlte beim Bauen: scripts/bootstrap installiert qt6-translations-l10n";
+    EXPECT_TRUE(QFileInfo::exists(prefix_->filePath(TABULON_INSTALLED_QTBASE_DE)));
+    const Outcome run = start_window();
+    EXPECT_THAT(run.err, Not(HasSubstr("qtbase_de.qm nicht gefunden")));
 }
 
 TEST_F(InstalledProgram, DataRootThatCannotBeCreatedEndsTheStart)

@@ -4,6 +4,7 @@
 #include "platform/smtp_credentials.h"
 #include "smtp_peer.h"
 #include "tabulon_gui/log_view.h"
+#include "tabulon_gui/written_folder.h"
 #include "workbook_files.h"
 
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTextBlock>
 
 #include <gmock/gmock.h>
@@ -229,6 +231,55 @@ TEST_F(Conversion, MailGoesOutWithThePasswordLookedUpBeforeTheRun)
     EXPECT_EQ(credentials.reads, 1);
     for (const QString& line : log_lines(window()))
         EXPECT_FALSE(line.contains(QString::fromUtf8(SmtpPeer::PASSWORD)));
+}
+
+TEST_F(Conversion, OpenAfterShowsTheFolderTheFilesWereWrittenTo)
+{
+    struct HomeBack {
+        QByteArray home = qgetenv("HOME");
+        ~HomeBack() { qputenv("HOME", home); }
+    } home_back;
+    qputenv("HOME", temp("heim").toUtf8());
+    const struct {
+        const char* written;
+        QString folder;
+    } cases[] = {
+        // Beside config.yaml, wherever the program was started.
+        {"rechnungen", store()._company_dir("holzwerkstatt") + "/rechnungen"},
+        {"../../ablage", root() + "/ablage"},
+        {"~/eRechnungen/Holz", temp("heim/eRechnungen/Holz")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        QByteArray config = read(EXAMPLES + "company/config.yaml");
+        config.replace("archive_directory: ../../out/Archiv", "archive_directory: ''");
+        config.replace("directory: ../../out", QByteArray("directory: ") + c.written);
+        add_company("holzwerkstatt", config, read(EXAMPLES + "company/excel_mapping.yaml"));
+        desktop.opened_folders.clear();
+        boxes.shown.clear();
+        open_window();
+        child<QLineEdit>("excel_field")->setText(EXAMPLES + "Rechnung_RE-2025-0042.xlsx");
+        ASSERT_TRUE(child<QCheckBox>("open_after_box")->isChecked());
+        click_create();
+        wait_for_result();
+        ASSERT_EQ(boxes.titles(), QStringList{"Erfolg"}) << boxes.shown[0].text.toStdString();
+        EXPECT_EQ(QDir(c.folder).entryList({"*.pdf"}).size(), 1);
+        EXPECT_THAT(desktop.opened_folders, ElementsAre(c.folder));
+        close_window();
+    }
+}
+
+TEST(WrittenFolder, IsTheFolderOfTheWrittenFileElseTheResolvedOutputFolder)
+{
+    QTemporaryDir dir;
+    const QString config = dir.filePath("firma/config.yaml");
+    write_test_file(config, "output:\n  directory: aus\n");
+    PipelineResult result;
+    EXPECT_EQ(written_folder(result, config), dir.filePath("firma/aus"));
+    result.xml_path = dir.filePath("xml/RE_1.xml");
+    EXPECT_EQ(written_folder(result, config), dir.filePath("xml"));
+    result.pdf_path = dir.filePath("pdf/RE_1.pdf");
+    EXPECT_EQ(written_folder(result, config), dir.filePath("pdf"));
 }
 
 TEST_F(Conversion, AFailedRunShowsTheErrorBoxAndOpensNoFolder)

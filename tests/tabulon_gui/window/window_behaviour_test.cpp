@@ -18,6 +18,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdlib>
+
 using ::testing::ElementsAre;
 
 namespace tabulon::test {
@@ -87,7 +89,7 @@ TEST_F(WindowBehaviour, CompanySwitchReloadsFolderAndBoxesButKeepsWorkbookAndOpe
     QTRY_VERIFY(log_texts(app).contains("INFO: Firma gewechselt: Beta"));
 }
 
-TEST_F(WindowBehaviour, TwoCompaniesOfOneNameMeanTheFirstOfThem)
+TEST_F(WindowBehaviour, TwoCompaniesOfOneNameCanEachBeChosen)
 {
     add_company("erste", "seller:\n  name: Gleich\n");
     add_company("zweite", "seller:\n  name: Gleich\n");
@@ -96,9 +98,23 @@ TEST_F(WindowBehaviour, TwoCompaniesOfOneNameMeanTheFirstOfThem)
     App& app = open_window();
     auto* combo = app.findChild<QComboBox*>("company_combo");
     ASSERT_EQ(combo->count(), 3);
-    combo->setCurrentIndex(2);
-    emit combo->activated(2);
+    EXPECT_EQ(combo->itemText(1), "Gleich (erste)");
+    EXPECT_EQ(combo->itemText(2), "Gleich (zweite)");
+
+    const auto choose = [&](int steps) {
+        combo->showPopup();
+        for (int i = 0; i < std::abs(steps); ++i)
+            QTest::keyClick(combo->view(), steps > 0 ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(combo->view(), Qt::Key_Return);
+    };
+    choose(2);
+    EXPECT_EQ(app.active_slug(), "zweite");
+    EXPECT_EQ(store().active_config_path(), store()._company_config("zweite"));
+    EXPECT_EQ(combo->currentText(), "Gleich (zweite)");
+    EXPECT_EQ(app.windowTitle(), "Tabulon — Gleich (zweite)");
+    choose(-1);
     EXPECT_EQ(app.active_slug(), "erste");
+    EXPECT_EQ(combo->currentIndex(), 1);
 }
 
 TEST_F(WindowBehaviour, LogViewColoursByLevelDropsDebugAndKeepsTheWorkersOrder)
@@ -166,6 +182,17 @@ TEST_F(WindowBehaviour, FirstStartHintComesAfterAMomentOnlyWithoutASellerName)
     app.switch_company("meine-firma");
     QTest::qWait(200);
     EXPECT_TRUE(boxes.shown.empty()) << boxes.titles().join(',').toStdString();
+}
+
+TEST_F(WindowBehaviour, AFreshInstallationGreetsAndRemovesNoCredentials)
+{
+    // The installed program on an empty data root: the shipped templates become the first company.
+    CompanyStore installed(StoreLocations{temp("home/Nordhalm/Tabulon"), TABULON_SOURCE_DIR "/resources", true});
+    App app(installed, AppSeams{boxes, desktop, credentials});
+    app.show();
+    QTest::qWait(600);
+    EXPECT_EQ(installed.scrubbed_count(), 0);
+    EXPECT_EQ(boxes.titles(), QStringList{"Ersteinrichtung erforderlich"});
 }
 
 TEST_F(WindowBehaviour, RemovedExampleCredentialsAreAnnouncedOnce)

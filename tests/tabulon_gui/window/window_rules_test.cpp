@@ -171,17 +171,22 @@ TEST(CompanySelectionTest, TitleAndSelectorFollowTheActiveCompany)
 {
     const std::vector<CompanyEntry> companies{{"alpha", "Alpha"}, {"zwei", "Doppelt"}, {"eins", "Doppelt"}};
     const CompanySelection active = CompanySelection::of(companies, "eins");
-    EXPECT_THAT(active.names, ElementsAre("Alpha", "Doppelt", "Doppelt"));
-    EXPECT_EQ(active.text, "Doppelt");
-    EXPECT_EQ(active.window_title, "Tabulon — Doppelt");
-    // Either entry of a doubled name means the first of them.
-    EXPECT_EQ(active.slug_named("Doppelt"), "zwei");
-    EXPECT_EQ(active.slug_named("Fehlt"), std::nullopt);
+    // A doubled name names its folder, so each entry says which company it is.
+    EXPECT_THAT(active.labels, ElementsAre("Alpha", "Doppelt (zwei)", "Doppelt (eins)"));
+    EXPECT_EQ(active.current, 2);
+    EXPECT_EQ(active.text, "Doppelt (eins)");
+    EXPECT_EQ(active.window_title, "Tabulon — Doppelt (eins)");
+    EXPECT_EQ(active.slug_at(1), "zwei");
+    EXPECT_EQ(active.slug_at(2), "eins");
+    EXPECT_EQ(active.slug_at(3), std::nullopt);
+    EXPECT_EQ(active.slug_at(-1), std::nullopt);
 
     const CompanySelection unknown = CompanySelection::of(companies, "weg");
+    EXPECT_EQ(unknown.current, 0);
     EXPECT_EQ(unknown.text, "Alpha");
     EXPECT_EQ(unknown.window_title, "Tabulon");
     const CompanySelection none = CompanySelection::of({}, "weg");
+    EXPECT_EQ(none.current, -1);
     EXPECT_EQ(none.text, "");
     EXPECT_EQ(none.window_title, "Tabulon");
 }
