@@ -1,6 +1,7 @@
 #include "delivery/file_delivery.h"
 
 #include "delivery/stored_file.h"
+#include "invoice_parser/config_paths.h"
 #include "platform/logging.h"
 
 #include <QDir>
@@ -15,15 +16,6 @@ namespace {
 
 // More invoices under one name than this is a pattern that ignores the invoice.
 constexpr int MAX_SUFFIX = 999;
-
-QString expand_home(const QString& path)
-{
-    if (path == QLatin1String("~"))
-        return QDir::homePath();
-    if (path.startsWith(QLatin1String("~/")) || path.startsWith(QLatin1String("~\\")))
-        return QDir::homePath() + path.mid(1);
-    return path;
-}
 
 // Absolute, so that the logged and returned paths stay right whatever the working folder.
 QString absolute(const QString& path)

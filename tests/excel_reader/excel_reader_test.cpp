@@ -876,7 +876,7 @@ TEST_F(ExcelReaderTest, TwoRateWorkbookWhoseVatTotalIsNotTheSumOfItsRatesSaysWhe
         EXPECT_EQ(invoice.net_total.normalized().to_string(), "270");
         EXPECT_EQ(invoice.vat_amount.normalized().to_string(), typo ? "45.6" : "45.3");
         // Nothing else about the figures: the gross total is net plus the stated VAT either way.
-        EXPECT_EQ(invoice.parse_warnings, typo ? QStringList{vat_note} : QStringList{})
+        EXPECT_EQ(reading_notes(invoice), typo ? QStringList{vat_note} : QStringList{})
             << invoice.parse_warnings.join('\n').toStdString();
     }
 }
