@@ -16,8 +16,8 @@ namespace tabulon {
 
 namespace {
 
-constexpr int MAX_SHORT_LINES = 18;
-constexpr int MAX_SHORT_CHARACTERS = 1500;
+constexpr int MAX_SHORT_LINES = 15;
+constexpr int MAX_SHORT_CHARACTERS = 800;
 constexpr int TEXT_WIDTH_IN_CHARACTERS = 90;
 
 QStyle::StandardPixmap pixmap_of(QMessageBox::Icon icon)
@@ -57,7 +57,10 @@ LongMessageBox::LongMessageBox(QMessageBox::Icon icon, const QString& title, con
     const QRect screen = (parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen())
                              ->availableGeometry();
     const int width = std::min(metrics.averageCharWidth() * TEXT_WIDTH_IN_CHARACTERS, screen.width() * 2 / 3);
-    const int wanted_height = metrics.lineSpacing() * (static_cast<int>(text.count(u'\n')) + 3);
+    // The text's height with its long lines wrapped, and a little room.
+    const int wanted_height =
+        metrics.boundingRect(QRect(0, 0, width - metrics.averageCharWidth() * 4, 1 << 20), Qt::TextWordWrap, text).height()
+        + 3 * metrics.lineSpacing();
     view->setMinimumWidth(width);
     view->setMinimumHeight(std::min(wanted_height, screen.height() * 2 / 3));
 

@@ -2,7 +2,7 @@
 // seller in the settings, a two-rate workbook mapped in the basic form, one conversion.
 
 #include "dialog_harness.h"
-#include "xlsx_builder.h"
+#include "two_rate_workbook.h"
 
 #include "tabulon_gui/mapping_dialog.h"
 
@@ -19,32 +19,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace {
-
-// Labels beside their values, the buyer's name in merged cells, a "USt %" column, totals as
-// formulas: one line at 7 %, two at 19 %.
-QString write_bookkeeper_workbook(const QString& path)
-{
-    XlsxBuilder book(path);
-    book.sheet("Rechnung")
-        .text("A2", "Rechnung Nr.:").text("B2", "GL-2025-031")
-        .text("A3", "Datum:").date("B3", QDate(2025, 11, 10))
-        .text("A4", "Zahlbar bis:").date("B4", QDate(2025, 11, 24))
-        .text("A6", "Kunde:").merge("B6:D6", "Gasthaus Lindenhof GmbH")
-        .text("B7", "Am Markt 3")
-        .text("B8", "04109 Leipzig")
-        .text("A19", "Pos").text("B19", "Leistung").text("C19", "Menge").text("D19", "Einheit")
-        .text("E19", "Einzelpreis").text("F19", "Gesamt").text("G19", "USt %");
-    book.number("A20", 1).text("B20", "Pflanzen (Stauden)").number("C20", 10).text("D20", "Stk").number("E20", 8)
-        .formula_number("F20", "=C20*E20", 80).number("G20", 7);
-    book.number("A21", 2).text("B21", "Rasen mähen").number("C21", 3).text("D21", "Std").number("E21", 45)
-        .formula_number("F21", "=C21*E21", 135).number("G21", 19);
-    book.number("A22", 3).text("B22", "Heckenschnitt").number("C22", 2).text("D22", "Std").number("E22", 50)
-        .formula_number("F22", "=C22*E22", 100).number("G22", 19);
-    book.text("E29", "Netto").formula_number("F29", "=SUM(F20:F22)", 315)
-        .text("E30", "USt").formula_number("F30", "=ROUND(F20*0.07+(F21+F22)*0.19,2)", 50.25)
-        .text("E31", "Gesamt").formula_number("F31", "=F29+F30", 365.25);
-    return book.save();
-}
 
 class WindowOnlySetup : public DialogHarness
 {
@@ -91,7 +65,7 @@ TEST_F(WindowOnlySetup, SellerAndTwoRateMappingEnteredInTheDialogsGiveAValidInvo
     ASSERT_TRUE(QTest::qWaitFor([&] { return settings_dialog() == nullptr; }));
 
     window().findChild<QLineEdit*>(QStringLiteral("excel_field"))
-        ->setText(write_bookkeeper_workbook(temp(QStringLiteral("Rechnung GL-2025-031.xlsx"))));
+        ->setText(write_garden_workbook(temp(QStringLiteral("Rechnung GL-2025-031.xlsx"))));
     window().findChild<QCheckBox*>(QStringLiteral("xrechnung_box"))->setChecked(true);
     const std::size_t before = boxes.shown.size();
     QTest::mouseClick(window().findChild<QPushButton*>(QStringLiteral("create_button")), Qt::LeftButton);
