@@ -10,10 +10,25 @@ namespace tabulon {
 
 namespace {
 
+template <std::size_t N>
+using TextTable = std::array<std::pair<QStringView, QStringView>, N>;
+
+// The text a table gives `key`; empty when it has none.
+template <std::size_t N>
+QString text_for(const TextTable<N>& table, QStringView key)
+{
+    for (const auto& [entry, text] : table) {
+        if (entry == key) {
+            return text.toString();
+        }
+    }
+    return {};
+}
+
 // The label the keyword scan looks for, for the fields it reads at all.
 QString keyword_label(QStringView key)
 {
-    static const std::array<std::pair<QStringView, QStringView>, 7> labels{{
+    static const TextTable<7> labels{{
         {u"invoice_number", u"Rechnungsnummer"},
         {u"invoice_date", u"Rechnungsdatum"},
         {u"buyer_name", u"Kunde:"},
@@ -22,12 +37,7 @@ QString keyword_label(QStringView key)
         {u"vat_rate", u"MwSt. 19 %"},
         {u"gross_total", u"Gesamtbetrag"},
     }};
-    for (const auto& [field, label] : labels) {
-        if (field == key) {
-            return label.toString();
-        }
-    }
-    return {};
+    return text_for(labels, key);
 }
 
 QString quoted(QStringView text)
@@ -106,17 +116,15 @@ QString FieldSources::setting(QStringView key)
 
 QString FieldSources::mapping_key(QStringView key)
 {
-    static const std::array<std::pair<QStringView, QStringView>, 5> form_rows{{
+    static const TextTable<5> form_rows{{
         {u"tax.category", u"Mapping › Umsatzsteuer › Steuerkategorie"},
         {u"tax.exemption_reason", u"Mapping › Weitere Angaben › Befreiungsgrund"},
         {u"tax.exemption_code", u"Mapping › Weitere Angaben › Befreiungscode"},
         {u"document_type", u"Mapping › Weitere Angaben › Rechnungsart (fest)"},
         {u"notes", u"Mapping › Weitere Angaben › Hinweise"},
     }};
-    for (const auto& [file_key, name] : form_rows) {
-        if (file_key == key) {
-            return name.toString();
-        }
+    if (const QString name = text_for(form_rows, key); !name.isEmpty()) {
+        return name;
     }
     // tax.exemptions.<category>.reason or .code: a row of the table of further categories.
     const QStringList parts = key.toString().split(u'.');
