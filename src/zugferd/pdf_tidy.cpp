@@ -7,7 +7,6 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include <QByteArrayView>
 #include <QCryptographicHash>
@@ -86,9 +85,7 @@ QByteArray _tidy_pdf(const QByteArray& pdf, QSizeF page_size)
         document.getTrailer().removeKey("/Info");
         tag_font_names(document);
 
-        QPDFWriter writer(document);
-        writer.setDeterministicID(true);
-        return _write_pdf(writer);
+        return _save_pdf(document);
     } catch (const std::exception& error) {
         throw LayoutError(std::string("Die gezeichnete PDF-Seite ist nicht lesbar: ") + error.what());
     }

@@ -32,21 +32,18 @@ void _open_pdf(QPDF& document, const QByteArray& pdf, const char* description)
     document.processMemoryFile(description, pdf.constData(), static_cast<size_t>(pdf.size()));
 }
 
-QByteArray _write_pdf(QPDFWriter& writer)
-{
-    QByteArray out;
-    ByteArraySink sink(out);
-    writer.setOutputPipeline(&sink);
-    writer.write();
-    return out;
-}
-
 QByteArray _save_pdf(QPDF& document)
 {
     QPDFWriter writer(document);
     writer.setPreserveEncryption(false);
     writer.setDeterministicID(true);
-    return _write_pdf(writer);
+    writer.setNewlineBeforeEndstream(true);
+    writer.setObjectStreamMode(qpdf_o_disable);
+    QByteArray out;
+    ByteArraySink sink(out);
+    writer.setOutputPipeline(&sink);
+    writer.write();
+    return out;
 }
 
 }  // namespace tabulon

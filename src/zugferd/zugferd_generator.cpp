@@ -89,6 +89,29 @@ int clear_interpolate(QPDFObjectHandle dict)
     return 1;
 }
 
+// PDF/A forbids interpolated images. Visits every image XObject of the document and its soft
+// mask (inline images stay as they are) and returns how many flags it cleared.
+int clear_image_interpolation(QPDF& document)
+{
+    int count = 0;
+    for (QPDFObjectHandle object : document.getAllObjects()) {
+        if (!object.isStream() || !object.getDict().getKey("/Subtype").isNameAndEquals("/Image")) {
+            continue;
+        }
+        count += clear_interpolate(object.getDict());
+        QPDFObjectHandle mask = object.getDict().getKey("/SMask");
+        if (mask.isStream()) {
+            count += clear_interpolate(mask.getDict());
+        }
+    }
+    return count;
+}
+
+void log_interpolation_cleared(int count)
+{
+    qCInfo(lc_zugferd).noquote() << QStringLiteral("PDF/A: Interpolate bei %1 Bild(ern) deaktiviert.").arg(count);
+}
+
 std::string decoded(QPDFObjectHandle stream)
 {
     const std::shared_ptr<Buffer> data = stream.getStreamData(qpdf_dl_specialized);
@@ -259,6 +282,9 @@ QByteArray ZUGFeRDGenerator::_embed_cii(const QByteArray& pdf, const QByteArray&
     metadata.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/Metadata"));
     metadata.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/XML"));
     root.replaceKey("/Metadata", metadata);
+    // The packet is the document's only metadata: the title, producer and dates that a page source
+    // such as Excel's print keeps in its document information would contradict it.
+    document.getTrailer().removeKey("/Info");
 
     // Set in the same document, so that the PDF is read and written once, not twice.
     try {
@@ -286,22 +312,12 @@ QByteArray ZUGFeRDGenerator::_pdfa_clean_images(const QByteArray& pdf)
 {
     QPDF document;
     _open_pdf(document, pdf, "Excel-Export");
-    int count = 0;
-    for (QPDFObjectHandle object : document.getAllObjects()) {
-        if (!object.isStream() || !object.getDict().getKey("/Subtype").isNameAndEquals("/Image")) {
-            continue;
-        }
-        count += clear_interpolate(object.getDict());
-        QPDFObjectHandle mask = object.getDict().getKey("/SMask");
-        if (mask.isStream()) {
-            count += clear_interpolate(mask.getDict());
-        }
-    }
+    const int count = clear_image_interpolation(document);
     if (count == 0) {
         return pdf;
     }
     QByteArray result = _save_pdf(document);
-    qCInfo(lc_zugferd).noquote() << QStringLiteral("PDF/A: Interpolate bei %1 Bild(ern) deaktiviert.").arg(count);
+    log_interpolation_cleared(count);
     return result;
 }
 
@@ -335,7 +351,13 @@ QByteArray ZUGFeRDGenerator::_overlay_briefpapier(const QByteArray& pdf, const Q
         page_object.replaceKey("/Contents", QPDFObjectHandle::newStream(
                                                 &document, BRIEFPAPIER_PREFIX + page_content(page_object)));
     }
-    return _save_pdf(document);
+    // A letterhead comes from an office program like an Excel print and may smooth its logo.
+    const int count = clear_image_interpolation(document);
+    QByteArray result = _save_pdf(document);
+    if (count > 0) {
+        log_interpolation_cleared(count);
+    }
+    return result;
 }
 
 }  // namespace tabulon

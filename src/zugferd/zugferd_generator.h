@@ -55,9 +55,9 @@ public:
 
     // Attaches `cii` as factur-x.xml (embedded file, file specification, /Names /EmbeddedFiles,
     // /AF), sets the XMP packet with `conformance_level` (the one the CII declares) as the
-    // catalog's metadata and sets the output intent as `_add_output_intent` does, in the same
-    // pass (a failure there is logged and leaves the intent out). Throws when the PDF cannot be read
-    // or written.
+    // catalog's metadata, removes the document information dictionary, and sets the output intent
+    // as `_add_output_intent` does, in the same pass (a failure there is logged and leaves the
+    // intent out). Throws when the PDF cannot be read or written.
     static QByteArray _embed_cii(const QByteArray& pdf, const QByteArray& cii,
                                  const char* conformance_level = "EN 16931");
 
@@ -71,7 +71,8 @@ public:
     static QByteArray _pdfa_clean_images(const QByteArray& pdf);
 
     // Lays page 1 of the letterhead PDF at `path` behind every page of `pdf`, as one shared
-    // form XObject /Briefpapier. Throws on every failure (unreadable or page-less letterhead,
+    // form XObject /Briefpapier, with /Interpolate switched off on its images as
+    // `_pdfa_clean_images` does. Throws on every failure (unreadable or page-less letterhead,
     // unreadable invoice PDF).
     static QByteArray _overlay_briefpapier(const QByteArray& pdf, const QString& path);
 

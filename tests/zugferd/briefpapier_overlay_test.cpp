@@ -1,6 +1,7 @@
 #include "zugferd/zugferd_generator.h"
 
 #include "invoice_fixtures.h"
+#include "log_capture.h"
 #include "pdf_fixtures.h"
 #include "pdf_probe.h"
 #include "temp_home.h"
@@ -10,6 +11,7 @@
 namespace tabulon {
 namespace {
 
+using test::LogCapture;
 using test::PaintedPage;
 using test::ReadBack;
 
@@ -119,6 +121,27 @@ TEST_F(BriefpapierOverlay, JoinsAContentArrayWithoutMergingTokens)
     EXPECT_EQ(back.page_content(0), QByteArray(PREFIX) + "q\nQ\n0 g");
     // The page had no /XObject resources before; it has the form now.
     EXPECT_TRUE(back.pages().at(0).getKey("/Resources").getKey("/XObject").getKey("/Briefpapier").isStream());
+}
+
+// A letterhead made in an office program may ask for its logo to be smoothed, which PDF/A forbids.
+TEST_F(BriefpapierOverlay, LetterheadImagesLoseTheirInterpolation)
+{
+    letterhead_ = test::write_temp_file(QStringLiteral("briefpapier-logo.pdf"),
+                                        test::office_pdf(QStringLiteral("Briefkopf Müller")));
+    LogCapture log;
+    ReadBack back(overlay(ZUGFeRDGenerator()._build_pdf(test::complete_invoice())));
+    QPDFObjectHandle form = back.pages().at(0).getKey("/Resources").getKey("/XObject").getKey("/Briefpapier");
+    int images = 0;
+    for (auto [name, xobject] : form.getDict().getKey("/Resources").getKey("/XObject").ditems()) {
+        ASSERT_TRUE(xobject.getDict().getKey("/Subtype").isNameAndEquals("/Image")) << name;
+        ++images;
+        EXPECT_FALSE(xobject.getDict().getKey("/Interpolate").getBoolValue()) << name;
+        QPDFObjectHandle mask = xobject.getDict().getKey("/SMask");
+        ASSERT_TRUE(mask.isStream()) << name;
+        EXPECT_FALSE(mask.getDict().getKey("/Interpolate").getBoolValue()) << name;
+    }
+    EXPECT_EQ(images, 1);
+    EXPECT_EQ(log.lines(), QStringList{u"INFO: PDF/A: Interpolate bei 2 Bild(ern) deaktiviert."_qs});
 }
 
 TEST_F(BriefpapierOverlay, RaisesForUnusableLetterheads)

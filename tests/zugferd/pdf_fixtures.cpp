@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -16,9 +17,10 @@
 namespace tabulon::test {
 namespace {
 
-QByteArray save(QPDF& pdf)
+QByteArray save(QPDF& pdf, qpdf_object_stream_e object_streams = qpdf_o_preserve)
 {
     QPDFWriter writer(pdf);
+    writer.setObjectStreamMode(object_streams);
     writer.setOutputMemory();
     writer.write();
     const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
@@ -71,6 +73,34 @@ QByteArray painted_pdf(const std::vector<PaintedPage>& pages)
         }
     }
     return buffer.data();
+}
+
+QByteArray office_pdf(const QString& text)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF());
+        writer.setResolution(72);
+        writer.setTitle(text);
+        writer.setCreator(QStringLiteral("Microsoft Excel"));
+        QPainter painter(&writer);
+        QImage logo(16, 16, QImage::Format_ARGB32);
+        logo.fill(QColor(200, 30, 30, 128));
+        painter.drawImage(QRectF(40, 40, 64, 64), logo);
+        painter.drawText(QPointF(40, 140), text);
+    }
+    const QByteArray painted = buffer.data();
+    QPDF pdf;
+    pdf.processMemoryFile("office", painted.constData(), static_cast<size_t>(painted.size()));
+    for (QPDFObjectHandle object : pdf.getAllObjects()) {
+        if (object.isStream() && object.getDict().getKey("/Subtype").isNameAndEquals("/Image")) {
+            object.getDict().replaceKey("/Interpolate", QPDFObjectHandle::newBool(true));
+        }
+    }
+    return save(pdf, qpdf_o_generate);
 }
 
 QByteArray image_pdf(const std::vector<ImageSpec>& images)

@@ -28,6 +28,12 @@ struct PaintedPage {
 // A PDF painted with QPdfWriter, one page per entry (a letterhead or an Excel print stand-in).
 QByteArray painted_pdf(const std::vector<PaintedPage>& pages);
 
+// A one-page A4 PDF as an office program prints it (an Excel print, a letterhead made in a word
+// processor): `text` and a half-transparent logo painted by Qt, the logo's image and soft mask
+// asking for interpolation, the document information of such a print (title, creator, producer,
+// creation date), and its objects packed into object streams behind a cross-reference stream.
+QByteArray office_pdf(const QString& text);
+
 // An image XObject for image_pdf: /Interpolate of the image and of its soft mask; none means
 // the key (or the mask) is absent.
 struct ImageSpec {

@@ -180,7 +180,10 @@ TEST(PdfaFinishing, XmpPacketIsWellFormedAndLaidOutAsFixed)
     EXPECT_EQ(depth, 0);
 }
 
-TEST(PdfaFinishing, ReplacesOnlyTheEmbeddedFilesTreeAndEarlierCatalogEntries)
+// Earlier metadata of the page source gives way: its XMP, output intents and attachments, and its
+// document information (Excel's print carries title, producer and dates there, which the fixed
+// XMP packet would contradict).
+TEST(PdfaFinishing, ReplacesOnlyTheEmbeddedFilesTreeAndEarlierMetadata)
 {
     QPDF source;
     const QByteArray layout = own_layout();
@@ -192,6 +195,8 @@ TEST(PdfaFinishing, ReplacesOnlyTheEmbeddedFilesTreeAndEarlierCatalogEntries)
     source.getRoot().replaceKey("/AF", QPDFObjectHandle::parse("[ << /Type /Filespec /F (alt.txt) >> ]"));
     source.getRoot().replaceKey("/Metadata", QPDFObjectHandle::newStream(&source, std::string("<alt/>")));
     source.getRoot().replaceKey("/OutputIntents", QPDFObjectHandle::parse("[ << /S /GTS_PDFX >> << /S /GTS_PDFA1 >> ]"));
+    source.getTrailer().replaceKey("/Info", source.makeIndirectObject(QPDFObjectHandle::parse(
+                                                "<< /Title (Rechnung) /Producer (Microsoft Excel) /CreationDate (D:20250101120000+01'00') >>")));
     QPDFWriter writer(source);
     writer.setOutputMemory();
     writer.write();
@@ -207,6 +212,7 @@ TEST(PdfaFinishing, ReplacesOnlyTheEmbeddedFilesTreeAndEarlierCatalogEntries)
     EXPECT_EQ(back.root().getKey("/AF").getArrayItem(0).getKey("/F").getUTF8Value(), "factur-x.xml");
     EXPECT_EQ(ReadBack::data(back.root().getKey("/Metadata")), xmp_bytes());
     EXPECT_EQ(back.root().getKey("/OutputIntents").getArrayNItems(), 1);
+    EXPECT_FALSE(back.pdf().getTrailer().hasKey("/Info"));
 }
 
 TEST(PdfaFinishing, EmbeddingRefusesBytesThatAreNoPdf)
