@@ -16,13 +16,13 @@ namespace tabulon {
 void _open_pdf(QPDF& document, const QByteArray& pdf, const char* description);
 
 // Saves `document` to bytes: streams compressed except the XMP metadata (qpdf leaves those
-// readable), no encryption, and a trailer /ID derived from the content so that the same
-// document always gives the same bytes. Written the way every PDF/A checker accepts, whichever
-// part of ISO 19005 it reads: every stream's data is followed by an end-of-line that its
-// /Length does not count, then `endstream`; objects stand one by one behind a plain
-// cross-reference table, never packed into object streams (an outside page source, such as
-// Office's print, may bring them). Each save frames every object afresh, so the last save decides
-// what the file has; every save of ours does the same, so no path depends on which came last.
+// readable), no encryption, a trailer /ID derived from the content so that the same document
+// always gives the same bytes, and in the form that PDF/A checkers of every part of ISO 19005
+// accept: an end-of-line after each stream's data, outside its /Length, before `endstream`, and
+// every object on its own behind a plain cross-reference table, never inside an object stream
+// (PDF/A-1 forbids those; an outside page source may bring them). Every save frames all objects
+// afresh, so the last one decides what the file has; all saves share these settings, so no path
+// depends on which save came last.
 QByteArray _save_pdf(QPDF& document);
 
 }  // namespace tabulon

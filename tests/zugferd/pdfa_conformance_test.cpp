@@ -12,6 +12,7 @@
 #include <qpdf/QPDFXRefEntry.hh>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -19,7 +20,8 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <string>
+#include <vector>
 
 namespace tabulon {
 namespace {
@@ -30,39 +32,6 @@ struct Written {
     const char* name;
     QByteArray pdf;
 };
-
-// One finished invoice of each page source. The letterhead and the Excel print are office
-// prints with what such programs bring along (interpolated images, document information, object
-// streams); each source is checked to be the one that made the pages.
-void write_every_page_source(std::vector<Written>& written)
-{
-    const Invoice invoice = test::complete_invoice();
-    const QString letterhead =
-        test::write_temp_file(QStringLiteral("briefpapier-buero.pdf"), test::office_pdf(QStringLiteral("Briefkopf Müller GmbH")));
-    const QByteArray excel_print = test::office_pdf(QStringLiteral("Rechnung RE-2024-0815"));
-    const auto excel = [&](const QString&, const std::optional<QString>&) { return excel_print; };
-
-    written = {
-        {"eigenes-layout", ZUGFeRDGenerator().generate(invoice)},
-        {"briefpapier", ZUGFeRDGenerator(letterhead).generate(invoice)},
-        {"excel-druck", ZUGFeRDGenerator(letterhead, excel).generate(invoice, QStringLiteral("rechnung.xlsx"))},
-    };
-    for (const Written& file : written) {
-        ASSERT_TRUE(has_facturx_attachment(file.pdf)) << file.name;
-    }
-    const auto xobjects = [](const QByteArray& pdf) {
-        ReadBack back(pdf);
-        QStringList names;
-        for (const std::string& key : back.pages().at(0).getKey("/Resources").getKey("/XObject").getKeys()) {
-            names << QString::fromStdString(key);
-        }
-        return names;
-    };
-    ASSERT_EQ(xobjects(written[0].pdf), QStringList());
-    ASSERT_EQ(xobjects(written[1].pdf), QStringList{QStringLiteral("/Briefpapier")});
-    ASSERT_EQ(xobjects(written[2].pdf).size(), 1);  // the logo of the print, no letterhead
-    ASSERT_NE(xobjects(written[2].pdf), QStringList{QStringLiteral("/Briefpapier")});
-}
 
 // Where a stream of `pdf` is framed otherwise than ISO 19005 demands: after `stream` one EOL
 // (CR LF or LF), then exactly /Length bytes of data, then an EOL (CR LF, LF or CR) and
@@ -120,13 +89,59 @@ std::vector<std::string> stream_framing_faults(const QByteArray& pdf)
     return faults;
 }
 
+// The page sources: the letterhead and the Excel print are office prints with what such programs
+// bring along (interpolated images, document information, object streams).
 class PdfaConformance : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(write_every_page_source(written_)); }
+    void SetUp() override
+    {
+        letterhead_ = test::write_temp_file(QStringLiteral("briefpapier-buero.pdf"),
+                                            test::office_pdf(QStringLiteral("Briefkopf Müller GmbH")));
+        excel_print_ = test::office_pdf(QStringLiteral("Rechnung RE-2024-0815"));
+        ASSERT_NO_FATAL_FAILURE(write_every_page_source(written_));
+    }
 
+    // One finished invoice of each page source, each checked to be the one that made the pages.
+    void write_every_page_source(std::vector<Written>& written) const
+    {
+        const Invoice invoice = test::complete_invoice();
+        const auto excel = [this](const QString&, const std::optional<QString>&) { return excel_print_; };
+        written = {
+            {"eigenes-layout", ZUGFeRDGenerator().generate(invoice)},
+            {"briefpapier", ZUGFeRDGenerator(letterhead_).generate(invoice)},
+            {"excel-druck", ZUGFeRDGenerator(letterhead_, excel).generate(invoice, QStringLiteral("rechnung.xlsx"))},
+        };
+        for (const Written& file : written) {
+            ASSERT_TRUE(has_facturx_attachment(file.pdf)) << file.name;
+        }
+        const auto xobjects = [](const QByteArray& pdf) {
+            ReadBack back(pdf);
+            QStringList names;
+            for (const std::string& key : back.pages().at(0).getKey("/Resources").getKey("/XObject").getKeys()) {
+                names << QString::fromStdString(key);
+            }
+            return names;
+        };
+        ASSERT_EQ(xobjects(written[0].pdf), QStringList());
+        ASSERT_EQ(xobjects(written[1].pdf), QStringList{QStringLiteral("/Briefpapier")});
+        ASSERT_EQ(xobjects(written[2].pdf).size(), 1);  // the logo of the print, no letterhead
+        ASSERT_NE(xobjects(written[2].pdf), QStringList{QStringLiteral("/Briefpapier")});
+    }
+
+    QString letterhead_;
+    QByteArray excel_print_;
     std::vector<Written> written_;
 };
+
+TEST_F(PdfaConformance, EachPageSourceGivesTheSameBytesAgain)
+{
+    std::vector<Written> again;
+    ASSERT_NO_FATAL_FAILURE(write_every_page_source(again));
+    for (size_t index = 0; index < written_.size(); ++index) {
+        EXPECT_TRUE(again[index].pdf == written_[index].pdf) << written_[index].name;
+    }
+}
 
 TEST_F(PdfaConformance, EveryStreamEndsWithAnEolBeforeEndstreamThatItsLengthLeavesOut)
 {
@@ -150,11 +165,11 @@ TEST_F(PdfaConformance, ObjectsStandOneByOneBehindAPlainCrossReferenceTable)
     for (const Written& file : written_) {
         SCOPED_TRACE(file.name);
         ReadBack back(file.pdf);
-        std::map<int, int> entries_by_type;
+        int packed = 0;
         for (const auto& entry : back.pdf().getXRefTable()) {
-            ++entries_by_type[entry.second.getType()];
+            packed += entry.second.getType() == 2 ? 1 : 0;
         }
-        EXPECT_EQ(entries_by_type.count(2), 0u) << "objects inside object streams";
+        EXPECT_EQ(packed, 0) << "objects inside object streams";
         const qsizetype startxref = file.pdf.lastIndexOf("startxref");
         ASSERT_GT(startxref, 0);
         const qsizetype table = file.pdf.mid(startxref + 9).trimmed().split('\n').value(0).trimmed().toLongLong();
@@ -192,7 +207,7 @@ TEST_F(PdfaConformance, PassesThePdfaCheckOfPdfboxPreflight)
         ASSERT_EQ(out.write(file.pdf), file.pdf.size());
     }
 
-    // One call for all files.
+    // All files in one call; the checker still starts Java once per file, about two seconds each.
     QProcess check;
     check.setProcessChannelMode(QProcess::MergedChannels);
     check.start(checker, files);
