@@ -11,7 +11,6 @@
 #include <QTextStream>
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 
 namespace {
@@ -23,6 +22,8 @@ void print(std::FILE* stream, const QString& text)
     QTextStream(stream) << text;
 }
 
+// Good enough to tell help and usage errors before the application exists: the options are
+// ASCII. A path may be garbled here on Windows, where argv is in the ANSI code page.
 QStringList arguments_of(int argc, char** argv)
 {
     QStringList arguments;
@@ -35,27 +36,27 @@ QStringList arguments_of(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    const CommandLine command_line = CommandLine::parse(arguments_of(argc, argv));
-    if (command_line.help) {
+    const CommandLine early = CommandLine::parse(arguments_of(argc, argv));
+    if (early.help) {
         print(stdout, CommandLine::HELP);
         return 0;
     }
-    if (!command_line.error.isEmpty()) {
-        print(stderr, CommandLine::USAGE + QStringLiteral("Tabulon: Fehler: %1\n").arg(command_line.error));
+    if (!early.error.isEmpty()) {
+        print(stderr, CommandLine::USAGE + QStringLiteral("Tabulon: Fehler: %1\n").arg(early.error));
         return 2;
     }
 
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tabulon"));
+    // The workbook's path as Qt has it: on Windows from the UTF-16 command line, so a name
+    // outside the ANSI code page opens.
+    const CommandLine command_line = CommandLine::parse(QCoreApplication::arguments().mid(1));
     try {
+        // The window waits, when it goes, for a conversion still running; the program then ends
+        // normally.
         DesktopProgram program(locate_store(QCoreApplication::applicationDirPath()), command_line);
         program.window().show();
-        const int status = QApplication::exec();
-        // A conversion still running is abandoned: its thread must not outlive the
-        // application objects it uses, so the process ends here without tearing them down.
-        if (program.window().conversion_running())
-            std::quick_exit(status);
-        return status;
+        return QApplication::exec();
     } catch (const std::exception& error) {
         print(stderr, QStringLiteral("Tabulon kann nicht starten: %1\n").arg(QString::fromUtf8(error.what())));
         return 1;

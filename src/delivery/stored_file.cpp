@@ -9,9 +9,7 @@
 #include <QRandomGenerator>
 #include <QStorageInfo>
 
-#include <cerrno>
 #include <filesystem>
-#include <system_error>
 
 namespace tabulon {
 
@@ -22,52 +20,66 @@ QString shown(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-int last_errno()
+std::filesystem::path native(const QString& path)
 {
-#ifdef Q_OS_UNIX
-    return errno;
-#else
-    return 0;
-#endif
+    return QFileInfo(path).filesystemFilePath();
 }
 
-bool disk_full(const QString& folder, QFileDevice::FileError error, int saved_errno, qint64 needed)
+QString reason_of(const SystemError& error)
 {
-    if (error == QFileDevice::ResourceError || saved_errno == ENOSPC)
+    return QString::fromStdString(error.reason);
+}
+
+// What went wrong, taken at once: closing or removing the file afterwards resets Qt's error and
+// may overwrite the system's.
+struct WriteFailure {
+    QFileDevice::FileError qt_error = QFileDevice::NoError;
+    QString qt_reason;
+    SystemError system;
+
+    static WriteFailure of(const QFileDevice& file)
+    {
+        const SystemError system = last_system_error();
+        return {file.error(), file.errorString(), system};
+    }
+};
+
+bool disk_full(const QString& folder, const WriteFailure& failure, qint64 needed)
+{
+    if (failure.qt_error == QFileDevice::ResourceError || failure.system.kind == SystemFailure::DiskFull)
         return true;
     const QStorageInfo storage(folder);
     return storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < needed;
 }
 
-// The German reason for a failed write into `folder`; errno is only a hint where Qt's own error
-// code does not tell (quota, read-only file system).
-[[noreturn]] void fail(const QString& path, const QFileDevice& file, int saved_errno, qint64 needed)
+// The German reason for a failed write into `folder`. The system's error tells the cases apart
+// where Qt's own error code does not (quota, read-only file system); any other failure is told
+// in the system's words.
+[[noreturn]] void fail(const QString& path, const WriteFailure& failure, qint64 needed)
 {
     const QString folder = QFileInfo(path).absolutePath();
     const QString name = QFileInfo(path).fileName();
-    if (disk_full(folder, file.error(), saved_errno, needed)) {
+    if (disk_full(folder, failure, needed)) {
         throw FileDeliveryError(QStringLiteral("Der Datenträger ist voll – „%1“ konnte nicht in „%2“ "
                                                "gespeichert werden.")
                                     .arg(name, shown(folder))
                                     .toStdString());
     }
-#ifdef EDQUOT
-    if (saved_errno == EDQUOT) {
+    if (failure.system.kind == SystemFailure::QuotaExceeded) {
         throw FileDeliveryError(QStringLiteral("Das Speicherkontingent ist erschöpft – „%1“ konnte nicht in "
                                                "„%2“ gespeichert werden.")
                                     .arg(name, shown(folder))
                                     .toStdString());
     }
-#endif
-    if (saved_errno == EACCES || saved_errno == EPERM || saved_errno == EROFS
-        || !QFileInfo(folder).isWritable()) {
+    if (failure.system.kind == SystemFailure::NotPermitted || !QFileInfo(folder).isWritable()) {
         throw FileDeliveryError(
             QStringLiteral("Keine Schreibberechtigung für „%1“ – „%2“ wurde nicht gespeichert.")
                 .arg(shown(folder), name)
                 .toStdString());
     }
+    const QString reason = failure.system.code != 0 ? reason_of(failure.system) : failure.qt_reason;
     throw FileDeliveryError(QStringLiteral("„%1“ konnte nicht gespeichert werden: %2")
-                                .arg(shown(path), file.errorString())
+                                .arg(shown(path), reason)
                                 .toStdString());
 }
 
@@ -92,13 +104,7 @@ bool same_bytes(const QString& path, const QByteArray& bytes)
 // time through a handle opened for reading only.
 bool take_attributes(const QString& path, const QString& like)
 {
-    if (!QFile::setPermissions(path, QFileInfo(like).permissions()))
-        return false;
-    std::error_code error;
-    const auto time = std::filesystem::last_write_time(QFileInfo(like).filesystemFilePath(), error);
-    if (!error)
-        std::filesystem::last_write_time(QFileInfo(path).filesystemFilePath(), time, error);
-    return !error;
+    return QFile::setPermissions(path, QFileInfo(like).permissions()) && copy_modification_time(native(like), native(path));
 }
 
 // Writes the temporary file; returns its path. Removes it and throws on every failure.
@@ -111,26 +117,25 @@ QString write_temporary(const QString& path, const QByteArray& bytes, const QStr
         // link), with the permissions a new file normally gets.
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
             break;
-        const int saved_errno = last_errno();
+        const WriteFailure failure = WriteFailure::of(file);
         const QFileInfo clash(file.fileName());
         // Only a clash with another file of that random name is worth a new name.
         if (attempt == 15 || !(clash.exists() || clash.isSymLink()))
-            fail(path, file, saved_errno, bytes.size());
+            fail(path, failure, bytes.size());
     }
 
     const QString temporary = file.fileName();
-    const auto give_up = [&](int saved_errno) {
+    const auto give_up = [&] {
+        const WriteFailure failure = WriteFailure::of(file);
         file.close();
         QFile::remove(temporary);
-        fail(path, file, saved_errno, bytes.size());
+        fail(path, failure, bytes.size());
     };
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        give_up(last_errno());
-    if (!sync_to_disk(file))
-        give_up(last_errno());
+    if (file.write(bytes) != bytes.size() || !file.flush() || !sync_to_disk(file.handle()))
+        give_up();
     file.close();
     if (file.error() != QFileDevice::NoError)
-        give_up(last_errno());
+        give_up();
     if (!same_bytes(temporary, bytes)) {
         QFile::remove(temporary);
         throw FileDeliveryError(
@@ -163,14 +168,15 @@ NameState name_state(const QString& path, const QByteArray& bytes)
 bool store_new_file(const QString& path, const QByteArray& bytes, const QString& like)
 {
     const QString temporary = write_temporary(path, bytes, like);
-    const MoveOutcome outcome = move_without_replacing(temporary, path);
+    const MoveOutcome outcome = move_without_replacing(native(temporary), native(path));
     if (outcome == MoveOutcome::Moved)
         return true;
+    const SystemError error = last_system_error();
     QFile::remove(temporary);
     if (outcome == MoveOutcome::NameTaken)
         return false;
-    throw FileDeliveryError(QStringLiteral("„%1“ konnte nicht unter seinem Namen abgelegt werden.")
-                                .arg(shown(path))
+    throw FileDeliveryError(QStringLiteral("„%1“ konnte nicht unter seinem Namen abgelegt werden: %2")
+                                .arg(shown(path), reason_of(error))
                                 .toStdString());
 }
 
@@ -180,14 +186,13 @@ bool replace_file(const QString& path, const QByteArray& bytes)
     if (target.isSymLink() || target.isJunction() || (target.exists() && !target.isFile()))
         return false;
     const QString temporary = write_temporary(path, bytes, QString());
-    std::error_code error;
     // Renaming replaces the name itself; a link put there meanwhile is replaced, never followed.
-    std::filesystem::rename(QFileInfo(temporary).filesystemFilePath(), QFileInfo(path).filesystemFilePath(), error);
-    if (!error)
+    if (move_replacing(native(temporary), native(path)))
         return true;
+    const SystemError error = last_system_error();
     QFile::remove(temporary);
     throw FileDeliveryError(QStringLiteral("„%1“ konnte nicht ersetzt werden: %2")
-                                .arg(shown(path), QString::fromLocal8Bit(error.message()))
+                                .arg(shown(path), reason_of(error))
                                 .toStdString());
 }
 

@@ -295,7 +295,7 @@ void App::_run_pipeline()
         pipeline_options_);
     connect(worker, &ConversionWorker::progress, this, &App::_set_progress, Qt::QueuedConnection);
     connect(worker, &ConversionWorker::finished, this, &App::_on_done, Qt::QueuedConnection);
-    worker->start();
+    worker->start(conversions_);
 }
 
 void App::_set_progress(const QString& step, int percent)

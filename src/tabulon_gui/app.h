@@ -11,6 +11,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QThreadPool>
 
 #include <functional>
 
@@ -129,6 +130,9 @@ private:
     QProgressBar* progress_ = nullptr;
     LogView* log_view_ = nullptr;
     GuiLogHandler* log_handler_ = nullptr;
+    // The thread of a conversion. Going away it waits for a run still going: closing the window
+    // hides it at once, and the program ends normally once the run has written its files.
+    QThreadPool conversions_;
 };
 
 }  // namespace tabulon

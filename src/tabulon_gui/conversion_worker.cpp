@@ -2,8 +2,6 @@
 
 #include "platform/logging.h"
 
-#include <QThread>
-
 #include <exception>
 
 namespace tabulon {
@@ -16,12 +14,12 @@ ConversionWorker::ConversionWorker(ConversionJob job, PipelineOptions options)
     options_.smtp_password = job_.smtp_password;
 }
 
-void ConversionWorker::start()
+void ConversionWorker::start(QThreadPool& pool)
 {
-    QThread* thread = QThread::create([this] { _pipeline_thread(); });
-    connect(thread, &QThread::finished, this, &QObject::deleteLater);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
+    pool.start([this] {
+        _pipeline_thread();
+        deleteLater();
+    });
 }
 
 void ConversionWorker::_pipeline_thread()

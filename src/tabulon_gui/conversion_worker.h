@@ -6,14 +6,15 @@
 
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 
 namespace tabulon {
 
-// Runs one conversion on a thread of its own and reports through signals only; it never touches
+// Runs one conversion on a thread of a pool and reports through signals only; it never touches
 // a widget and never waits for the GUI thread. Create it with new and without a parent, connect
-// queued, then start it: the worker and its thread delete themselves when the run has ended, so
-// a window that goes away during a run leaves it to finish unobserved, and a program that ends
-// meanwhile does not wait for it.
+// queued, then start it: the worker deletes itself when the run has ended. The run uses the
+// application's fonts and painter, so the pool's owner waits for it before the application goes
+// (the window's pool: a window that goes away during a run lets it finish unobserved).
 class ConversionWorker : public QObject
 {
     Q_OBJECT
@@ -21,8 +22,8 @@ class ConversionWorker : public QObject
 public:
     ConversionWorker(ConversionJob job, PipelineOptions options);
 
-    // Starts the run on a new thread. Call once.
-    void start();
+    // Starts the run on a thread of `pool`. Call once.
+    void start(QThreadPool& pool);
 
 signals:
     // A step of the pipeline, in the order the pipeline reports them.

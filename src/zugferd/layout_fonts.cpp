@@ -1,7 +1,9 @@
 #include "zugferd/layout_fonts.h"
 
+#include "platform/installed_resources.h"
 #include "platform/logging.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -57,6 +59,14 @@ QStringList ALL_FONT_DIRS()
     return dirs;
 }
 
+QStringList layout_font_dirs(const QString& program_folder)
+{
+    const QString resources = installed_resource_folder(program_folder);
+    if (resources.isEmpty())
+        return ALL_FONT_DIRS();
+    return QStringList{QDir(resources).filePath(QStringLiteral("fonts"))} + ALL_FONT_DIRS();
+}
+
 FontPair _register_fonts(const QStringList& dirs)
 {
     for (const QString& dir_path : dirs) {
@@ -92,7 +102,7 @@ FontPair _register_fonts(const QStringList& dirs)
 
 FontPair _register_fonts()
 {
-    static const FontPair chosen = _register_fonts(ALL_FONT_DIRS());
+    static const FontPair chosen = _register_fonts(layout_font_dirs(QCoreApplication::applicationDirPath()));
     return chosen;
 }
 

@@ -31,8 +31,13 @@ inline constexpr std::array<FontCandidate, 5> FONT_CANDIDATES{{
 // Folders built from LOCALAPPDATA or HOME are left out when the variable is not set.
 QStringList ALL_FONT_DIRS();
 
+// The folders the invoice layout takes its fonts from: the fonts shipped with an installed
+// program (its resource folder's `fonts`), so that the page looks the same on every system, then
+// ALL_FONT_DIRS as the fallback (a development run, or an installation without them).
+QStringList layout_font_dirs(const QString& program_folder);
+
 // The fonts of the invoice layout, chosen once per process on first call (thread-safe) from
-// ALL_FONT_DIRS. Needs a QGuiApplication.
+// layout_font_dirs of this program. Needs a QGuiApplication.
 FontPair _register_fonts();
 
 // The search itself over the given folders: folders outer, pairs inner; the first pair whose

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 using namespace tabulon;
@@ -304,8 +306,18 @@ TEST(FileDeliveryStore, FullDiskLeavesNoPartialFileAndKeepsTheOldOne)
     rlimit small = old_limit;
     small.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    EXPECT_THROW(delivery.deliver("1", MARCH_5, QByteArray(64 * 1024, 'x'), std::nullopt), FileDeliveryError);
+    QString message;
+    try {
+        delivery.deliver("1", MARCH_5, QByteArray(64 * 1024, 'x'), std::nullopt);
+    } catch (const FileDeliveryError& error) {
+        message = QString::fromUtf8(error.what());
+    }
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    // A failure without a message of its own is told in the system's words, kept from before the
+    // file was closed.
+    EXPECT_EQ(message.toStdString(), ("„" + dir.filePath("out/RE_2.pdf") + "“ konnte nicht gespeichert werden: "
+                                      + QString::fromLocal8Bit(std::strerror(EFBIG)))
+                                         .toStdString());
 
     EXPECT_EQ(entries(dir.filePath("out")), QStringList{"RE.pdf"});
     EXPECT_EQ(read_all(dir.filePath("out/RE.pdf")), "alt");

@@ -136,6 +136,28 @@ TEST_F(LayoutFonts, ProcessChoiceIsMadeOnceAndFindsDejaVuHere)
     EXPECT_TRUE(log.records().isEmpty());
 }
 
+TEST_F(LayoutFonts, AnInstalledProgramTakesTheFontsShippedWithItBeforeTheSystemsOnes)
+{
+    QTemporaryDir installed;
+    ASSERT_TRUE(QDir().mkpath(installed.filePath(QStringLiteral("bin"))));
+    const QString shipped = installed.filePath(QStringLiteral("share/tabulon/fonts"));
+    ASSERT_TRUE(QDir().mkpath(shipped));
+    for (const char* face : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) {
+        ASSERT_TRUE(QFile::copy(DEJAVU_DIR + u'/' + QString::fromLatin1(face), shipped + u'/' + QString::fromLatin1(face)));
+    }
+
+    const QStringList dirs = layout_font_dirs(installed.filePath(QStringLiteral("bin")));
+    EXPECT_EQ(dirs, QStringList{shipped} + ALL_FONT_DIRS());
+    LogCapture log;
+    EXPECT_EQ(_register_fonts(dirs).first, QStringLiteral("DejaVuSans"));
+    EXPECT_EQ(log.records(), QStringList{QStringLiteral("DEBUG: Schriftart registriert: DejaVuSans (%1)").arg(shipped)});
+
+    // A program run from the build tree has no resource folder beside it: the system's folders.
+    QTemporaryDir build;
+    ASSERT_TRUE(QDir().mkpath(build.filePath(QStringLiteral("apps"))));
+    EXPECT_EQ(layout_font_dirs(build.filePath(QStringLiteral("apps"))), ALL_FONT_DIRS());
+}
+
 TEST(LayoutFontDirs, WindowsAndMacFoldersComeBeforeTheLinuxOnes)
 {
     qputenv("LOCALAPPDATA", "C:/Users/x/AppData/Local");

@@ -1,16 +1,16 @@
 #include "tabulon_gui/profiles/store_locations.h"
 
+#include "platform/installed_resources.h"
+
 #include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace tabulon {
 
 StoreLocations locate_store(const QString& program_folder)
 {
-    const QString installed_resources =
-        QDir::cleanPath(QDir(program_folder).absoluteFilePath(QStringLiteral(TABULON_RESOURCES_FROM_PROGRAM)));
-    if (QFileInfo(installed_resources).isDir())
+    const QString installed_resources = installed_resource_folder(program_folder);
+    if (!installed_resources.isEmpty())
         return {packaged_data_root(), installed_resources, true};
     const QString source_root = QDir::cleanPath(QStringLiteral(TABULON_SOURCE_ROOT));
     return {source_root, source_root + QStringLiteral("/resources"), false};

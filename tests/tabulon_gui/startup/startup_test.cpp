@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -215,4 +216,65 @@ TEST_F(InstalledProgram, HeadlessConversionUsesTheActiveOrTheNamedCompany)
     EXPECT_THAT(entries(home_.filePath("aus")), ::testing::IsSupersetOf({"Archiv"}));
     EXPECT_EQ(QDir(home_.filePath("aus")).entryList({"*.pdf"}).size(), 1);
     EXPECT_EQ(QDir(home_.filePath("aus")).entryList({"*.xml"}).size(), 1);
+}
+
+TEST_F(InstalledProgram, TheOwnLayoutDrawsWithTheFontsInstalledWithIt)
+{
+    const QString fonts = prefix_->filePath(TABULON_INSTALLED_FONTS);
+    EXPECT_THAT(entries(fonts), ElementsAre("DejaVuSans-Bold.ttf", "DejaVuSans.ttf", "LICENSE"));
+    QFile licence(fonts + "/LICENSE");
+    ASSERT_TRUE(licence.open(QIODevice::ReadOnly));
+    EXPECT_THAT(licence.readAll().toStdString(), HasSubstr("Bitstream Vera"));
+
+    const QString pdffonts = QStandardPaths::findExecutable("pdffonts");
+    const QString serif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif";
+    if (pdffonts.isEmpty() || !QFileInfo::exists(serif + ".ttf"))
+        GTEST_SKIP() << "pdffonts (poppler-utils) or DejaVu Serif (fonts-dejavu-core) missing";
+
+    // Another face under the shipped names: the page shows whether the installed program drew
+    // with its own files or with the system's DejaVu Sans.
+    QTemporaryDir kept;
+    const struct {
+        const char* shipped;
+        QString other;
+    } faces[] = {{"DejaVuSans.ttf", serif + ".ttf"}, {"DejaVuSans-Bold.ttf", serif + "-Bold.ttf"}};
+    for (const auto& face : faces) {
+        ASSERT_TRUE(QFile::rename(fonts + "/" + face.shipped, kept.filePath(face.shipped)));
+        ASSERT_TRUE(QFile::copy(face.other, fonts + "/" + face.shipped));
+    }
+    struct Restore {
+        const QString& fonts;
+        const QTemporaryDir& kept;
+        ~Restore()
+        {
+            for (const char* face : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) {
+                QFile::remove(fonts + "/" + face);
+                QFile::rename(kept.filePath(face), fonts + "/" + face);
+            }
+        }
+    } restore{fonts, kept};
+
+    const QString examples = QStringLiteral(TABULON_SOURCE_DIR "/examples/");
+    QFile source(examples + "company/config.yaml");
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray config = source.readAll();
+    config.replace("directory: ../../out", "directory: " + home_.filePath("aus").toUtf8());
+    QFile target(home_.filePath("config.yaml"));
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.write(config);
+    target.close();
+    const Outcome converted =
+        run(TABULON_INSTALLED_CONVERT, {"--config", home_.filePath("config.yaml"), "--mapping",
+                                        examples + "company/excel_mapping.yaml", examples + "Rechnung_RE-2025-0042.xlsx"});
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    const QStringList pdfs = QDir(home_.filePath("aus")).entryList({"*.pdf"});
+    ASSERT_EQ(pdfs.size(), 1);
+
+    QProcess list;
+    list.start(pdffonts, {home_.filePath("aus/" + pdfs.first())});
+    ASSERT_TRUE(list.waitForFinished(30000));
+    const std::string shown = list.readAllStandardOutput().toStdString();
+    EXPECT_THAT(shown, HasSubstr("+DejaVuSerif "));
+    EXPECT_THAT(shown, HasSubstr("+DejaVuSerif-Bold "));
+    EXPECT_THAT(shown, Not(HasSubstr("DejaVuSans")));
 }

@@ -330,14 +330,16 @@ TEST_F(Conversion, ABrokenConfigurationStopsTheClickWithItsMessage)
     EXPECT_FALSE(window().conversion_running());
 }
 
-TEST_F(Conversion, ClosingTheWindowDuringARunLeavesTheRunToFinishUnobserved)
+TEST_F(Conversion, ClosingTheWindowDuringARunLetsTheRunFinishUnobserved)
 {
     open_window();
     child<QLineEdit>("excel_field")->setText(EXAMPLES + "Rechnung_RE-2025-0042.xlsx");
     click_create();
     close_window();
-    // The run goes on without a window: its files appear, its reports go nowhere.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QDir(out() + "/Archiv").entryList(QDir::Files).size() == 2; }, 60000));
+    // The window waited for the run, which uses the application's fonts and painter and so must
+    // end before the program does: its files are complete, its reports go nowhere.
+    EXPECT_EQ(QDir(out() + "/Archiv").entryList(QDir::Files).size(), 2);
+    EXPECT_TRUE(QDir(out()).entryList({".*.tmp"}, QDir::Files | QDir::Hidden).isEmpty());
     QTest::qWait(300);
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_TRUE(desktop.opened_folders.isEmpty());
