@@ -30,6 +30,9 @@ TEST_F(WindowOnlySetup, SellerAndTwoRateMappingEnteredInTheDialogsGiveAValidInvo
 {
     add_company(QStringLiteral("garten"), "seller:\n  name: ''\n");
     open_app();
+    // A company without seller data: the window first asks for the set-up.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.shown.empty(); }, 10000));
+    EXPECT_EQ(boxes.shown.front().title, QStringLiteral("Ersteinrichtung erforderlich"));
 
     SettingsDialog* settings = open_settings();
     ASSERT_NE(settings, nullptr);

@@ -179,13 +179,17 @@ TEST_F(Conversion, InvalidInvoiceIsReportedAsNotValidWithTheFieldsToFill)
     config.remove(seller, next_section < 0 ? config.size() - seller : next_section + 1 - seller);
     write(config_path(), config.toUtf8());
     open_window();
+    // Without a seller the window first asks for the set-up.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.shown.empty(); }, 10000));
+    EXPECT_EQ(boxes.shown[0].title, "Ersteinrichtung erforderlich");
     child<QLineEdit>("excel_field")->setText(EXAMPLES + "Rechnung_RE-2025-0042.xlsx");
     click_create();
-    wait_for_result();
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].kind, ScriptedMessageBoxes::Kind::Warning);
-    EXPECT_EQ(boxes.shown[0].title, "eRechnung erstellt – nicht gültig");
-    const std::string text = boxes.shown[0].text.toStdString();
+    wait_for_result(1);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    const auto& result = boxes.shown[1];
+    EXPECT_EQ(result.kind, ScriptedMessageBoxes::Kind::Warning);
+    EXPECT_EQ(result.title, "eRechnung erstellt – nicht gültig");
+    const std::string text = result.text.toStdString();
     EXPECT_THAT(text, HasSubstr("Einstellungen › Verkäufer › Firmenname"));
     EXPECT_THAT(text, HasSubstr(("PDF:  " + out() + "/Zu prüfen/").toStdString()));
     EXPECT_THAT(text, Not(HasSubstr("config.yaml")));
