@@ -141,7 +141,8 @@ TEST_F(BriefpapierOverlay, LetterheadImagesLoseTheirInterpolation)
         EXPECT_FALSE(mask.getDict().getKey("/Interpolate").getBoolValue()) << name;
     }
     EXPECT_EQ(images, 1);
-    EXPECT_EQ(log.lines(), QStringList{u"INFO: PDF/A: Interpolate bei 2 Bild(ern) deaktiviert."_qs});
+    // The layout may log its fonts first, when this test is the first to draw a page.
+    EXPECT_EQ(log.lines().filter(u"PDF/A"_qs), QStringList{u"INFO: PDF/A: Interpolate bei 2 Bild(ern) deaktiviert."_qs});
 }
 
 TEST_F(BriefpapierOverlay, RaisesForUnusableLetterheads)
