@@ -264,7 +264,21 @@ std::vector<Case> cases()
                    },
                    {"1.1 — Fundament", "5.2 — Mauerwerk", "SZ300540 — Sanitärzubehör"}};
 
-    return {mixed, percent, amount, shipping, per_line, down_payment, not_subject, intra_community, all, positions};
+    // Cut to six places, the price would make 6123.20 € of a line of 6123.24 €: the cross-check
+    // would blame the workbook and the files break PEPPOL-EN16931-R120.
+    InvoiceSheet metered;
+    metered.lines = {{"Arbeitspreis Strom", 100000, 0.061232374, "kWh", 19, ""}};
+    Case price_places{"Einzelpreis mit neun Stellen", metered,
+                      {
+                          {"//ram:NetPriceProductTradePrice/ram:ChargeAmount",
+                           "/inv:Invoice/cac:InvoiceLine/cac:Price/cbc:PriceAmount", "0.061232374"},
+                          {"//ram:IncludedSupplyChainTradeLineItem//ram:LineTotalAmount",
+                           "/inv:Invoice/cac:InvoiceLine/cbc:LineExtensionAmount", "6123.24"},
+                      },
+                      {"Nettobetrag: 6.123,24 EUR"}};
+
+    return {mixed,       percent,         amount, shipping,  per_line,    down_payment,
+            not_subject, intra_community, all,    positions, price_places};
 }
 
 QString collapse_blanks(QString text)
