@@ -1238,3 +1238,92 @@ allowances_charges:
                        "und fehlt in der eRechnung – Betrag (Spalte C, auch 0) oder Prozentsatz (Spalte B) eintragen.")))
         << invoice.parse_warnings.join(u'\n').toStdString();
 }
+
+// Two rates whose VAT the workbook rounds line by line, as ROUND does (half away from zero): a VAT
+// total within a cent per rate of the rates' VAT is the invoice's, shared out over the rates; one
+// further off is named.
+TEST_F(ExcelReaderTest, AVatTotalWithinACentPerRateIsSharedOverTheRates)
+{
+    struct Case {
+        const char* name;
+        std::optional<double> vat;
+        const char* stated;
+        const char* at_7;
+        const char* at_19;
+        bool noted;
+    };
+    const Case cases[] = {
+        // 31.50 at 7 % is 2.205 and 7.50 at 19 % is 1.425: half-even would make 2.20 and 1.42.
+        {"VAT computed", std::nullopt, "3.64", "2.21", "1.43", false},
+        {"VAT as the rates round it", 3.64, "3.64", "2.21", "1.43", false},
+        {"VAT rounded line by line", 3.66, "3.66", "2.22", "1.44", false},
+        {"a cent less, from the first of two rates rounded up alike", 3.63, "3.63", "2.20", "1.43", false},
+        {"three cents over two rates", 3.67, "3.67", "2.21", "1.43", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XlsxBuilder book(path("cent.xlsx"));
+        book.sheet("Rechnung").text("B1", "R-1").date("B2", QDate(2025, 3, 1)).text("B3", "Kunde AG");
+        if (c.vat) {
+            book.number("B4", *c.vat);
+        }
+        for (int row = 10; row < 13; ++row) {
+            const std::string bread = "A" + std::to_string(row);
+            book.text(bread.c_str(), "Brot").number(("B" + std::to_string(row)).c_str(), 10.5)
+                .number(("C" + std::to_string(row)).c_str(), 7);
+            const std::string coffee = "A" + std::to_string(row + 3);
+            book.text(coffee.c_str(), "Kaffee").number(("B" + std::to_string(row + 3)).c_str(), 2.5)
+                .number(("C" + std::to_string(row + 3)).c_str(), 19);
+        }
+        const Invoice invoice = ExcelReader(mapping(R"(
+fields: {invoice_number: B1, invoice_date: B2, buyer_name: B3, vat_amount: B4}
+line_items: {start_row: 10, columns: {description: A, line_total: B, vat_rate: C}}
+)"),
+                                            seller())
+                                    .read(book.save());
+        EXPECT_EQ(invoice.vat_amount.to_string().toStdString(), c.stated);
+        const QList<VatGroup> groups = vat_breakdown(invoice);
+        ASSERT_EQ(groups.size(), 2);
+        EXPECT_EQ(groups[0].tax.to_string().toStdString(), c.at_7);
+        EXPECT_EQ(groups[1].tax.to_string().toStdString(), c.at_19);
+        EXPECT_EQ(invoice.parse_warnings.filter(QStringLiteral("ist nicht die Summe der MwSt. je Satz")).size(),
+                  c.noted ? 1 : 0)
+            << invoice.parse_warnings.join(u'\n').toStdString();
+    }
+}
+
+// A line of intra-community supply whose row still names 19 %: the notes about the VAT speak of
+// the 0 % the invoice states for it, and a VAT total the workbook gives for the taxed lines stays.
+TEST_F(ExcelReaderTest, VatNotesFollowTheRatesTheCategorySets)
+{
+    const auto read = [this](std::optional<double> vat) {
+        XlsxBuilder book(path("eu.xlsx"));
+        book.sheet("Rechnung").text("B1", "R-1").date("B2", QDate(2025, 3, 1)).text("B3", "Kunde AG")
+            .text("B5", "ATU12345678");
+        if (vat) {
+            book.number("B4", *vat);
+        }
+        for (int row = 10; row < 13; ++row) {
+            book.text(("A" + std::to_string(row)).c_str(), "Montage").number(("B" + std::to_string(row)).c_str(), 2.5)
+                .number(("C" + std::to_string(row)).c_str(), 19);
+        }
+        book.text("A13", "Lieferung nach Österreich").number("B13", 5).number("C13", 19).text("D13", "K");
+        return ExcelReader(mapping(R"(
+fields: {invoice_number: B1, invoice_date: B2, buyer_name: B3, vat_amount: B4, buyer_tax_id: B5}
+line_items: {start_row: 10, columns: {description: A, line_total: B, vat_rate: C, vat_category: D}}
+)"),
+                           seller())
+            .read(book.save());
+    };
+    const QString k_rate = QStringLiteral("Position 4: Steuerkategorie K verlangt 0 % – der USt-Satz 19 % aus Excel wird "
+                                          "nicht verwendet.");
+    const Invoice computed = read(std::nullopt);
+    EXPECT_EQ(reading_notes(computed),
+              (QStringList{k_rate, QStringLiteral("USt-Betrag nicht in Excel gefunden – berechnet je Steuersatz: 19 % "
+                                                  "von 7,50 € = 1,43 €; 0 % von 5,00 € = 0,00 €; zusammen 1,43 €.")}));
+    // The workbook rounds each line's VAT (0.475 gives 0.48) and gives none for the delivery.
+    const Invoice stated = read(1.44);
+    EXPECT_EQ(reading_notes(stated), QStringList{k_rate});
+    EXPECT_EQ(stated.vat_amount.to_string(), QStringLiteral("1.44"));
+    EXPECT_EQ(vat_breakdown(stated).first().tax.to_string(), QStringLiteral("1.44"));
+}
