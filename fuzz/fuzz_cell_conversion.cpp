@@ -1,5 +1,6 @@
-// Fuzz target for the cell value conversions: whatever a cell holds, _str, _to_date and
-// _to_decimal give a value (the empty text, no date, 0 when unusable) and never fail.
+// Fuzz target for the cell value conversions: whatever a cell holds, _str, _to_date, _to_decimal
+// and english_reading give a value (the empty text, no date, 0 or nothing when unusable) and never
+// fail.
 //
 // The first byte chooses the kind of cell, the rest is its content: UTF-8 text for a text or an
 // error value, the raw bytes of a number, or a day number and milliseconds for a date-time.
@@ -50,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)tabulon::_str(value);
     (void)tabulon::_to_date(value);
     (void)tabulon::_to_decimal(value).to_string();
+    (void)tabulon::english_reading(value);
     (void)tabulon::printed_form(value);
     return 0;
 }

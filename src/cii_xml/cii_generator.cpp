@@ -115,9 +115,9 @@ void add_line(XmlWriter& xml, xmlNodePtr transaction, const Invoice& invoice, co
     xml.add(product, "ram:Name", or_if_empty(line.description, "Position"));
 
     xmlNodePtr agreement = xml.add(item, "ram:SpecifiedLineTradeAgreement");
-    // Prices and quantities keep their own places (0.045 €), unlike the amounts.
+    // Prices keep all their places (0.061232374 €) and quantities theirs up to six, unlike the amounts.
     xml.add(xml.add(agreement, "ram:NetPriceProductTradePrice"), "ram:ChargeAmount",
-            line.unit_price.with_places(2, 6).to_string());
+            line.unit_price.at_least_places(2).to_string());
 
     xmlNodePtr delivery = xml.add(item, "ram:SpecifiedLineTradeDelivery");
     xmlNodePtr quantity = xml.add(delivery, "ram:BilledQuantity", line.quantity.with_places(2, 6).to_string());

@@ -121,10 +121,12 @@ void add_surcharge(Invoice& invoice, const FieldLookup& lookup)
     if (!is_set(amount)) {
         return;
     }
+    // A negative surcharge lowers the invoice: it is a discount, as in the rows.
+    const Decimal signed_amount = _to_decimal(amount);
     AllowanceCharge charge;
-    charge.is_charge = true;
-    charge.amount = _to_decimal(amount).abs();
-    charge.reason = text_or(lookup(u"charge_reason"), QStringLiteral("Zuschlag"));
+    charge.is_charge = !signed_amount.is_negative();
+    charge.amount = signed_amount.abs();
+    charge.reason = text_or(lookup(u"charge_reason"), charge.is_charge ? QStringLiteral("Zuschlag") : QStringLiteral("Rabatt"));
     charge.reason_code = _str(lookup(u"charge_reason_code"));
     const CellValue rate = lookup(u"charge_vat_rate");
     charge.vat_rate = rate.is_empty() ? invoice.vat_rate : percent_from(rate);
@@ -169,22 +171,33 @@ void read_allowance_charge_rows(const Worksheet& sheet, Invoice& invoice, const 
         if (amount.is_empty() && percent.is_empty() && reason.is_empty()) {
             break;
         }
-        if (!is_set(amount) && !is_set(percent)) {
+        // A row of amount 0 stays: it can state the breakdown of an exempt category.
+        const bool has_amount = !_str(amount).isEmpty();
+        const bool has_percent = !_str(percent).isEmpty();
+        if (!has_amount && !has_percent) {
+            invoice.parse_warnings << QStringLiteral("Rabatte und Zuschläge, Zeile %1: „%2“ hat weder Betrag noch "
+                                                     "Prozentsatz und fehlt in der eRechnung – Betrag (Spalte %3, "
+                                                     "auch 0) oder Prozentsatz (Spalte %4) eintragen.")
+                                          .arg(QString::number(row), _str(reason), mapping_value(columns, u"amount"),
+                                               mapping_value(columns, u"percent"));
             continue;
         }
         AllowanceCharge entry;
         const CellValue& base = at(row, base_column);
-        if (is_set(percent)) {
+        if (has_percent) {
             const Decimal signed_percent = percent_from(percent);
             entry.percentage = signed_percent.abs();
             entry.base_amount = is_set(base) ? _to_decimal(base).abs() : lines_net;
             entry.amount = cents(*entry.base_amount * *entry.percentage / Decimal(100));
-            entry.is_charge = !signed_percent.is_negative();
+            entry.is_charge = signed_percent.sign() > 0;
         }
-        if (is_set(amount)) {
+        if (has_amount) {
             const Decimal signed_amount = _to_decimal(amount);
             entry.amount = signed_amount.abs();
-            entry.is_charge = !signed_amount.is_negative();
+            // An amount of 0 has no sign; then the percentage's tells, or it is a discount.
+            if (!signed_amount.is_zero() || !has_percent) {
+                entry.is_charge = signed_amount.sign() > 0;
+            }
             if (entry.percentage && disagree(entry.amount, *entry.base_amount, *entry.percentage)) {
                 invoice.parse_warnings << QStringLiteral("%1 in Zeile %2: %3 – Betrag (Spalte %4) oder Prozentsatz "
                                                          "(Spalte %5) prüfen (%6).")

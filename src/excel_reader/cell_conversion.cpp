@@ -27,16 +27,6 @@ QString shortest_text(double value)
     return text;
 }
 
-// `value` rounded to six places (ties to even, on the exact binary value), as a new double.
-double round_to_six_places(double value)
-{
-    std::array<char, NUMBER_BUFFER> buffer{};
-    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 6);
-    double rounded = 0.0;
-    std::from_chars(buffer.data(), written.ptr, rounded, std::chars_format::fixed);
-    return rounded;
-}
-
 QString two_digit(int value)
 {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
@@ -96,49 +86,95 @@ OptionalDate date_from_text(const QString& text)
     return std::nullopt;
 }
 
+// Excel keeps 15 significant digits of a number; what a double holds beyond them is the noise of
+// binary fractions (0.1 + 0.2 is 0.30000000000000004).
+constexpr int EXCEL_DIGITS = 15;
+
 Decimal decimal_from_number(double value)
 {
     if (!std::isfinite(value)) {
         return Decimal();
     }
-    return Decimal::parse(shortest_text(round_to_six_places(value))).value_or(Decimal());
+    std::array<char, NUMBER_BUFFER> buffer{};
+    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                       std::chars_format::scientific, EXCEL_DIGITS - 1);
+    const std::optional<Decimal> parsed =
+        Decimal::parse(QString::fromLatin1(buffer.data(), written.ptr - buffer.data()));
+    if (!parsed) {
+        return Decimal();
+    }
+    const Decimal digits = parsed->normalized();
+    return digits.scale() == 0 ? digits.quantize(1) : digits;
 }
 
-Decimal decimal_from_text(QString text)
+// A number text without blanks, its sign taken off and nothing left but digits, points and
+// commas: "-1.234,56 €" is negative with the digits "1.234,56".
+struct NumberText {
+    bool negative = false;
+    QString digits;
+};
+
+NumberText number_text(QString text)
 {
     text.remove(u' ');
     text.remove(QChar(0x00A0));
 
-    bool negative = false;
+    NumberText number;
     if (text.startsWith(u'-') || text.endsWith(u'-')) {
-        negative = true;
-        text.remove(u'-');
+        number.negative = true;
     } else if (text.size() >= 2 && text.startsWith(u'(') && text.endsWith(u')')) {
-        negative = true;
-        text = text.mid(1, text.size() - 2);
+        number.negative = true;
     }
-
-    static const QRegularExpression german_thousands(QStringLiteral("[0-9]\\.[0-9]{3},"));
-    if (text.contains(german_thousands)) {
-        text.remove(u'.');
-        text.replace(u',', u'.');
-    } else if (text.contains(u',') && !text.contains(u'.')) {
-        text.replace(u',', u'.');
-    }
-
-    QString number;
-    number.reserve(text.size());
+    number.digits.reserve(text.size());
     for (const QChar c : std::as_const(text)) {
-        if ((c >= u'0' && c <= u'9') || c == u'.') {
-            number += c;
+        if ((c >= u'0' && c <= u'9') || c == u'.' || c == u',') {
+            number.digits += c;
         }
     }
+    return number;
+}
+
+// Points that group thousands as Germans write them: 1.250, 1.000.000 (never after a leading 0).
+bool german_thousands(const QString& digits)
+{
+    static const QRegularExpression grouped(QStringLiteral("\\A[1-9][0-9]{0,2}(\\.[0-9]{3})+\\z"));
+    return grouped.match(digits).hasMatch();
+}
+
+// The digits with a decimal point, read the German way wherever the text allows it: a comma is
+// the decimal sign and points group thousands (1.234,56; 1.250; 1.000.000). English notation is
+// taken only where German cannot be meant: a comma before a point or several commas (1,234.56;
+// 1,234,567), or a point that groups no thousands (12.50; 0.045).
+QString decimal_digits(QString digits)
+{
+    const qsizetype comma = digits.indexOf(u',');
+    if (comma >= 0) {
+        if (digits.count(u',') > 1 || digits.lastIndexOf(u'.') > comma) {
+            digits.remove(u',');
+        } else {
+            digits.remove(u'.');
+            digits.replace(u',', u'.');
+        }
+    } else if (german_thousands(digits)) {
+        digits.remove(u'.');
+    }
+    return digits;
+}
+
+Decimal signed_decimal(const NumberText& number, const QString& digits)
+{
     // Whatever is left is digits and points, so only an empty text or a second point fails here.
-    const std::optional<Decimal> parsed = Decimal::parse(number);
+    const std::optional<Decimal> parsed = Decimal::parse(digits);
     if (!parsed) {
         return Decimal();
     }
-    return negative ? -*parsed : *parsed;
+    return number.negative ? -*parsed : *parsed;
+}
+
+Decimal decimal_from_text(const QString& text)
+{
+    const NumberText number = number_text(text);
+    return signed_decimal(number, decimal_digits(number.digits));
 }
 
 }  // namespace
@@ -186,6 +222,18 @@ Decimal _to_decimal(const CellValue& value)
     case CellValue::Kind::Time: return decimal_from_text(_str(value));
     }
     return Decimal();
+}
+
+std::optional<Decimal> english_reading(const CellValue& value)
+{
+    if (value.kind() != CellValue::Kind::Text) {
+        return std::nullopt;
+    }
+    const NumberText number = number_text(_str(value));
+    if (number.digits.count(u'.') != 1 || !german_thousands(number.digits)) {
+        return std::nullopt;
+    }
+    return signed_decimal(number, number.digits);
 }
 
 QString printed_form(const CellValue& value)

@@ -22,10 +22,16 @@ QString _str(const CellValue& value);
 // the value at DEBUG when it is not recognised.
 OptionalDate _to_date(const CellValue& value);
 
-// A number rounded to six places, with at least one decimal place (19 -> 19.0); a text in German
-// or English notation with currency signs, thousands separators and a sign in front, behind or
-// as parentheses, keeping the places written (12,50 € -> 12.50).
+// A number to the 15 significant digits Excel keeps, with at least one decimal place (19 -> 19.0,
+// 0.1 + 0.2 -> 0.3); a text with currency signs, thousands separators and a sign in front, behind
+// or as parentheses, keeping the places written (12,50 € -> 12.50). Texts are read the German way
+// wherever they allow it (1.250 -> 1250, 1.000.000, 1,5); English notation only where German
+// cannot be meant (1,234.56; 12.50; 0.045).
 Decimal _to_decimal(const CellValue& value);
+
+// What English notation makes of a text that _to_decimal reads as German thousands although it
+// could be a decimal point: "1.250" is 1250 there and 1.25 here. Nothing for any other value.
+std::optional<Decimal> english_reading(const CellValue& value);
 
 // A value's printed form for log lines: a text in single quotes, anything else as _str gives it.
 QString printed_form(const CellValue& value);

@@ -3,7 +3,6 @@
 #include "excel_reader/document_type.h"
 #include "excel_reader/excel_read_error.h"
 #include "excel_reader/fixed_cells.h"
-#include "excel_reader/invoice_totals.h"
 #include "excel_reader/keyword_scan.h"
 #include "excel_reader/named_ranges.h"
 #include "excel_reader/placeholder_notes.h"
@@ -60,7 +59,6 @@ Invoice ExcelReader::read(const QString& workbook_path, const std::optional<QStr
         case MappingMode::KeywordScan: invoice = _read_by_keywords(sheet, seller_, mapping_.tax); break;
         case MappingMode::FixedCells: invoice = _read_fixed_cells(sheet, mapping_, seller_); break;
         }
-        _apply_tax_category(invoice, mapping_.tax);
         _apply_document_type(invoice, mapping_.document_type);
         _note_placeholders(invoice);
         invoice.notes = mapping_.notes + invoice.notes;

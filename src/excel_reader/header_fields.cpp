@@ -118,7 +118,12 @@ void read_period_cell(Invoice& invoice, const FieldLookup& lookup, const FieldLo
 
 Decimal percent_from(const CellValue& value)
 {
-    const Decimal rate = _to_decimal(value);
+    // No rate or discount comes to a thousand percent, so a point before three digits is a
+    // decimal point here ("1.250" is 1.25 %).
+    const Decimal rate = english_reading(value).value_or(_to_decimal(value));
+    if (value.kind() == CellValue::Kind::Text && value.as_text().contains(u'%')) {
+        return rate;
+    }
     // 0.19 in a percent-formatted cell means 19 %.
     return rate.abs() < Decimal(1) ? rate * Decimal(100) : rate;
 }

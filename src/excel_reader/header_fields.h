@@ -36,8 +36,9 @@ void _fill_seller(Invoice& invoice, const SellerConfig& seller);
 // True when the workbook gave a VAT rate.
 bool fill_header_fields(Invoice& invoice, const FieldLookup& lookup, const FieldLocation& location);
 
-// A percentage from a cell: a value whose magnitude is below 1 is a fraction (a percent-formatted
-// 0.19 is 19 %), any other value the percentage itself.
+// A percentage from a cell: a text that carries "%" is the percentage it says ("0,5 %" is 0.5 %);
+// otherwise a value whose magnitude is below 1 is a fraction (a percent-formatted 0.19 is 19 %),
+// any other value the percentage itself. "1.250" is 1.25 % (no percentage reaches a thousand).
 Decimal percent_from(const CellValue& value);
 
 // Python-style truth of a cell value: nothing, an empty text, 0 and false are not set.

@@ -26,7 +26,8 @@ QString list_text(const QStringList& texts)
 }
 
 // The VAT of the invoice's lines and document allowances and charges: one rounding per category
-// and rate. With a single rate, the tax basis times that rate, as the invoice states it.
+// and rate, half away from zero. With a single rate, the tax basis times that rate, half-even, as
+// the invoice states it.
 Decimal computed_vat(const Invoice& invoice)
 {
     const QList<VatGroup> groups = vat_groups(invoice);
@@ -111,25 +112,42 @@ bool lines_have_several_rates(const Invoice& invoice)
 
 // The VAT total of the workbook against the VAT of its rates, as a hint where to look: the total's
 // cell, or the rate column or the rates of the discounts and surcharges that make up the groups.
-QString vat_sum_note(const Invoice& invoice, const QList<VatGroup>& groups, const Decimal& computed,
-                     const FieldLocation& location)
+QString vat_sum_note(const Invoice& invoice, const Decimal& stated, const QList<VatGroup>& groups,
+                     const Decimal& computed, const FieldLocation& location)
 {
     const QString look_at = lines_have_several_rates(invoice)
         ? QStringLiteral("Zelle oder Spalte „%1“ prüfen").arg(mapping_column_label(u"vat_rate"))
         : QStringLiteral("Zelle oder die MwSt.-Sätze der Rabatte und Zuschläge prüfen");
     return QStringLiteral("MwSt.-Betrag %1 in %2 (%3) ist nicht die Summe der MwSt. je Satz (%4 = %5) – %6")
-        .arg(euro_text(invoice.vat_amount), location(u"vat_amount"), mapping_field_name(u"vat_amount"),
-             tax_per_rate_text(groups), euro_text(computed), look_at);
+        .arg(euro_text(stated), location(u"vat_amount"), mapping_field_name(u"vat_amount"), tax_per_rate_text(groups),
+             euro_text(computed), look_at);
+}
+
+// The category may have set rates of the sheet to 0 and computed the VAT anew; a VAT total the
+// workbook states stays where the rates as they are now still add up to it.
+void keep_stated_vat(Invoice& invoice, const ReadFigures& read)
+{
+    if (!read.vat || *read.vat == invoice.vat_amount || vat_groups(invoice).size() < 2
+        || !groups_adding_up_to(vat_groups(invoice), *read.vat)) {
+        return;
+    }
+    invoice.vat_amount = *read.vat;
+    invoice.gross_total = monetary_totals(invoice).tax_basis + invoice.vat_amount;
 }
 
 }  // namespace
 
 void _finish_totals(Invoice& invoice, bool rate_read, const TaxMapping& tax, const FieldLocation& location)
 {
-    const ReadFigures read{!invoice.net_total.is_zero(), !invoice.vat_amount.is_zero(),
-                           !invoice.gross_total.is_zero(), rate_read};
+    const auto given = [](const Decimal& figure) {
+        return figure.is_zero() ? std::nullopt : std::optional<Decimal>(figure);
+    };
+    const ReadFigures read{!invoice.net_total.is_zero(), given(invoice.vat_amount), given(invoice.gross_total),
+                           rate_read};
     _calculate_totals(invoice);
     _validate(invoice);
+    _apply_tax_category(invoice, tax);
+    keep_stated_vat(invoice, read);
     _cross_check(invoice, read, tax, location);
 }
 
@@ -150,12 +168,12 @@ void _cross_check(Invoice& invoice, const ReadFigures& read, const TaxMapping& t
     const bool has_rate = category_has_rate(tax);
     const Decimal basis = monetary_totals(invoice).tax_basis;
     if (read.gross && !basis.is_zero()) {
-        const Decimal sum = basis + (has_rate ? invoice.vat_amount : Decimal());
-        if (differ(sum, invoice.gross_total)) {
+        const Decimal sum = basis + invoice.vat_amount;
+        if (differ(sum, *read.gross)) {
             notes << QStringLiteral("Bruttobetrag in %5 (%1) ist nicht Netto + USt (%2 + %3 = %4) – in der "
                                     "eRechnung steht %4; Beträge in Excel prüfen.")
-                         .arg(euro_text(invoice.gross_total), euro_text(basis),
-                              euro_text(has_rate ? invoice.vat_amount : Decimal()), euro_text(sum), location(u"gross_total"));
+                         .arg(euro_text(*read.gross), euro_text(basis), euro_text(invoice.vat_amount), euro_text(sum),
+                              location(u"gross_total"));
         }
     }
     if (!has_rate || basis.is_zero()) {
@@ -168,8 +186,8 @@ void _cross_check(Invoice& invoice, const ReadFigures& read, const TaxMapping& t
         if (!read.vat) {
             notes << QStringLiteral("USt-Betrag nicht in Excel gefunden – berechnet je Steuersatz: %1; zusammen %2.")
                          .arg(groups_text(groups), euro_text(computed));
-        } else if (differ(invoice.vat_amount, computed) && below_official_tolerance(invoice.vat_amount, computed)) {
-            notes << vat_sum_note(invoice, groups, computed, location);
+        } else if (!groups_adding_up_to(groups, *read.vat) && below_official_tolerance(*read.vat, computed)) {
+            notes << vat_sum_note(invoice, *read.vat, groups, computed, location);
         }
         return;
     }
@@ -184,10 +202,10 @@ void _cross_check(Invoice& invoice, const ReadFigures& read, const TaxMapping& t
     if (!read.vat) {
         notes << QStringLiteral("USt-Betrag nicht in Excel gefunden – berechnet als %1 von %2 = %3.")
                      .arg(percent_text(rate), euro_text(basis), euro_text(computed));
-    } else if (differ(invoice.vat_amount, computed) && below_official_tolerance(invoice.vat_amount, computed)) {
+    } else if (differ(*read.vat, computed) && below_official_tolerance(*read.vat, computed)) {
         notes << QStringLiteral("USt-Betrag in %5 (%1) ist nicht %2 von %3 (%4) – Steuersatz und Beträge in "
                                 "Excel prüfen.")
-                     .arg(euro_text(invoice.vat_amount), percent_text(rate), euro_text(basis), euro_text(computed),
+                     .arg(euro_text(*read.vat), percent_text(rate), euro_text(basis), euro_text(computed),
                           location(u"vat_amount"));
     }
 }

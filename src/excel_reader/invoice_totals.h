@@ -6,31 +6,36 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace tabulon {
 
 // The finishing steps after a reading mode: fill the totals the workbook left out, list the
-// missing essentials, then apply the company's VAT category. Warnings end up in
-// `parse_warnings` in that order.
+// missing essentials, apply the company's VAT category, then cross-check the figures. Warnings end
+// up in `parse_warnings` in that order.
 
-// Which figures the workbook itself gave, taken before the totals are completed.
+// Which figures the workbook itself gave, taken before the totals are completed: the VAT and the
+// gross total as it states them.
 struct ReadFigures {
     bool net = false;
-    bool vat = false;
-    bool gross = false;
+    std::optional<Decimal> vat;
+    std::optional<Decimal> gross;
     bool rate = false;
 };
 
 // The finishing steps of every reading mode: completes the totals, lists the missing essentials,
-// then cross-checks the figures against each other. `rate_read` tells whether the workbook gave
-// the VAT rate (in a header cell, or in the own cell of every line); `tax` is the company's
-// category, which decides whether a rate matters at all; `location` names the cell of a header
-// field for the notes.
+// applies the category, then cross-checks the figures against each other, so that the notes speak
+// of the rates the invoice states. A VAT total the workbook gives stays when the category set
+// rates to 0 and the rates still add up to it. `rate_read` tells whether the workbook gave the
+// VAT rate (in a header cell, or in the own cell of every line); `tax` is the company's category,
+// which decides whether a rate matters at all; `location` names the cell of a header field for the
+// notes.
 void _finish_totals(Invoice& invoice, bool rate_read, const TaxMapping& tax, const FieldLocation& location);
 
 // Net from the lines when the workbook gave none; VAT, when it gave none, from the tax basis (net
-// less document allowances plus charges) and the rate, or with several rates or categories as
-// the sum of each group's VAT (each half-even to the cent); gross as tax basis plus VAT when it
-// gave none, also without VAT. Given totals are kept as they are.
+// less document allowances plus charges) and the rate (half-even to the cent), or with several
+// rates or categories as the sum of each group's VAT (each half away from zero to the cent); gross
+// as tax basis plus VAT when it gave none, also without VAT. Given totals are kept as they are.
 void _calculate_totals(Invoice& invoice);
 
 // Puts the missing essentials (number, date, buyer name, gross total) in front of the notes made
@@ -38,10 +43,12 @@ void _calculate_totals(Invoice& invoice);
 void _validate(Invoice& invoice);
 
 // Appends a note with both figures where the workbook disagrees with itself: quantity x price
-// (with the line's own discounts and surcharges) against a line's amount, tax basis + VAT against
-// its gross total, its VAT against basis x rate, or with several rates against the sum of each
-// rate's VAT (each beyond rounding); and where the rate or the VAT was assumed rather than read.
-// A note about the gross or the VAT names the cell it was read from.
+// (with the line's own discounts and surcharges) against a line's amount, tax basis + VAT as the
+// invoice states it against its gross total, its VAT against basis x rate (beyond a cent), or with
+// several rates against the VAT of each rate where a cent per rate does not make up the difference
+// (`groups_adding_up_to`); and where the rate or the VAT was assumed rather than read. Runs after
+// the category, so a rate it set to 0 counts as 0. A note about the gross or the VAT names the cell
+// it was read from.
 void _cross_check(Invoice& invoice, const ReadFigures& read, const TaxMapping& tax, const FieldLocation& location);
 
 // Stores the category as the invoice's. Every line and document allowance or charge of a category

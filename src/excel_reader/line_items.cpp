@@ -3,6 +3,7 @@
 #include "excel_reader/cell_conversion.h"
 #include "excel_reader/excel_read_error.h"
 #include "excel_reader/header_fields.h"
+#include "excel_reader/mapping_form.h"
 #include "workbook/cell_address.h"
 #include "platform/yaml_values.h"
 
@@ -75,7 +76,8 @@ QString position_from(const Worksheet& sheet, const CellValue& value, int row, i
 }
 
 // A discount or surcharge of one line from its amount or percentage cell (a percentage applies to
-// quantity times price); nothing when neither is set.
+// quantity times price); nothing when neither is set. A negative amount lowers the line in either
+// column, as in the rows of document discounts and surcharges: a negative surcharge is a discount.
 std::optional<AllowanceCharge> line_allowance_charge(bool is_charge, const CellValue& amount, const CellValue& percent,
                                                      const CellValue& reason, const Decimal& gross_line)
 {
@@ -90,13 +92,32 @@ std::optional<AllowanceCharge> line_allowance_charge(bool is_charge, const CellV
         result.amount = (gross_line * *result.percentage / Decimal(100)).quantize(2, Rounding::HalfEven);
     }
     if (is_set(amount)) {
-        result.amount = _to_decimal(amount).abs();
+        const Decimal signed_amount = _to_decimal(amount);
+        result.amount = signed_amount.abs();
+        result.is_charge = is_charge && !signed_amount.is_negative();
     }
     result.reason = _str(reason);
     if (result.reason.isEmpty()) {
-        result.reason = is_charge ? QStringLiteral("Zuschlag") : QStringLiteral("Rabatt");
+        result.reason = result.is_charge ? QStringLiteral("Zuschlag") : QStringLiteral("Rabatt");
     }
     return result;
+}
+
+// A price or a quantity may well have three places, so "1.250" there is 1250 the German way and
+// 1.25 the English way; the note names the cell and the value taken.
+void note_ambiguous_number(Invoice& invoice, const CellValue& value, int row, int column, QStringView key)
+{
+    const std::optional<Decimal> english = english_reading(value);
+    if (!english) {
+        return;
+    }
+    const auto german = [](const Decimal& number) {
+        return number.normalized().to_string().replace(u'.', u',');
+    };
+    invoice.parse_warnings << QStringLiteral("%1 „%2“ in Zelle %3 ist als %4 gelesen, mit dem Punkt als "
+                                             "Tausendertrennzeichen – ist %5 gemeint, bitte „%5“ eintragen (%6).")
+                                  .arg(mapping_column_label(key), _str(value), CellAddress{row, column}.to_string(),
+                                       german(_to_decimal(value)), german(*english), mapping_column_name(key));
 }
 
 }  // namespace
@@ -161,7 +182,10 @@ bool read_line_rows(const Worksheet& sheet, Invoice& invoice, const MappingEntri
         if (position.isEmpty()) {
             position = QString::number(counter);
         }
-        const Decimal unit_price = _to_decimal(value_at(sheet, row, column.unit_price));
+        const CellValue& price = value_at(sheet, row, column.unit_price);
+        note_ambiguous_number(invoice, quantity, row, column.quantity, u"quantity");
+        note_ambiguous_number(invoice, price, row, column.unit_price, u"unit_price");
+        const Decimal unit_price = _to_decimal(price);
         Decimal line_total = _to_decimal(value_at(sheet, row, column.line_total));
         const Decimal amount = quantity.is_empty() ? Decimal(1) : _to_decimal(quantity);
         const Decimal gross_line = (unit_price * amount).quantize(2, Rounding::HalfEven);

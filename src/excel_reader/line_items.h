@@ -35,7 +35,8 @@ enum class EmptyRow {
 // skipped, position from its column or a counter of the lines taken, quantity 1 when the cell is
 // empty, a missing line total from price x quantity (half-even to the cent), unit
 // "Stk" when empty, the line's period from the columns `period_start` and `period_end` (a cell
-// that holds no date gets a note), and the invoice's VAT rate of this moment. `columns` maps
+// that holds no date gets a note), and the invoice's VAT rate of this moment. A quantity or price
+// text that English notation reads otherwise ("1.250") gets a note naming its cell. `columns` maps
 // column keys to absolute column letters. True when there were lines and each had its VAT rate in
 // its own cell, so that the invoice's rate was assumed for none of them.
 bool read_line_rows(const Worksheet& sheet, Invoice& invoice, const MappingEntries& columns, int first_row,

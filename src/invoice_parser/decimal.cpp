@@ -232,6 +232,11 @@ Decimal Decimal::with_places(int fewest, int most) const
     return quantize(std::clamp(scale_, fewest, most), Rounding::HalfEven);
 }
 
+Decimal Decimal::at_least_places(int fewest) const
+{
+    return quantize(std::max(scale_, fewest));
+}
+
 Decimal Decimal::normalized() const
 {
     Int c = coefficient_;

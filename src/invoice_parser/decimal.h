@@ -56,8 +56,10 @@ public:
     // The whole-number part, cut toward zero; raises DecimalError beyond 64 bits.
     std::int64_t to_int64() const;
     // The places it has, but at least `fewest` (padded) and at most `most` (rounded half-even):
-    // prices and quantities keep their own places without being cut to the cent.
+    // quantities keep their own places without being cut to the cent.
     Decimal with_places(int fewest, int most) const;
+    // Every place it has, padded to at least `fewest`: a price keeps all the places it was given.
+    Decimal at_least_places(int fewest) const;
     // Same value with trailing zeros of the fraction removed (19.00 -> 19).
     Decimal normalized() const;
 

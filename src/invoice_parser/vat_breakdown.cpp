@@ -1,5 +1,7 @@
 #include "invoice_parser/vat_breakdown.h"
 
+#include <algorithm>
+
 namespace tabulon {
 
 namespace {
@@ -23,6 +25,12 @@ struct GroupList {
         return groups.last();
     }
 };
+
+// A group that can carry a cent more or less: one with VAT to round.
+bool takes_a_cent(const VatGroup& group)
+{
+    return !group.rate.is_zero() && !group.basis.is_zero();
+}
 
 VatExemption exemption_of(const Invoice& invoice, const QString& category)
 {
@@ -58,12 +66,47 @@ QList<VatGroup> vat_groups(const Invoice& invoice)
         group.basis += allowance_charge.is_charge ? allowance_charge.amount : -allowance_charge.amount;
     }
     for (VatGroup& group : list.groups) {
-        group.tax = (group.basis * group.rate / Decimal(100)).quantize(2, Rounding::HalfEven);
+        // As Excel's ROUND and German bookkeeping round: 2.625 gives 2.63.
+        group.tax = (group.basis * group.rate / Decimal(100)).quantize(2, Rounding::HalfUp);
         const VatExemption exemption = exemption_of(invoice, group.category);
         group.exemption_reason = exemption.reason;
         group.exemption_code = exemption.code;
     }
     return list.groups;
+}
+
+std::optional<QList<VatGroup>> groups_adding_up_to(QList<VatGroup> groups, const Decimal& total)
+{
+    const Decimal cent = Decimal::from_string(u"0.01");
+    Decimal difference = total.quantize(2, Rounding::HalfEven);
+    QList<qsizetype> order;
+    for (qsizetype index = 0; index < groups.size(); ++index) {
+        difference -= groups.at(index).tax;
+        if (takes_a_cent(groups.at(index))) {
+            order.append(index);
+        }
+    }
+    if (difference.abs() > cent * Decimal(order.size())) {
+        return std::nullopt;
+    }
+    const Decimal step = difference.is_negative() ? -cent : cent;
+    // The groups whose exact VAT lies furthest on the side the cents go to come first: a cent more
+    // to the one rounded down the most, a cent less to the one rounded up the most.
+    const auto rounded_off = [&groups](qsizetype index) {
+        const VatGroup& group = groups.at(index);
+        return group.basis * group.rate / Decimal(100) - group.tax;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return step.is_negative() ? rounded_off(a) < rounded_off(b) : rounded_off(a) > rounded_off(b);
+    });
+    for (const qsizetype index : std::as_const(order)) {
+        if (difference.is_zero()) {
+            break;
+        }
+        groups[index].tax += step;
+        difference -= step;
+    }
+    return groups;
 }
 
 QList<VatGroup> vat_breakdown(const Invoice& invoice)
@@ -72,8 +115,9 @@ QList<VatGroup> vat_breakdown(const Invoice& invoice)
     if (groups.size() == 1) {
         groups.first().basis = monetary_totals(invoice).tax_basis;
         groups.first().tax = invoice.vat_amount;
+        return groups;
     }
-    return groups;
+    return groups_adding_up_to(groups, invoice.vat_amount).value_or(groups);
 }
 
 MonetaryTotals monetary_totals(const Invoice& invoice)

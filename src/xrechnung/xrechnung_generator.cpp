@@ -172,8 +172,8 @@ void add_line(XmlWriter& xml, xmlNodePtr root, const Invoice& invoice, const Lin
         xml.add(xml.add(item, "cac:SellersItemIdentification"), "cbc:ID", content.article_id);
     }
     add_tax_category(xml, item, "cac:ClassifiedTaxCategory", content.category, content.rate);
-    // A unit price keeps its own places (0.045 €), unlike the amounts.
-    xmlNodePtr price = xml.add(xml.add(line, "cac:Price"), "cbc:PriceAmount", content.price.with_places(2, 6).to_string());
+    // A unit price keeps all its places (0.061232374 €), unlike the amounts.
+    xmlNodePtr price = xml.add(xml.add(line, "cac:Price"), "cbc:PriceAmount", content.price.at_least_places(2).to_string());
     xml.set_attribute(price, "currencyID", currency);
 }
 

@@ -33,20 +33,32 @@ TEST(CellConversion, ToDecimal)
         {CellValue::integer(19), "19.0"},
         {CellValue::floating(0.19), "0.19"},
         {CellValue::floating(1234.5), "1234.5"},
+        // Excel's 15 significant digits: the noise of binary fractions goes, places a price has stay.
         {CellValue::floating(0.1 + 0.2), "0.3"},
-        {CellValue::floating(2.0000004), "2.0"},
-        {CellValue::floating(2.0000005), "2.000001"},
-        {CellValue::floating(0.0078125), "0.007812"},  // an exact tie in binary goes to the even digit
+        {CellValue::floating(2.0000004), "2.0000004"},
+        {CellValue::floating(0.061232374), "0.061232374"},
+        {CellValue::floating(0.0078125), "0.0078125"},
+        {CellValue::floating(1.0 / 3.0), "0.333333333333333"},
+        {CellValue::floating(123456789.123456789), "123456789.123457"},
+        {CellValue::floating(2.675), "2.675"},
         {CellValue::floating(-12.5), "-12.5"},
         {CellValue::floating(1e20), "100000000000000000000.0"},
         {CellValue::floating(std::numeric_limits<double>::infinity()), "0"},
         {CellValue::boolean(true), "1.0"},
         {text("1.234,56"), "1234.56"},
         {text("1.234.567,89"), "1234567.89"},
-        {text("1.234"), "1.234"},
+        // German wherever the text allows it: a point before groups of three digits groups thousands.
+        {text("1.234"), "1234"},
+        {text("1.000.000"), "1000000"},
+        {text("-1.250 €"), "-1250"},
         {text("1,234"), "1.234"},
-        {text("1,234,567"), "0"},
+        // English only where German cannot be meant.
+        {text("1,234,567"), "1234567"},
         {text("1,234.56"), "1234.56"},
+        {text("12.50"), "12.50"},
+        {text("0.045"), "0.045"},
+        {text("1.2345"), "1.2345"},
+        {text("1.250.5"), "0"},
         {text("12,50 €"), "12.50"},
         {text("1 234,56"), "1234.56"},
         {text("1\u00a0234,56"), "1234.56"},
@@ -68,6 +80,26 @@ TEST(CellConversion, ToDecimal)
     for (const Case& c : cases) {
         EXPECT_EQ(_to_decimal(c.input).to_string(), QString::fromUtf8(c.expected))
             << c.input.kind_name().toStdString() << " " << c.input.debug_text().toStdString();
+    }
+}
+
+// The texts _to_decimal reads as German thousands although English notation would read a decimal
+// point there, and what English makes of them.
+TEST(CellConversion, EnglishReadingOfAPointBeforeThreeDigits)
+{
+    struct Case {
+        CellValue input;
+        const char* expected;  // "" when nothing
+    };
+    const Case cases[] = {
+        {text("1.250"), "1.250"},   {text("-12.500 €"), "-12.500"}, {text("1.000.000"), ""},
+        {text("1,250"), ""},        {text("12.50"), ""},            {text("0.250"), ""},
+        {text("1.250,00"), ""},     {CellValue::floating(1.25), ""},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Decimal> english = english_reading(c.input);
+        EXPECT_EQ(english ? english->to_string() : QString(), QString::fromUtf8(c.expected))
+            << c.input.debug_text().toStdString();
     }
 }
 

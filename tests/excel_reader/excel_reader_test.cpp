@@ -1,6 +1,7 @@
 #include "excel_reader/excel_reader.h"
 
 #include "excel_reader/excel_read_error.h"
+#include "invoice_parser/vat_breakdown.h"
 #include "platform/config_error.h"
 #include "workbook/workbook_error.h"
 
@@ -15,6 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -1105,4 +1107,223 @@ TEST_F(ExcelReaderTest, EveryPlaceholderIsNamedWithItsField)
         EXPECT_TRUE(invoice.parse_warnings.contains(note)) << note.toStdString() << "\n in: "
                                                            << invoice.parse_warnings.join(u'\n').toStdString();
     }
+}
+
+// Figures as the cell means them, each in the cell of the field it belongs to: a percentage text
+// says what it is and a number below 1 is a fraction; number texts are German where they allow it,
+// and a price or quantity that English would read otherwise is named; a number keeps Excel's 15
+// digits; a negative surcharge is a discount.
+TEST_F(ExcelReaderTest, FiguresAreReadAsTheirCellMeansThem)
+{
+    struct Value {
+        const char* a1;
+        const char* text;  // nullptr: the number below
+        double number = 0;
+    };
+    using Figure = std::function<QString(const Invoice&)>;
+    struct Case {
+        const char* name;
+        std::vector<Value> cells;
+        Figure figure;
+        const char* expected;
+        const char* note = "";  // the note about a point before three digits, if any
+    };
+    const auto number = [](const Decimal& value) { return value.normalized().to_string(); };
+    const auto entry = [&number](const QList<AllowanceCharge>& entries) {
+        if (entries.size() != 1) {
+            return QStringLiteral("%1 Einträge").arg(entries.size());
+        }
+        const AllowanceCharge& only = entries.first();
+        return QStringLiteral("%1 %2%3")
+            .arg(only.is_charge ? QStringLiteral("Zuschlag") : QStringLiteral("Rabatt"), number(only.amount),
+                 only.percentage ? QStringLiteral(" (%1 %)").arg(number(*only.percentage)) : QString());
+    };
+    const Figure discount = [&entry](const Invoice& i) { return entry(i.allowances_charges); };
+    const Figure line_entries = [&entry](const Invoice& i) { return entry(i.line_items.first().allowances_charges); };
+    const Figure skonto = [&number](const Invoice& i) {
+        return i.cash_discount ? number(i.cash_discount->percentage) : QStringLiteral("kein Skonto");
+    };
+    const Figure price = [&number](const Invoice& i) { return number(i.line_items.first().unit_price); };
+    const Figure quantity = [&number](const Invoice& i) { return number(i.line_items.first().quantity); };
+    const Figure net = [&number](const Invoice& i) { return number(i.net_total); };
+    const Case cases[] = {
+        {"discount % as German text", {{"B5", "0,5 %"}}, discount, "Rabatt 0.1 (0.5 %)"},
+        {"discount % as English text", {{"B5", "0.5%"}}, discount, "Rabatt 0.1 (0.5 %)"},
+        {"discount % in a percent-formatted cell", {{"B5", nullptr, 0.005}}, discount, "Rabatt 0.1 (0.5 %)"},
+        {"discount as a fraction", {{"B5", nullptr, 0.1}}, discount, "Rabatt 2 (10 %)"},
+        {"discount % with a point before three digits", {{"B5", "1.250"}}, discount, "Rabatt 0.25 (1.25 %)"},
+        {"line discount % as text", {{"E20", "0,5 %"}}, line_entries, "Rabatt 0.1 (0.5 %)"},
+        {"Skonto % as text", {{"B7", "0,5 %"}}, skonto, "0.5"},
+        {"Skonto as a fraction", {{"B7", nullptr, 0.02}}, skonto, "2"},
+        {"row percentage as text", {{"A30", "Treue"}, {"B30", "-0,5 %"}}, discount, "Rabatt 0.1 (0.5 %)"},
+        {"price with German thousands", {{"C20", "1.250"}}, price, "1250",
+         "Einzelpreis „1.250“ in Zelle C20 ist als 1250 gelesen, mit dem Punkt als Tausendertrennzeichen – ist 1,25 "
+         "gemeint, bitte „1,25“ eintragen (Mapping › Positionen › Einzelpreis)."},
+        {"price of a million", {{"C20", "1.000.000"}}, price, "1000000"},
+        {"price in English notation", {{"C20", "12.50"}}, price, "12.5"},
+        {"quantity with German thousands", {{"B20", "1.250"}}, quantity, "1250",
+         "Menge „1.250“ in Zelle B20 ist als 1250 gelesen, mit dem Punkt als Tausendertrennzeichen – ist 1,25 gemeint, "
+         "bitte „1,25“ eintragen (Mapping › Positionen › Menge)."},
+        {"net total with German thousands", {{"B9", "1.250"}}, net, "1250"},
+        {"row amount with German thousands", {{"A30", "Fracht"}, {"C30", "1.250,50 €"}}, discount, "Zuschlag 1250.5"},
+        {"price to Excel's fifteen digits", {{"C20", nullptr, 0.061232374}}, price, "0.061232374"},
+        {"price without the noise of binary fractions", {{"C20", nullptr, 0.1 + 0.2}}, price, "0.3"},
+        {"negative line surcharge", {{"F20", nullptr, -5}}, line_entries, "Rabatt 5"},
+        {"positive line surcharge", {{"F20", nullptr, 5}}, line_entries, "Zuschlag 5"},
+        {"negative surcharge on the invoice", {{"B8", "-5,00"}}, discount, "Rabatt 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XlsxBuilder book(path("zahlen.xlsx"));
+        book.sheet("Rechnung").text("B1", "R-1").date("B2", QDate(2025, 3, 1)).text("B3", "Kunde AG");
+        book.number("B6", 14).text("A20", "Leistung").number("B20", 2).number("C20", 10);
+        for (const Value& cell : c.cells) {
+            if (cell.text) {
+                book.text(cell.a1, cell.text);
+            } else {
+                book.number(cell.a1, cell.number);
+            }
+        }
+        const Invoice invoice = ExcelReader(mapping(R"(
+fields: {invoice_number: B1, invoice_date: B2, buyer_name: B3, allowance_percent: B5, skonto_days: B6,
+         skonto_percent: B7, charge_amount: B8, net_total: B9}
+line_items:
+  start_row: 20
+  end_row: 20
+  columns: {description: A, quantity: B, unit_price: C, allowance_percent: E, charge_amount: F}
+allowances_charges:
+  start_row: 30
+  columns: {reason: A, percent: B, amount: C}
+)"),
+                                            seller())
+                                    .read(book.save());
+        ASSERT_EQ(invoice.line_items.size(), 1);
+        EXPECT_EQ(c.figure(invoice).toStdString(), c.expected);
+        const QStringList notes = invoice.parse_warnings.filter(QStringLiteral("Tausendertrennzeichen"));
+        EXPECT_EQ(notes, *c.note ? QStringList{QString::fromUtf8(c.note)} : QStringList{});
+    }
+}
+
+// A row of discounts and surcharges with amount 0 stays, so that it can state an exempt category;
+// a row with a reason but no figure is named, never dropped without a word.
+TEST_F(ExcelReaderTest, AZeroRowStaysAndARowWithoutFiguresIsNamed)
+{
+    XlsxBuilder book(path("nullzeile.xlsx"));
+    book.sheet("Rechnung").text("A1", "Leistung").number("B1", 100);
+    book.text("A10", "Steuerfreie Nebenleistung").number("C10", 0).text("D10", "E");
+    book.text("A11", "Nachlass laut Absprache");
+    book.text("A12", "Fracht").number("C12", 4.9);
+    const Invoice invoice = ExcelReader(mapping(R"(
+line_items:
+  start_row: 1
+  end_row: 1
+  columns: {description: A, line_total: B}
+allowances_charges:
+  start_row: 10
+  columns: {reason: A, percent: B, amount: C, vat_category: D}
+)"),
+                                        seller())
+                                .read(book.save());
+    ASSERT_EQ(invoice.allowances_charges.size(), 2);
+    const AllowanceCharge& zero = invoice.allowances_charges.first();
+    EXPECT_FALSE(zero.is_charge);
+    EXPECT_TRUE(zero.amount.is_zero());
+    EXPECT_EQ(zero.vat_category, QStringLiteral("E"));
+    EXPECT_EQ(invoice.vat_exemptions.value(QStringLiteral("E")).reason, QStringLiteral("Steuerbefreit"));
+    const QList<VatGroup> groups = vat_breakdown(invoice);
+    EXPECT_TRUE(std::any_of(groups.begin(), groups.end(), [](const VatGroup& group) { return group.category == u"E"; }));
+    EXPECT_EQ(invoice.allowances_charges.last().reason, QStringLiteral("Fracht"));
+    EXPECT_TRUE(invoice.parse_warnings.contains(
+        QStringLiteral("Rabatte und Zuschläge, Zeile 11: „Nachlass laut Absprache“ hat weder Betrag noch Prozentsatz "
+                       "und fehlt in der eRechnung – Betrag (Spalte C, auch 0) oder Prozentsatz (Spalte B) eintragen.")))
+        << invoice.parse_warnings.join(u'\n').toStdString();
+}
+
+// Two rates whose VAT the workbook rounds line by line, as ROUND does (half away from zero): a VAT
+// total within a cent per rate of the rates' VAT is the invoice's, shared out over the rates; one
+// further off is named.
+TEST_F(ExcelReaderTest, AVatTotalWithinACentPerRateIsSharedOverTheRates)
+{
+    struct Case {
+        const char* name;
+        std::optional<double> vat;
+        const char* stated;
+        const char* at_7;
+        const char* at_19;
+        bool noted;
+    };
+    const Case cases[] = {
+        // 31.50 at 7 % is 2.205 and 7.50 at 19 % is 1.425: half-even would make 2.20 and 1.42.
+        {"VAT computed", std::nullopt, "3.64", "2.21", "1.43", false},
+        {"VAT as the rates round it", 3.64, "3.64", "2.21", "1.43", false},
+        {"VAT rounded line by line", 3.66, "3.66", "2.22", "1.44", false},
+        {"a cent less, from the first of two rates rounded up alike", 3.63, "3.63", "2.20", "1.43", false},
+        {"three cents over two rates", 3.67, "3.67", "2.21", "1.43", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XlsxBuilder book(path("cent.xlsx"));
+        book.sheet("Rechnung").text("B1", "R-1").date("B2", QDate(2025, 3, 1)).text("B3", "Kunde AG");
+        if (c.vat) {
+            book.number("B4", *c.vat);
+        }
+        for (int row = 10; row < 13; ++row) {
+            const std::string bread = "A" + std::to_string(row);
+            book.text(bread.c_str(), "Brot").number(("B" + std::to_string(row)).c_str(), 10.5)
+                .number(("C" + std::to_string(row)).c_str(), 7);
+            const std::string coffee = "A" + std::to_string(row + 3);
+            book.text(coffee.c_str(), "Kaffee").number(("B" + std::to_string(row + 3)).c_str(), 2.5)
+                .number(("C" + std::to_string(row + 3)).c_str(), 19);
+        }
+        const Invoice invoice = ExcelReader(mapping(R"(
+fields: {invoice_number: B1, invoice_date: B2, buyer_name: B3, vat_amount: B4}
+line_items: {start_row: 10, columns: {description: A, line_total: B, vat_rate: C}}
+)"),
+                                            seller())
+                                    .read(book.save());
+        EXPECT_EQ(invoice.vat_amount.to_string().toStdString(), c.stated);
+        const QList<VatGroup> groups = vat_breakdown(invoice);
+        ASSERT_EQ(groups.size(), 2);
+        EXPECT_EQ(groups[0].tax.to_string().toStdString(), c.at_7);
+        EXPECT_EQ(groups[1].tax.to_string().toStdString(), c.at_19);
+        EXPECT_EQ(invoice.parse_warnings.filter(QStringLiteral("ist nicht die Summe der MwSt. je Satz")).size(),
+                  c.noted ? 1 : 0)
+            << invoice.parse_warnings.join(u'\n').toStdString();
+    }
+}
+
+// A line of intra-community supply whose row still names 19 %: the notes about the VAT speak of
+// the 0 % the invoice states for it, and a VAT total the workbook gives for the taxed lines stays.
+TEST_F(ExcelReaderTest, VatNotesFollowTheRatesTheCategorySets)
+{
+    const auto read = [this](std::optional<double> vat) {
+        XlsxBuilder book(path("eu.xlsx"));
+        book.sheet("Rechnung").text("B1", "R-1").date("B2", QDate(2025, 3, 1)).text("B3", "Kunde AG")
+            .text("B5", "ATU12345678");
+        if (vat) {
+            book.number("B4", *vat);
+        }
+        for (int row = 10; row < 13; ++row) {
+            book.text(("A" + std::to_string(row)).c_str(), "Montage").number(("B" + std::to_string(row)).c_str(), 2.5)
+                .number(("C" + std::to_string(row)).c_str(), 19);
+        }
+        book.text("A13", "Lieferung nach Österreich").number("B13", 5).number("C13", 19).text("D13", "K");
+        return ExcelReader(mapping(R"(
+fields: {invoice_number: B1, invoice_date: B2, buyer_name: B3, vat_amount: B4, buyer_tax_id: B5}
+line_items: {start_row: 10, columns: {description: A, line_total: B, vat_rate: C, vat_category: D}}
+)"),
+                           seller())
+            .read(book.save());
+    };
+    const QString k_rate = QStringLiteral("Position 4: Steuerkategorie K verlangt 0 % – der USt-Satz 19 % aus Excel wird "
+                                          "nicht verwendet.");
+    const Invoice computed = read(std::nullopt);
+    EXPECT_EQ(reading_notes(computed),
+              (QStringList{k_rate, QStringLiteral("USt-Betrag nicht in Excel gefunden – berechnet je Steuersatz: 19 % "
+                                                  "von 7,50 € = 1,43 €; 0 % von 5,00 € = 0,00 €; zusammen 1,43 €.")}));
+    // The workbook rounds each line's VAT (0.475 gives 0.48) and gives none for the delivery.
+    const Invoice stated = read(1.44);
+    EXPECT_EQ(reading_notes(stated), QStringList{k_rate});
+    EXPECT_EQ(stated.vat_amount.to_string(), QStringLiteral("1.44"));
+    EXPECT_EQ(vat_breakdown(stated).first().tax.to_string(), QStringLiteral("1.44"));
 }

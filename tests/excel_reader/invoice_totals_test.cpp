@@ -275,7 +275,9 @@ TEST(InvoiceTotals, CrossChecksNameBothFigures)
          {"USt-Satz nicht in Excel gefunden – 19 % angenommen; gilt ein anderer Satz, Mapping › MwSt.-Satz % "
           "zuordnen, bei mehreren Sätzen Mapping › Positionen › MwSt.-Satz % je Position.",
           "USt-Betrag nicht in Excel gefunden – berechnet als 19 % von 100,00 € = 19,00 €."}},
-        {"a zero-rated category assumes nothing", given(Invoice(), "100.00", "0", "100.00"), false, "AE", {}},
+        // Only what the category itself says: the rate it set aside, the buyer's missing VAT id.
+        {"a zero-rated category assumes nothing", given(Invoice(), "100.00", "0", "100.00"), false, "AE",
+         {category_warning("AE"), REVERSE_CHARGE_WARNING}},
         {"nothing to tax", Invoice(), false, "S", {"Gesamtbetrag ist 0 – Zell-Mapping prüfen"}},
         {"line discount is part of the amount", given(discounted_line, "36.00", "6.84", "42.84"), true, "S", {}},
         // Each rate is checked on its own: 19 % of all 20 € would flag every invoice of two rates.

@@ -34,6 +34,7 @@ fields:
   buyer_tax_id: B7
   buyer_country: B8
   vat_rate: B9
+  vat_amount: C9
   allowance_percent: B10
   allowance_amount: B11
   allowance_reason: B12
@@ -136,6 +137,7 @@ QString write_workbook(const InvoiceSheet& sheet, const QString& folder)
     optional_text(book, "B7", sheet.buyer_tax_id);
     optional_text(book, "B8", sheet.buyer_country);
     optional_number(book, "B9", sheet.header_rate);
+    optional_number(book, "C9", sheet.vat_amount);
     optional_number(book, "B10", sheet.allowance_percent);
     optional_number(book, "B11", sheet.allowance_amount);
     optional_text(book, "B12", sheet.allowance_reason);

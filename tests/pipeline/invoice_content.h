@@ -34,6 +34,8 @@ struct InvoiceSheet {
     std::vector<SheetLine> lines;
     const char* tax_category = "S";
     std::optional<double> header_rate;
+    // The VAT total as the workbook states it.
+    std::optional<double> vat_amount;
     std::optional<double> allowance_percent;
     std::optional<double> allowance_amount;
     const char* allowance_reason = "";

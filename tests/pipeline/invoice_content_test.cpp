@@ -86,9 +86,9 @@ std::vector<Case> cases()
                       "/inv:Invoice/cac:AllowanceCharge[2]/cbc:Amount", "1.00"},
                      {"//ram:ApplicableHeaderTradeSettlement/ram:ApplicableTradeTax[1]/ram:BasisAmount",
                       "/inv:Invoice/cac:TaxTotal/cac:TaxSubtotal[1]/cbc:TaxableAmount", "31.50"},
-                     // 31.50 x 7 % = 2.205: half-even to 2.20.
+                     // 31.50 x 7 % = 2.205: half away from zero to 2.21, as Excel's ROUND gives it.
                      {"//ram:ApplicableHeaderTradeSettlement/ram:ApplicableTradeTax[1]/ram:CalculatedAmount",
-                      "/inv:Invoice/cac:TaxTotal/cac:TaxSubtotal[1]/cbc:TaxAmount", "2.20"},
+                      "/inv:Invoice/cac:TaxTotal/cac:TaxSubtotal[1]/cbc:TaxAmount", "2.21"},
                      {"//ram:ApplicableHeaderTradeSettlement/ram:ApplicableTradeTax[2]/ram:CalculatedAmount",
                       "/inv:Invoice/cac:TaxTotal/cac:TaxSubtotal[2]/cbc:TaxAmount", "1.71"},
                      {"//ram:LineTotalAmount[parent::ram:SpecifiedTradeSettlementHeaderMonetarySummation]",
@@ -96,11 +96,11 @@ std::vector<Case> cases()
                      {"//ram:AllowanceTotalAmount", "//cac:LegalMonetaryTotal/cbc:AllowanceTotalAmount", "4.50"},
                      {"//ram:ChargeTotalAmount", "//cac:LegalMonetaryTotal/cbc:ChargeTotalAmount", "0.00"},
                      {"//ram:TaxBasisTotalAmount", "//cac:LegalMonetaryTotal/cbc:TaxExclusiveAmount", "40.50"},
-                     {"//ram:TaxTotalAmount", "/inv:Invoice/cac:TaxTotal/cbc:TaxAmount", "3.91"},
-                     {"//ram:GrandTotalAmount", "//cac:LegalMonetaryTotal/cbc:TaxInclusiveAmount", "44.41"},
+                     {"//ram:TaxTotalAmount", "/inv:Invoice/cac:TaxTotal/cbc:TaxAmount", "3.92"},
+                     {"//ram:GrandTotalAmount", "//cac:LegalMonetaryTotal/cbc:TaxInclusiveAmount", "44.42"},
                  },
                  {"Summe Positionen: 45,00 EUR", "Rabatt 10 %: -3,50 EUR", "Rabatt 10 %: -1,00 EUR",
-                  "Nettobetrag: 40,50 EUR", "MwSt. 7 %: 2,20 EUR", "MwSt. 19 %: 1,71 EUR", "Gesamtbetrag: 44,41 EUR"}};
+                  "Nettobetrag: 40,50 EUR", "MwSt. 7 %: 2,21 EUR", "MwSt. 19 %: 1,71 EUR", "Gesamtbetrag: 44,42 EUR"}};
 
     InvoiceSheet trade;
     trade.lines = {{"Schreibtisch", 2, 250, "", {}, ""}};
@@ -264,7 +264,39 @@ std::vector<Case> cases()
                    },
                    {"1.1 — Fundament", "5.2 — Mauerwerk", "SZ300540 — Sanitärzubehör"}};
 
-    return {mixed, percent, amount, shipping, per_line, down_payment, not_subject, intra_community, all, positions};
+    // Cut to six places, the price would make 6123.20 € of a line of 6123.24 €: the cross-check
+    // would blame the workbook and the files break PEPPOL-EN16931-R120.
+    InvoiceSheet metered;
+    metered.lines = {{"Arbeitspreis Strom", 100000, 0.061232374, "kWh", 19, ""}};
+    Case price_places{"Einzelpreis mit neun Stellen", metered,
+                      {
+                          {"//ram:NetPriceProductTradePrice/ram:ChargeAmount",
+                           "/inv:Invoice/cac:InvoiceLine/cac:Price/cbc:PriceAmount", "0.061232374"},
+                          {"//ram:IncludedSupplyChainTradeLineItem//ram:LineTotalAmount",
+                           "/inv:Invoice/cac:InvoiceLine/cbc:LineExtensionAmount", "6123.24"},
+                      },
+                      {"Nettobetrag: 6.123,24 EUR"}};
+
+    // The workbook rounds the VAT of each line, as ROUND does: 0.735 and 0.475 give 0.74 and 0.48,
+    // so its total is 2.22 + 1.44, two cents above the VAT of the two rates (2.205 and 1.425).
+    InvoiceSheet by_line;
+    by_line.lines = {{"Roggenbrot", 1, 10.5, "", 7, ""},    {"Dinkelbrot", 1, 10.5, "", 7, ""},
+                     {"Vollkornbrot", 1, 10.5, "", 7, ""},  {"Espresso", 1, 2.5, "", 19, ""},
+                     {"Cappuccino", 1, 2.5, "", 19, ""},    {"Latte macchiato", 1, 2.5, "", 19, ""}};
+    by_line.vat_amount = 3.66;
+    Case cent_shared{"Zwei Saetze, USt je Position gerundet", by_line,
+                     {
+                         {"//ram:ApplicableHeaderTradeSettlement/ram:ApplicableTradeTax[1]/ram:CalculatedAmount",
+                          "/inv:Invoice/cac:TaxTotal/cac:TaxSubtotal[1]/cbc:TaxAmount", "2.22"},
+                         {"//ram:ApplicableHeaderTradeSettlement/ram:ApplicableTradeTax[2]/ram:CalculatedAmount",
+                          "/inv:Invoice/cac:TaxTotal/cac:TaxSubtotal[2]/cbc:TaxAmount", "1.44"},
+                         {"//ram:TaxTotalAmount", "/inv:Invoice/cac:TaxTotal/cbc:TaxAmount", "3.66"},
+                         {"//ram:GrandTotalAmount", "//cac:LegalMonetaryTotal/cbc:TaxInclusiveAmount", "42.66"},
+                     },
+                     {"MwSt. 7 %: 2,22 EUR", "MwSt. 19 %: 1,44 EUR", "Gesamtbetrag: 42,66 EUR"}};
+
+    return {mixed,           percent, amount,    shipping,     per_line,   down_payment,
+            not_subject,     intra_community, all, positions, price_places, cent_shared};
 }
 
 QString collapse_blanks(QString text)

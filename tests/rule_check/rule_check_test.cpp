@@ -246,12 +246,26 @@ TEST(RuleCheck, EachBrokenRuleGivesItsOwnIds)
          },
          BOTH,
          {}},
-        // 2,625 € at 7 %: Excel's ROUND gives 2,63 €, the breakdown 2,62 €; the files then state a VAT
-        // total one cent off the sum of the rates.
+        // 2,625 € at 7 %: Excel's ROUND gives 2,63 €, and so does the breakdown.
         {"two rates, VAT per line rounded half up",
          [](Invoice& i) {
              i.line_items[0].vat_rate = Decimal(7);
              i.vat_amount = per_rate_vat(i);
+         },
+         BOTH,
+         {}},
+        // A cent per rate is taken up by the breakdown, which then states the VAT total given.
+        {"two rates, VAT two cents over the rates",
+         [](Invoice& i) {
+             i.line_items[0].vat_rate = Decimal(7);
+             i.vat_amount = per_rate_vat(i) + dec("0.02");
+         },
+         BOTH,
+         {}},
+        {"two rates, VAT three cents over the rates",
+         [](Invoice& i) {
+             i.line_items[0].vat_rate = Decimal(7);
+             i.vat_amount = per_rate_vat(i) + dec("0.03");
          },
          BOTH,
          {"BR-CO-14"}},
@@ -375,9 +389,9 @@ TEST(RuleCheck, RatesCategoriesDiscountsAndSurchargesAreHeldEachOnItsOwn)
          },
          BOTH,
          {"BR-S-05"}},
-        // The line leaves the group of its discount, so the groups' VAT no longer adds up either.
+        // The line leaves the group of its discount; the cent that moves is taken up by the breakdown.
         {"a line of an unknown category", [](Invoice& i) { i.line_items[0].vat_category = QStringLiteral("X"); }, BOTH,
-         {"BR-CL-17", "BR-CL-18", "BR-CO-14"}},
+         {"BR-CL-17", "BR-CL-18"}},
         {"a discount without reason or code",
          [](Invoice& i) {
              i.allowances_charges[0].reason.clear();
@@ -404,8 +418,9 @@ TEST(RuleCheck, RatesCategoriesDiscountsAndSurchargesAreHeldEachOnItsOwn)
          },
          BOTH,
          {"PEPPOL-EN16931-R040"}},
+        // Within the slack of its percentage; the cent of VAT it moves is taken up by the breakdown.
         {"a discount two cents off its percentage", [](Invoice& i) { i.allowances_charges[1].amount = dec("16.27"); },
-         BOTH, {"BR-CO-14"}},
+         BOTH, {}},
         {"a discount off its percentage, CII without a Leitweg-ID",
          [&](Invoice& i) {
              no_leitweg_id(i);
@@ -437,13 +452,14 @@ TEST(RuleCheck, RatesCategoriesDiscountsAndSurchargesAreHeldEachOnItsOwn)
          },
          BOTH,
          {"BR-44", "BR-CO-24"}},
+        // The basis rounded to the cent then misses the grand total as well.
         {"a surcharge of a fraction of a cent",
          [](Invoice& i) {
              i.allowances_charges[2].amount = dec("5.955");
              test::vat_per_group(i);
          },
          BOTH,
-         {"BR-CO-13"}},
+         {"BR-CO-13", "BR-CO-15"}},
         {"VAT five cents off the sum of the rates", [](Invoice& i) { i.vat_amount += dec("0.05"); }, BOTH,
          {"BR-CO-14"}},
         {"a line not subject to VAT beside taxed ones",
