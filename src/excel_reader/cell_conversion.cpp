@@ -118,6 +118,10 @@ NumberText number_text(QString text)
 {
     text.remove(u' ');
     text.remove(QChar(0x00A0));
+    // "1.250,-" and "1.250,– €" are whole euros, written the German way: the dash stands for the
+    // cents, not for a sign.
+    static const QRegularExpression no_cents(QStringLiteral("(?<=[0-9]),[-\\x{2012}-\\x{2015}]{1,2}(?=[^0-9]*\\z)"));
+    text.replace(no_cents, QStringLiteral(",00"));
 
     NumberText number;
     if (text.startsWith(u'-') || text.endsWith(u'-')) {
