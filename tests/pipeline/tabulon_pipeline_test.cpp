@@ -353,6 +353,21 @@ TEST(TabulonPipeline, ValidatorProblemsFollowReaderWarningsAndNeverStopTheRun)
     }
 }
 
+// A credit note is written as a UBL CreditNote, whose type code the built-in check finds in
+// its own element.
+TEST(TabulonPipeline, CreditNotePassesTheBuiltInCheck)
+{
+    CompanyFiles company;
+    company.write_config();
+    company.write_mapping(test::fixed_cell_mapping() + QStringLiteral("document_type: '381'\n"));
+    const PipelineResult result =
+        TabulonPipeline(company.config_path(), company.mapping_path()).process(workbook_in(company));
+    ASSERT_TRUE(result.success) << result.error_text().toStdString();
+    EXPECT_TRUE(read_all(*result.xml_path).contains("<cbc:CreditNoteTypeCode>381</cbc:CreditNoteTypeCode>"));
+    EXPECT_TRUE(result.valid) << result.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(result.errors.isEmpty());
+}
+
 // An invoice the official rules would reject is written for the user to look at, but it never
 // takes the final name, never reaches the write-once archive and is never sent; the corrected
 // run then gets the final name, not "_2".
