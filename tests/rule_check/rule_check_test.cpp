@@ -192,6 +192,15 @@ TEST(RuleCheck, EachBrokenRuleGivesItsOwnIds)
          },
          InvoiceSyntax::Ubl,
          {"BR-CO-25"}},
+        // Both files write Skonto terms as the payment terms.
+        {"Skonto terms without due date",
+         [](Invoice& i) {
+             i.due_date.reset();
+             i.payment_terms.clear();
+             i.cash_discount = CashDiscount{14, Decimal(2), std::nullopt};
+         },
+         BOTH,
+         {}},
         // Nothing is left to pay once the prepaid amount covers the total.
         {"fully prepaid needs neither due date nor terms",
          [](Invoice& i) {
