@@ -316,11 +316,7 @@ void add_settlement(XmlWriter& xml, xmlNodePtr transaction, const Invoice& invoi
     const bool mandate = direct_debit && _nonempty(payment.mandate_reference);
     if (!invoice.payment_terms.isEmpty() || invoice.due_date || invoice.cash_discount || mandate) {
         xmlNodePtr terms = xml.add(settlement, "ram:SpecifiedTradePaymentTerms");
-        QString text = invoice.payment_terms;
-        if (text.isEmpty() && invoice.due_date) {
-            text = QStringLiteral("Fällig am ") + _d(invoice.due_date);
-        }
-        text = payment_terms_text(text, invoice.cash_discount);
+        const QString text = payment_terms_text(invoice);
         if (!text.isEmpty()) {
             xml.add(terms, "ram:Description", text);
         }
@@ -369,8 +365,14 @@ void add_settlement(XmlWriter& xml, xmlNodePtr transaction, const Invoice& invoi
 
 }  // namespace
 
-QString payment_terms_text(const QString& text, const std::optional<CashDiscount>& cash_discount)
+QString payment_terms_text(const Invoice& invoice)
 {
+    QString text = invoice.payment_terms;
+    if (text.isEmpty() && invoice.due_date) {
+        // Read by people: the German form, the same in both files.
+        text = QStringLiteral("Fällig am ") + invoice.due_date->toString(u"dd.MM.yyyy");
+    }
+    const std::optional<CashDiscount>& cash_discount = invoice.cash_discount;
     if (!cash_discount) {
         return text;
     }

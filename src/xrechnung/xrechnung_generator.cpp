@@ -257,12 +257,8 @@ QByteArray XRechnungGenerator::generate(const Invoice& invoice) const
         }
     }
     _build_payment_means(xml, root, invoice, credit_note && invoice.due_date);
-    if (!invoice.payment_terms.isEmpty() || invoice.due_date || invoice.cash_discount) {
-        QString text = invoice.payment_terms;
-        if (text.isEmpty() && invoice.due_date) {
-            text = QStringLiteral("Fällig am ") + _fmt_date(invoice.due_date);
-        }
-        xml.add(xml.add(root, "cac:PaymentTerms"), "cbc:Note", payment_terms_text(text, invoice.cash_discount));
+    if (const QString terms = payment_terms_text(invoice); !terms.isEmpty()) {
+        xml.add(xml.add(root, "cac:PaymentTerms"), "cbc:Note", terms);
     }
     for (const AllowanceCharge& allowance_charge : invoice.allowances_charges) {
         add_allowance_charge(xml, root, allowance_charge, currency_of(invoice), category_of(invoice, allowance_charge));

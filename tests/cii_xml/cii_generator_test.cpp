@@ -177,8 +177,9 @@ TEST(CiiGenerator, FallbacksAndOptionalElements)
          "//ram:BuyerTradeParty/ram:DefinedTradeContact/ram:PersonName", "Frau Berg"},
         {"no invoice date: issued today", [](Invoice& i) { i.invoice_date.reset(); },
          "//ram:IssueDateTime/udt:DateTimeString", today},
+        // Read by people, in the same German form as in the UBL file.
         {"due date without terms", [](Invoice& i) { i.payment_terms.clear(); },
-         "//ram:SpecifiedTradePaymentTerms/ram:Description", "Fällig am 20250331"},
+         "//ram:SpecifiedTradePaymentTerms/ram:Description", "Fällig am 31.03.2025"},
         {"neither terms nor due date", [](Invoice& i) { i.payment_terms.clear(); i.due_date.reset(); },
          "//ram:SpecifiedTradePaymentTerms", "<0 nodes>"},
         {"terms of blanks still count", [](Invoice& i) { i.payment_terms = " "; i.due_date.reset(); },

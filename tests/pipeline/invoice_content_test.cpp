@@ -559,6 +559,15 @@ std::vector<Case> payment_cases()
                      {"IBAN: DE02120300000000202051 | BIC: BYLADEM1001", "IBAN: DE02100100100006820101 | BIC: PBNKDEFF",
                       transfer_hint}});
 
+    // Without terms the due date stands in them, in one German form in both files.
+    cases.push_back({"Fällig ohne Zahlungsbedingungen",
+                     base,
+                     {
+                         {"//ram:SpecifiedTradePaymentTerms/ram:Description", "/inv:Invoice/cac:PaymentTerms/cbc:Note",
+                          "Fällig am 13.04.2025"},
+                     },
+                     {"Fälligkeitsdatum: 13.04.2025"}});
+
     // No due date: the delivery date must not stand in for it, so the terms carry the payment.
     InvoiceSheet undated = base;
     undated.due_date = false;

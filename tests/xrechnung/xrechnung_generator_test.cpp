@@ -143,8 +143,9 @@ TEST(XRechnungGenerator, FallbacksAndOptionalElements)
         {"due date without delivery date", [](Invoice& i) { i.delivery_date.reset(); }, "//inv:Invoice/cbc:DueDate",
          "2025-03-31"},
         {"no delivery element either", [](Invoice& i) { i.delivery_date.reset(); }, "//cac:Delivery", "<0 nodes>"},
-        {"note with the hyphenated due date", [](Invoice& i) { i.delivery_date.reset(); i.payment_terms.clear(); },
-         "//cac:PaymentTerms/cbc:Note", "Fällig am 2025-03-31"},
+        // Read by people, in the same German form as in the CII.
+        {"note with the due date", [](Invoice& i) { i.delivery_date.reset(); i.payment_terms.clear(); },
+         "//cac:PaymentTerms/cbc:Note", "Fällig am 31.03.2025"},
         // A delivery date as due date would hide a missing due date from the rules.
         {"no due date, none written", [](Invoice& i) { i.due_date.reset(); }, "/inv:Invoice/cbc:DueDate",
          "<0 nodes>"},
