@@ -261,7 +261,11 @@ void add_payment_means(XmlWriter& xml, xmlNodePtr settlement, const Invoice& inv
             xmlNodePtr means = means_node();
             QString iban = account.iban;
             iban.remove(QLatin1Char(' '));
-            xml.add(xml.add(means, "ram:PayeePartyCreditorFinancialAccount"), "ram:IBANID", iban);
+            xmlNodePtr account_node = xml.add(means, "ram:PayeePartyCreditorFinancialAccount");
+            xml.add(account_node, "ram:IBANID", iban);
+            if (_nonempty(account.holder)) {
+                xml.add(account_node, "ram:AccountName", account.holder);
+            }
             if (_nonempty(account.bic)) {
                 xml.add(xml.add(means, "ram:PayeeSpecifiedCreditorFinancialInstitution"), "ram:BICID", account.bic);
             }

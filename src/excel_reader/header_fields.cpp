@@ -156,12 +156,14 @@ void _fill_seller(Invoice& invoice, const SellerConfig& seller)
     invoice.iban = seller.iban;
     invoice.bic = seller.bic;
     invoice.bank = seller.bank_name;
+    invoice.account_holder = seller.account_holder;
     invoice.further_accounts = seller.accounts;
     if (invoice.iban.isEmpty() && !invoice.further_accounts.isEmpty()) {
         const PaymentAccount first = invoice.further_accounts.takeFirst();
         invoice.iban = first.iban;
         invoice.bic = first.bic;
         invoice.bank = first.bank;
+        invoice.account_holder = first.holder;
     }
     invoice.payment_means.code = seller.payment_means_code;
     invoice.payment_means.creditor_id = seller.creditor_id;

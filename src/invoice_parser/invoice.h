@@ -50,6 +50,8 @@ struct PaymentAccount {
     QString iban;
     QString bic;
     QString bank;
+    // The account holder's name (BT-85); empty: the seller's name.
+    QString holder;
 };
 
 // How the buyer pays: the UNTDID 4461 code and what that way of paying needs.
@@ -173,6 +175,8 @@ struct Invoice {
     QString iban;
     QString bic;
     QString bank;
+    // Empty: the seller's name.
+    QString account_holder;
     QList<PaymentAccount> further_accounts;
     PaymentMeans payment_means;
     // Empty name: the seller is paid.

@@ -371,8 +371,9 @@ void XRechnungGenerator::_build_payment_means(XmlWriter& xml, Node root, const I
             QString iban = account.iban;
             iban.remove(QLatin1Char(' '));
             xml.add(financial, "cbc:ID", iban);
-            if (!account.bank.isEmpty()) {
-                xml.add(financial, "cbc:Name", account.bank);
+            // The account's name is its holder; the bank is named by its BIC.
+            if (!account.holder.isEmpty()) {
+                xml.add(financial, "cbc:Name", account.holder);
             }
             if (!account.bic.isEmpty()) {
                 xml.add(xml.add(financial, "cac:FinancialInstitutionBranch"), "cbc:ID", account.bic);

@@ -70,6 +70,8 @@ TEST(CiiGenerator, CompleteInvoiceCarriesEveryField)
 
     EXPECT_EQ(xml.text("//ram:ActualDeliverySupplyChainEvent//udt:DateTimeString"), "20250227");
     EXPECT_EQ(xml.text("//ram:IBANID"), "DE89370400440532013000");
+    // The account's name is its holder, the seller, as in the UBL.
+    EXPECT_EQ(xml.text("//ram:PayeePartyCreditorFinancialAccount/ram:AccountName"), "Müller Werkstätten GmbH");
     EXPECT_EQ(xml.text("//ram:BICID"), "COBADEFFXXX");
     EXPECT_EQ(xml.text("//ram:SpecifiedTradePaymentTerms/ram:Description"),
               "Zahlbar innerhalb von 30 Tagen ohne Abzug.");
@@ -129,6 +131,10 @@ TEST(CiiGenerator, FallbacksAndOptionalElements)
          "//ram:PersonName", "Buchhaltung"},
         {"seller name of blanks stays", [](Invoice& i) { i.seller.name = "  "; }, "//ram:SellerTradeParty/ram:Name",
          "  "},
+        {"account holder given", [](Invoice& i) { i.account_holder = "Sommer Holding KG"; },
+         "//ram:PayeePartyCreditorFinancialAccount/ram:AccountName", "Sommer Holding KG"},
+        {"no holder, no seller name: no account name", [](Invoice& i) { i.seller.name = " "; },
+         "//ram:PayeePartyCreditorFinancialAccount/ram:AccountName", "<0 nodes>"},
         {"buyer name of blanks", [](Invoice& i) { i.buyer.name = "  "; }, "//ram:BuyerTradeParty/ram:Name",
          "Unbekannt"},
         {"postcode of blanks", [](Invoice& i) { i.buyer.postcode = "   "; },

@@ -80,7 +80,7 @@ TEST(XRechnungGenerator, CompleteInvoiceCarriesEveryField)
 
     EXPECT_EQ(xml.text("/inv:Invoice/cac:Delivery/cbc:ActualDeliveryDate"), "2025-02-27");
     EXPECT_EQ(xml.texts("/inv:Invoice/cac:PaymentMeans/cac:PayeeFinancialAccount//cbc:*"),
-              QStringList({"DE89370400440532013000", "Commerzbank", "COBADEFFXXX"}));
+              QStringList({"DE89370400440532013000", "Müller Werkstätten GmbH", "COBADEFFXXX"}));
     EXPECT_EQ(xml.text("/inv:Invoice/cac:PaymentTerms/cbc:Note"), "Zahlbar innerhalb von 30 Tagen ohne Abzug.");
     EXPECT_EQ(xml.texts("/inv:Invoice/cac:TaxTotal//cbc:*"),
               QStringList({"38.00", "200.00", "38.00", "S", "19.00", "VAT"}));
@@ -169,7 +169,11 @@ TEST(XRechnungGenerator, FallbacksAndOptionalElements)
         {"IBAN in groups", [](Invoice& i) { i.iban = "DE89 3704\t0044"; }, "//cac:PayeeFinancialAccount/cbc:ID",
          "DE893704\t0044"},
         {"no IBAN, no payment means", [](Invoice& i) { i.iban.clear(); }, "//cac:PaymentMeans", "<0 nodes>"},
-        {"no bank name", [](Invoice& i) { i.bank.clear(); }, "//cac:PayeeFinancialAccount/cbc:Name", "<0 nodes>"},
+        // The account's name is its holder, never the bank.
+        {"account holder given", [](Invoice& i) { i.account_holder = "Sommer Holding KG"; },
+         "//cac:PayeeFinancialAccount/cbc:Name", "Sommer Holding KG"},
+        {"no holder, no seller name: no account name", [](Invoice& i) { i.seller.name = " "; },
+         "//cac:PayeeFinancialAccount/cbc:Name", "<0 nodes>"},
         {"no BIC", [](Invoice& i) { i.bic.clear(); }, "//cac:FinancialInstitutionBranch", "<0 nodes>"},
         {"buyer without contact data", [](Invoice& i) { i.buyer.email.clear(); },
          "//cac:AccountingCustomerParty//cac:Contact", "<0 nodes>"},
