@@ -1,6 +1,7 @@
 #include "tabulon_gui/mapping_dialog.h"
 
 #include "platform/config_error.h"
+#include "platform/text_encoding_error.h"
 #include "platform/yaml_file.h"
 #include "tabulon_gui/desktop.h"
 #include "tabulon_gui/form_widgets.h"
@@ -58,6 +59,12 @@ MappingDialog* MappingDialog::open(QWidget* owner, const QString& mapping_path, 
     YAML::Node loaded;
     try {
         loaded = read_yaml_file(mapping_path, MissingFile::Empty);
+    } catch (const TextEncodingError& error) {
+        // Its mapping is all there, only stored the wrong way: an empty form saved over it would
+        // lose it.
+        boxes.critical(owner, QStringLiteral("Mapping nicht lesbar"),
+                       QStringLiteral("%1\n\nDie Datei wird nicht überschrieben.").arg(QString::fromUtf8(error.what())));
+        return nullptr;
     } catch (const ConfigError& error) {
         const bool start_empty = boxes.question(
             owner, QStringLiteral("Mapping nicht lesbar"),

@@ -349,6 +349,21 @@ TEST_F(MappingDialogTest, AnUnparsableFileIsReportedAndOnlyReplacedWhenTheEmptyF
     EXPECT_EQ(text(saved()["fields"]["invoice_number"]), QStringLiteral("B1"));
 }
 
+// A mapping saved in another encoding is whole, only stored the wrong way: no empty form is
+// offered to save over it.
+TEST_F(MappingDialogTest, AFileNotInUtf8IsReportedAndNeverStartedAfresh)
+{
+    const QByteArray ansi = "mode: fixed_cells\nfields:\n  buyer_name: B3 # Kundenname f\xFCr die Anschrift\n";
+    boxes.answers = {true};
+    EXPECT_EQ(open_mapping(ansi), nullptr);
+    ASSERT_EQ(boxes.titles(), QStringList{QStringLiteral("Mapping nicht lesbar")});
+    EXPECT_EQ(boxes.shown[0].kind, ScriptedMessageBoxes::Kind::Critical);
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("excel_mapping.yaml“ ist nicht in UTF-8 gespeichert: Zeile 3")))
+        << boxes.shown[0].text.toStdString();
+    EXPECT_TRUE(boxes.shown[0].text.endsWith(QStringLiteral("Die Datei wird nicht überschrieben.")));
+    EXPECT_EQ(read(path()), ansi);
+}
+
 TEST_F(MappingDialogTest, ThePreviewReadsTheUnsavedFormAndMarksEmptyFieldsWithTheirCell)
 {
     const QString workbook = temp(QStringLiteral("rechnung.xlsx"));
