@@ -423,7 +423,7 @@ QByteArray generate_cii(const Invoice& invoice)
     }
 
     xmlNodePtr transaction = xml.add(root, "rsm:SupplyChainTradeTransaction");
-    if (invoice.line_items.isEmpty()) {
+    if (invoice.has_summary_line()) {
         add_line(xml, transaction, invoice, FakeLine(invoice));
     } else {
         for (const LineItem& line : invoice.line_items) {

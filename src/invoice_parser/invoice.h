@@ -182,6 +182,10 @@ struct Invoice {
     // Empty name: the seller is paid.
     Payee payee;
     QList<LineItem> line_items;
+    // The mapping names where the lines stand. Without lines the invoice then lacks them; only an
+    // invoice whose mapping names no lines at all is stated by one summary line over its net
+    // total.
+    bool lines_mapped = false;
     Decimal net_total;
     Decimal vat_amount;
     Decimal vat_rate = Decimal(19);
@@ -200,6 +204,10 @@ struct Invoice {
     QStringList parse_warnings;
     // The worksheet the reader chose; Excel's print shows this sheet and no other.
     QString source_sheet;
+
+    // Whether the XML files state the invoice by one summary line "Rechnung <number>" over the
+    // net total, for want of lines.
+    bool has_summary_line() const { return line_items.isEmpty() && !lines_mapped; }
 };
 
 }  // namespace tabulon

@@ -265,7 +265,7 @@ QByteArray XRechnungGenerator::generate(const Invoice& invoice) const
     }
     _build_tax_total(xml, root, invoice);
     _build_totals(xml, root, invoice);
-    if (invoice.line_items.isEmpty()) {
+    if (invoice.has_summary_line()) {
         _build_synthetic_line(xml, root, invoice);
     } else {
         for (const LineItem& line : invoice.line_items) {

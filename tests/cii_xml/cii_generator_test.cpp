@@ -105,7 +105,7 @@ TEST(CiiGenerator, TaxCategoriesCarryTheirExemption)
     EXPECT_EQ(xml.count("//ram:ExemptionReasonCode"), 0);
 }
 
-TEST(CiiGenerator, InvoiceWithoutLinesGetsOneSyntheticLine)
+TEST(CiiGenerator, OnlyAnInvoiceWithoutMappedLinesGetsOneSummaryLine)
 {
     Invoice invoice = complete_invoice();
     invoice.line_items.clear();
@@ -119,6 +119,10 @@ TEST(CiiGenerator, InvoiceWithoutLinesGetsOneSyntheticLine)
     EXPECT_EQ(xml.text("//ram:ChargeAmount"), "200.00");
     EXPECT_EQ(xml.text("//ram:SpecifiedTradeSettlementLineMonetarySummation/ram:LineTotalAmount"), "200.00");
     EXPECT_EQ(xml.text("//ram:SpecifiedLineTradeSettlement//ram:RateApplicablePercent"), "19.00");
+
+    // Lines the mapping names but the workbook lacks are not stood in for.
+    invoice.lines_mapped = true;
+    EXPECT_EQ(XmlQuery(generate_cii(invoice)).count("//ram:IncludedSupplyChainTradeLineItem"), 0);
 }
 
 TEST(CiiGenerator, FallbacksAndOptionalElements)

@@ -228,6 +228,15 @@ TEST(RuleCheck, EachBrokenRuleGivesItsOwnIds)
          },
          BOTH,
          {}},
+        // The files carry a summary line only where the mapping names no lines.
+        {"no lines, none mapped", [](Invoice& i) { i.line_items.clear(); }, BOTH, {}},
+        {"no lines where the mapping names them",
+         [](Invoice& i) {
+             i.line_items.clear();
+             i.lines_mapped = true;
+         },
+         BOTH,
+         {"BR-16"}},
         {"unknown category", [](Invoice& i) { i.vat_category = QStringLiteral("X"); }, BOTH,
          {"BR-CL-17", "BR-CL-18"}},
         {"standard rate 0",

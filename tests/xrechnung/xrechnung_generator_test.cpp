@@ -119,7 +119,7 @@ TEST(XRechnungGenerator, TaxCategoriesCarryTheirExemption)
               QStringList({"E", "0.00", "Steuerbefreit", "VAT"}));
 }
 
-TEST(XRechnungGenerator, InvoiceWithoutLinesGetsOneSyntheticLine)
+TEST(XRechnungGenerator, OnlyAnInvoiceWithoutMappedLinesGetsOneSummaryLine)
 {
     Invoice invoice = complete_invoice();
     invoice.line_items.clear();
@@ -134,6 +134,10 @@ TEST(XRechnungGenerator, InvoiceWithoutLinesGetsOneSyntheticLine)
     EXPECT_EQ(xml.text("//cac:Item/cbc:Name"), "Rechnung ");
     EXPECT_EQ(xml.text("//cac:ClassifiedTaxCategory/cbc:Percent"), "19.00");
     EXPECT_EQ(xml.text("//cac:Price/cbc:PriceAmount"), "200.00");
+
+    // Lines the mapping names but the workbook lacks are not stood in for.
+    invoice.lines_mapped = true;
+    EXPECT_EQ(XmlQuery(generate(invoice)).count("//cac:InvoiceLine"), 0);
 }
 
 TEST(XRechnungGenerator, FallbacksAndOptionalElements)
