@@ -987,6 +987,54 @@ TEST_F(ExcelReaderTest, TwoRateWorkbookWhoseVatTotalIsNotTheSumOfItsRatesSaysWhe
     }
 }
 
+// The files name a payee only with its name; identifiers without one are left out, and the note
+// says so, naming their cells.
+TEST_F(ExcelReaderTest, APayeeIdentifierWithoutAPayeeNameIsNamed)
+{
+    const QString note = QStringLiteral("Kein Name des Zahlungsempfängers – die eRechnung nennt keinen abweichenden "
+                                        "Zahlungsempfänger und lässt %1 weg; Mapping › Weitere Angaben › "
+                                        "Zahlungsempfänger füllen, wenn an einen anderen als den Verkäufer gezahlt wird "
+                                        "(BT-59)");
+    const QString id = QStringLiteral("„NF-2291“ (Mapping › Weitere Angaben › Kennung des Zahlungsempfängers, %1)");
+    const QString register_entry =
+        QStringLiteral("„HRB 55123“ (Mapping › Weitere Angaben › Registernr. des Zahlungsempfängers, Zelle C3)");
+    struct Case {
+        const char* name;
+        const char* payee;
+        const char* payee_id;
+        const char* company_id;
+        const char* yaml;
+        QStringList notes;
+    };
+    const char* fixed = "fields: {payee_name: A3, payee_id: B3, payee_company_id: C3}";
+    const Case cases[] = {
+        {"identifier only", "", "NF-2291", "", fixed, {note.arg(id.arg(QStringLiteral("Zelle B3")))}},
+        {"register entry only", "", "", "HRB 55123", fixed, {note.arg(register_entry)}},
+        {"both", " ", "NF-2291", "HRB 55123", fixed,
+         {note.arg(id.arg(QStringLiteral("Zelle B3")) + QStringLiteral(" und ") + register_entry)}},
+        {"by name", "", "NF-2291", "", "mode: named_ranges\nnamed_ranges: {payee_id: Kennung}",
+         {note.arg(id.arg(QStringLiteral("Name „Kennung“")))}},
+        {"with a name", "Nord Factoring AG", "NF-2291", "HRB 55123", fixed, {}},
+        {"nothing", "", "", "", fixed, {}},
+    };
+    for (const Case& c : cases) {
+        const QString file = path("zahlungsempfaenger.xlsx");
+        QFile::remove(file);
+        XlsxBuilder book(file);
+        book.sheet("Rechnung");
+        for (const auto& [a1, text] : {std::pair{"A3", c.payee}, {"B3", c.payee_id}, {"C3", c.company_id}}) {
+            if (*text != '\0') {
+                book.text(a1, text);
+            }
+        }
+        book.name("Kennung", "=Rechnung!$B$3");
+        const Invoice invoice = ExcelReader(mapping(c.yaml), seller()).read(book.save());
+        EXPECT_EQ(invoice.parse_warnings.filter(QStringLiteral("Zahlungsempfänger")).join(u'\n').toStdString(),
+                  c.notes.join(u'\n').toStdString())
+            << c.name;
+    }
+}
+
 // A discount given both as percentage and as amount must agree with itself; where it does not, the
 // note names both cells (header fields) or the row and its two columns, with the figures.
 TEST_F(ExcelReaderTest, DiscountWhosePercentageAndAmountDisagreeIsNamed)
