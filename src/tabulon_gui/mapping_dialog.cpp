@@ -169,6 +169,7 @@ void MappingDialog::_build_content(QWidget* form)
     grid->addWidget(sheet_, row++, 1, Qt::AlignLeft);
     sheet_hint_ = hint_label(QString());
     sheet_hint_->setObjectName(QStringLiteral("sheet.hint"));
+    sheet_hint_->setWordWrap(true);
     grid->addWidget(sheet_hint_, row++, 1);
     grid->addWidget(separator_line(), row++, 0, 1, 2);
 
