@@ -346,6 +346,14 @@ TEST(RuleCheck, CategoriesDemandTheirIdentifiersAndExemptionReasons)
          },
          BOTH,
          {"BR-IC-11"}},
+        // The CII, too, states a delivery date only where the invoice has one.
+        {"intra-community supply without delivery date, CII only",
+         [](Invoice& i) {
+             i.vat_category = QStringLiteral("K");
+             i.delivery_date.reset();
+         },
+         InvoiceSyntax::Cii,
+         {"BR-IC-11"}},
         {"intra-community supply with a service period instead",
          [](Invoice& i) {
              i.vat_category = QStringLiteral("K");
