@@ -44,6 +44,8 @@ std::optional<qsizetype> first_line_not_utf8(const QByteArray& bytes)
         if (end < 0) {
             end = bytes.size();
         }
+        // Stateless: a sequence cut off at the end of the line is an error too. The decoder knows
+        // of errors only once the text is made.
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString text = decoder.decode(QByteArrayView(bytes).sliced(start, end - start));
         if (decoder.hasError()) {
