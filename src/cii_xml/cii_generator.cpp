@@ -261,7 +261,11 @@ void add_payment_means(XmlWriter& xml, xmlNodePtr settlement, const Invoice& inv
             xmlNodePtr means = means_node();
             QString iban = account.iban;
             iban.remove(QLatin1Char(' '));
-            xml.add(xml.add(means, "ram:PayeePartyCreditorFinancialAccount"), "ram:IBANID", iban);
+            xmlNodePtr account_node = xml.add(means, "ram:PayeePartyCreditorFinancialAccount");
+            xml.add(account_node, "ram:IBANID", iban);
+            if (_nonempty(account.holder)) {
+                xml.add(account_node, "ram:AccountName", account.holder);
+            }
             if (_nonempty(account.bic)) {
                 xml.add(xml.add(means, "ram:PayeeSpecifiedCreditorFinancialInstitution"), "ram:BICID", account.bic);
             }
@@ -316,11 +320,7 @@ void add_settlement(XmlWriter& xml, xmlNodePtr transaction, const Invoice& invoi
     const bool mandate = direct_debit && _nonempty(payment.mandate_reference);
     if (!invoice.payment_terms.isEmpty() || invoice.due_date || invoice.cash_discount || mandate) {
         xmlNodePtr terms = xml.add(settlement, "ram:SpecifiedTradePaymentTerms");
-        QString text = invoice.payment_terms;
-        if (text.isEmpty() && invoice.due_date) {
-            text = QStringLiteral("Fällig am ") + _d(invoice.due_date);
-        }
-        text = payment_terms_text(text, invoice.cash_discount);
+        const QString text = payment_terms_text(invoice);
         if (!text.isEmpty()) {
             xml.add(terms, "ram:Description", text);
         }
@@ -369,8 +369,14 @@ void add_settlement(XmlWriter& xml, xmlNodePtr transaction, const Invoice& invoi
 
 }  // namespace
 
-QString payment_terms_text(const QString& text, const std::optional<CashDiscount>& cash_discount)
+QString payment_terms_text(const Invoice& invoice)
 {
+    QString text = invoice.payment_terms;
+    if (text.isEmpty() && invoice.due_date) {
+        // Read by people: the German form, the same in both files.
+        text = QStringLiteral("Fällig am ") + invoice.due_date->toString(u"dd.MM.yyyy");
+    }
+    const std::optional<CashDiscount>& cash_discount = invoice.cash_discount;
     if (!cash_discount) {
         return text;
     }
@@ -417,7 +423,7 @@ QByteArray generate_cii(const Invoice& invoice)
     }
 
     xmlNodePtr transaction = xml.add(root, "rsm:SupplyChainTradeTransaction");
-    if (invoice.line_items.isEmpty()) {
+    if (invoice.has_summary_line()) {
         add_line(xml, transaction, invoice, FakeLine(invoice));
     } else {
         for (const LineItem& line : invoice.line_items) {

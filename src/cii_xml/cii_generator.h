@@ -23,10 +23,11 @@ inline constexpr char BUSINESS_PROCESS_ID[] = "A1";
 // that XML 1.0 does not allow or the document cannot be written. Writes no log lines.
 QByteArray generate_cii(const Invoice& invoice);
 
-// The payment terms text (BT-20) with the cash discount appended in the structured form both
-// syntaxes share in XRechnung ("#SKONTO#TAGE=14#PROZENT=2.00#", "BASISBETRAG=…#" when a base is
-// given), each such line ended by a line break.
-QString payment_terms_text(const QString& text, const std::optional<CashDiscount>& cash_discount);
+// The payment terms (BT-20) as both syntaxes write them: the invoice's terms, or "Fällig am
+// 15.02.2025" when it has none but a due date, followed by the cash discount in the structured
+// form both syntaxes share in XRechnung ("#SKONTO#TAGE=14#PROZENT=2.00#", "BASISBETRAG=…#" when a
+// base is given), each such line ended by a line break. Empty when there is none of these.
+QString payment_terms_text(const Invoice& invoice);
 
 // The Factur-X conformance level that matches the guideline the CII declares: "XRECHNUNG" with a
 // Leitweg-ID, else "EN 16931".

@@ -62,7 +62,10 @@ Invoice ExcelReader::read(const QString& workbook_path, const std::optional<QStr
         _apply_document_type(invoice, mapping_.document_type);
         _note_placeholders(invoice);
         invoice.notes = mapping_.notes + invoice.notes;
-        invoice.source_sheet = sheet.name();
+        // Named ranges say themselves where the invoice stands.
+        if (invoice.source_sheet.isEmpty()) {
+            invoice.source_sheet = sheet.name();
+        }
         return invoice;
     } catch (const DecimalError& error) {
         throw ExcelReadError(

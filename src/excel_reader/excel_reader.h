@@ -26,12 +26,14 @@ public:
     // the values stored in the file. Reads the sheet named `sheet_override` (which must exist),
     // else the mapping's sheet, else (also when the workbook has no sheet of the mapping's name)
     // the active sheet, by the mapping's mode; completes the
-    // totals, lists missing essentials and applies the VAT category.
+    // totals, lists missing essentials and applies the VAT category. The invoice's `source_sheet`
+    // is that sheet, in mode "named_ranges" the sheet the names point at.
     //
     // Raises WorkbookError when the workbook cannot be opened or read, ConfigError when
     // line_items.start_row or end_row is not a whole number, ExcelReadError when a position is
     // not a whole number, the start row is below 1, `sheet_override` names no sheet of the
-    // workbook or the amounts are too large to compute with.
+    // workbook, a table the mapping names is missing or the amounts are too large to compute
+    // with.
     // Every description is German. No partial invoice is returned.
     Invoice read(const QString& workbook_path, const std::optional<QString>& sheet_override = std::nullopt) const;
 

@@ -1,6 +1,7 @@
 #include "excel_reader/header_fields.h"
 
 #include "excel_reader/cell_conversion.h"
+#include "excel_reader/mapping_form.h"
 #include "excel_reader/period_text.h"
 #include "invoice_parser/payment_code.h"
 
@@ -83,6 +84,31 @@ void read_payment_fields(Invoice& invoice, const FieldLookup& lookup, const Fiel
     }
 }
 
+// The files name a payee by its name; its identifiers alone name nobody and are left out, which
+// the user should know.
+void note_payee_without_name(Invoice& invoice, const FieldLocation& location)
+{
+    const Payee& payee = invoice.payee;
+    if (!payee.name.trimmed().isEmpty()) {
+        return;
+    }
+    QStringList given;
+    if (!payee.id.trimmed().isEmpty()) {
+        given << QStringLiteral("„%1“ (%2, %3)").arg(payee.id, mapping_field_name(u"payee_id"), location(u"payee_id"));
+    }
+    if (!payee.company_id.trimmed().isEmpty()) {
+        given << QStringLiteral("„%1“ (%2, %3)")
+                     .arg(payee.company_id, mapping_field_name(u"payee_company_id"), location(u"payee_company_id"));
+    }
+    if (given.isEmpty()) {
+        return;
+    }
+    invoice.parse_warnings << QStringLiteral("Kein Name des Zahlungsempfängers – die eRechnung nennt keinen abweichenden "
+                                             "Zahlungsempfänger und lässt %1 weg; %2 füllen, wenn an einen anderen als "
+                                             "den Verkäufer gezahlt wird (BT-59)")
+                                  .arg(given.join(QStringLiteral(" und ")), mapping_field_name(u"payee_name"));
+}
+
 // "z. Hd. Frau Berg" names the contact Frau Berg: the page puts its own "z. Hd." in front.
 QString without_attention_prefix(const QString& contact)
 {
@@ -161,12 +187,14 @@ void _fill_seller(Invoice& invoice, const SellerConfig& seller)
     invoice.iban = seller.iban;
     invoice.bic = seller.bic;
     invoice.bank = seller.bank_name;
+    invoice.account_holder = seller.account_holder;
     invoice.further_accounts = seller.accounts;
     if (invoice.iban.isEmpty() && !invoice.further_accounts.isEmpty()) {
         const PaymentAccount first = invoice.further_accounts.takeFirst();
         invoice.iban = first.iban;
         invoice.bic = first.bic;
         invoice.bank = first.bank;
+        invoice.account_holder = first.holder;
     }
     invoice.payment_means.code = seller.payment_means_code;
     invoice.payment_means.creditor_id = seller.creditor_id;
@@ -248,6 +276,7 @@ bool fill_header_fields(Invoice& invoice, const FieldLookup& lookup, const Field
     invoice.payee.name = text(u"payee_name");
     invoice.payee.id = text(u"payee_id");
     invoice.payee.company_id = text(u"payee_company_id");
+    note_payee_without_name(invoice, location);
     read_payment_fields(invoice, lookup, location);
 
     const CellValue postcode_city = lookup(u"buyer_postcode_city");

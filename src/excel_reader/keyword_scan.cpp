@@ -84,6 +84,10 @@ Invoice _read_by_keywords(const Worksheet& sheet, const SellerConfig& seller, co
     invoice.gross_total = _to_decimal(labels.find_value(GROSS_TOTAL_KEYWORDS));
     // No label gives the document type: the mapping's fixed type applies.
     invoice.type_code.clear();
+    invoice.parse_warnings << QStringLiteral(
+        "Die Schlüsselwort-Erkennung liest keine Positionen und keine Zahlungsangaben (Fälligkeitsdatum, "
+        "Zahlungsbedingungen, Skonto, Zahlungsart, Lastschrift- und Kartendaten) aus der Arbeitsmappe – dafür unter "
+        "Mapping den Modus „Feste Zelladressen“ oder „Benannte Bereiche / Excel-Tabelle“ wählen");
     _finish_totals(invoice, rate.has_value(), tax, [](QStringView key) {
         return QStringLiteral("der Zelle neben „%1“")
             .arg(key == u"gross_total" ? QStringLiteral("Gesamtbetrag") : QStringLiteral("MwSt."));

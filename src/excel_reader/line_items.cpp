@@ -228,8 +228,35 @@ bool read_line_rows(const Worksheet& sheet, Invoice& invoice, const MappingEntri
 bool _read_line_items(const Worksheet& sheet, Invoice& invoice, const LineItemsMapping& line_items)
 {
     const RowRange rows = mapped_rows(sheet, line_items);
-    return read_line_rows(sheet, invoice, line_items.columns, rows.first, rows.last,
-                          line_items.end_row() ? EmptyRow::Skipped : EmptyRow::EndsLines);
+    const bool open_end = !line_items.end_row();
+    const bool own_rates = read_line_rows(sheet, invoice, line_items.columns, rows.first, rows.last,
+                                          open_end ? EmptyRow::EndsLines : EmptyRow::Skipped);
+    _expect_lines(invoice,
+                  open_end ? QStringLiteral("auf Blatt „%1“ ab Zeile %2 (bis zur ersten leeren Zeile)")
+                                 .arg(sheet.name())
+                                 .arg(rows.first)
+                           : QStringLiteral("auf Blatt „%1“ in den Zeilen %2 bis %3")
+                                 .arg(sheet.name())
+                                 .arg(rows.first)
+                                 .arg(rows.last),
+                  line_items.columns);
+    return own_rates;
+}
+
+void _expect_lines(Invoice& invoice, const QString& place, const MappingEntries& columns)
+{
+    invoice.lines_mapped = true;
+    if (!invoice.line_items.isEmpty()) {
+        return;
+    }
+    const QString letters = mapping_value(columns, u"description");
+    const QString cause =
+        letters.isEmpty()
+            ? QStringLiteral("ist %1 keiner Spalte zugeordnet").arg(mapping_column_name(u"description"))
+            : QStringLiteral("steht in Spalte %1 (%2) keine Beschreibung").arg(letters, mapping_column_name(u"description"));
+    invoice.parse_warnings << QStringLiteral("Keine Positionen gelesen – %1 %2; eine eRechnung braucht mindestens eine "
+                                             "Position, eine Sammelposition wird nicht erfunden (BR-16)")
+                                  .arg(place, cause);
 }
 
 }  // namespace tabulon

@@ -19,10 +19,16 @@ struct RowRange {
 RowRange mapped_rows(const Worksheet& sheet, const LineItemsMapping& rows);
 
 // Reads the invoice lines from the rows start_row..end_row ("auto" or missing: the sheet's last
-// used row) of `sheet`. Raises ConfigError for a row number that is not a whole number and
-// ExcelReadError for a start row below 1 or a position cell that holds a date or an error.
-// True when there were lines and each had its VAT rate in its own cell (see read_line_rows).
+// used row) of `sheet`, as lines the mapping names (see _expect_lines). Raises ConfigError for a
+// row number that is not a whole number and ExcelReadError for a start row below 1 or a position
+// cell that holds a date or an error. True when there were lines and each had its VAT rate in its
+// own cell (see read_line_rows).
 bool _read_line_items(const Worksheet& sheet, Invoice& invoice, const LineItemsMapping& line_items);
+
+// Marks the invoice as one whose mapping names its lines, so that no summary line stands in for
+// them, and notes when `place` ("auf Blatt „Rechnung“ ab Zeile 20 …") gave none, naming the
+// description column of `columns` (BR-16).
+void _expect_lines(Invoice& invoice, const QString& place, const MappingEntries& columns);
 
 // How an empty row (description and quantity cells both hold nothing) is taken.
 enum class EmptyRow {

@@ -17,13 +17,16 @@ CellValue get_named(const Workbook& workbook, const MappingEntries& named_ranges
 
 // Mode "named_ranges": header fields through workbook names, lines from the table
 // `line_items_table` or else from the rows of `line_items` on the mapping's sheet (the active
-// sheet when the workbook has no sheet of that name), then totals and checks.
+// sheet when the workbook has no sheet of that name), then totals and checks. The invoice's
+// `source_sheet` is the sheet the names point at (that of the invoice number first), else the
+// line table's; empty when neither is found. Raises ExcelReadError for a line table or a table of
+// discounts and surcharges that the workbook lacks, naming the tables it has.
 Invoice _read_by_named_ranges(const Workbook& workbook, const ExcelMapping& mapping, const SellerConfig& seller);
 
-// Appends the lines of the first table named `table_name` (sheets in workbook order); its data
-// rows follow the header row and run to the end of its range, a totals row included. `columns`
-// are absolute column letters. A missing table is logged at WARNING and gives no lines. True as
-// read_line_rows says: there were lines and each had its own VAT rate.
+// Appends the lines of the first table named `table_name` (sheets in workbook order), as lines
+// the mapping names (see _expect_lines); its data rows follow the header row and end before a
+// totals row. `columns` are absolute column letters. Raises ExcelReadError when the workbook has
+// no such table. True as read_line_rows says: there were lines and each had its own VAT rate.
 bool _read_table_items(const Workbook& workbook, Invoice& invoice, const QString& table_name,
                        const MappingEntries& columns);
 

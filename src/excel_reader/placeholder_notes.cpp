@@ -27,6 +27,12 @@ void _note_placeholders(Invoice& invoice)
                      .arg(QString::fromUtf8(PLACEHOLDER_BUYER_REFERENCE), mapping_field_name(u"leitweg_id"),
                           mapping_field_name(u"order_reference"));
     }
+    if (invoice.has_summary_line()) {
+        notes << QStringLiteral("Keine Positionen zugeordnet – in der eRechnung steht „Rechnung %1“ als einzige Position "
+                                "über den Nettobetrag; für einzelne Positionen unter Mapping › Positionen die Spalten "
+                                "zuordnen (BG-25)")
+                     .arg(invoice.invoice_number);
+    }
     if (invoice.seller.email.trimmed().isEmpty()) {
         notes << QStringLiteral("Keine E-Mail-Adresse des Verkäufers – in der eRechnung steht „%1“ als seine "
                                 "elektronische Adresse; unter %2 eintragen (BT-34)")

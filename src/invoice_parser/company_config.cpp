@@ -28,6 +28,7 @@ SellerConfig read_seller(const YAML::Node& section)
     seller.iban = read_text(section["iban"]);
     seller.bic = read_text(section["bic"]);
     seller.bank_name = read_text(section["bank_name"]);
+    seller.account_holder = read_text(section["account_holder"]).trimmed();
     const YAML::Node accounts = section["accounts"];
     if (!is_unset(accounts) && accounts.IsSequence()) {
         for (const YAML::Node& entry : accounts) {
@@ -35,7 +36,8 @@ SellerConfig read_seller(const YAML::Node& section)
                 continue;
             }
             const PaymentAccount account{read_text(entry["iban"]).trimmed(), read_text(entry["bic"]).trimmed(),
-                                         read_text(entry["bank_name"]).trimmed()};
+                                         read_text(entry["bank_name"]).trimmed(),
+                                         read_text(entry["account_holder"]).trimmed()};
             if (!account.iban.isEmpty()) {
                 seller.accounts.append(account);
             }

@@ -37,8 +37,11 @@ struct SellerConfig {
     QString iban;
     QString bic;
     QString bank_name;
-    // `accounts`: further accounts for credit transfers, each with `iban`, `bic` and `bank_name`;
-    // entries without an IBAN are left out. Without `iban` the first of them is the main account.
+    // The holder of the account, when it is not the seller's name (`name`).
+    QString account_holder;
+    // `accounts`: further accounts for credit transfers, each with `iban`, `bic`, `bank_name` and
+    // `account_holder`; entries without an IBAN are left out. Without `iban` the first of them is
+    // the main account.
     QList<PaymentAccount> accounts;
     // How invoices are paid (UNTDID 4461, or a German name as payment_means_code() reads it); "58"
     // (SEPA credit transfer) when missing, empty or unknown. A workbook's `payment_means_code`

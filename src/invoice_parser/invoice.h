@@ -50,6 +50,8 @@ struct PaymentAccount {
     QString iban;
     QString bic;
     QString bank;
+    // The account holder's name (BT-85); empty: the seller's name.
+    QString holder;
 };
 
 // How the buyer pays: the UNTDID 4461 code and what that way of paying needs.
@@ -173,11 +175,17 @@ struct Invoice {
     QString iban;
     QString bic;
     QString bank;
+    // Empty: the seller's name.
+    QString account_holder;
     QList<PaymentAccount> further_accounts;
     PaymentMeans payment_means;
     // Empty name: the seller is paid.
     Payee payee;
     QList<LineItem> line_items;
+    // The mapping names where the lines stand. Without lines the invoice then lacks them; only an
+    // invoice whose mapping names no lines at all is stated by one summary line over its net
+    // total.
+    bool lines_mapped = false;
     Decimal net_total;
     Decimal vat_amount;
     Decimal vat_rate = Decimal(19);
@@ -196,6 +204,10 @@ struct Invoice {
     QStringList parse_warnings;
     // The worksheet the reader chose; Excel's print shows this sheet and no other.
     QString source_sheet;
+
+    // Whether the XML files state the invoice by one summary line "Rechnung <number>" over the
+    // net total, for want of lines.
+    bool has_summary_line() const { return line_items.isEmpty() && !lines_mapped; }
 };
 
 }  // namespace tabulon

@@ -53,7 +53,12 @@ QList<PaymentAccount> payment_accounts(const Invoice& invoice)
 {
     QList<PaymentAccount> accounts = invoice.further_accounts;
     if (!invoice.iban.trimmed().isEmpty()) {
-        accounts.prepend({invoice.iban, invoice.bic, invoice.bank});
+        accounts.prepend({invoice.iban, invoice.bic, invoice.bank, invoice.account_holder});
+    }
+    for (PaymentAccount& account : accounts) {
+        if (account.holder.trimmed().isEmpty()) {
+            account.holder = invoice.seller.name.trimmed();
+        }
     }
     return accounts;
 }

@@ -19,7 +19,8 @@ bool is_credit_transfer(const QString& code);
 bool is_direct_debit(const QString& code);
 bool is_card_payment(const QString& code);
 
-// The seller's accounts for a credit transfer, the main one first; none without an IBAN.
+// The seller's accounts for a credit transfer, the main one first; none without an IBAN. An
+// account without a holder of its own is held by the seller.
 QList<PaymentAccount> payment_accounts(const Invoice& invoice);
 
 }  // namespace tabulon

@@ -12,7 +12,7 @@ namespace tabulon {
 // The seller rows of the settings dialog's tab "Verkäufer", top to bottom: every seller key of
 // config.yaml that the rules may ask for. The further accounts and the way of paying are kept
 // in the file only.
-inline constexpr std::array<FormField, 15> SELLER_FIELDS = {{
+inline constexpr std::array<FormField, 16> SELLER_FIELDS = {{
     {"name", "Firmenname:"},
     {"street", "Straße:"},
     {"postcode", "PLZ:"},
@@ -27,6 +27,7 @@ inline constexpr std::array<FormField, 15> SELLER_FIELDS = {{
     {"iban", "IBAN:"},
     {"bic", "BIC:"},
     {"bank_name", "Bankname:"},
+    {"account_holder", "Kontoinhaber (leer = Firmenname):"},
     {"creditor_id", "Gläubiger-ID (Lastschrift):"},
 }};
 

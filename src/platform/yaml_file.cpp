@@ -1,13 +1,16 @@
 #include "platform/yaml_file.h"
 
 #include "platform/config_error.h"
+#include "platform/text_encoding_error.h"
 #include "platform/whole_file.h"
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,6 +33,27 @@ struct Walk {
 QString display_path(const QString& path)
 {
     return QDir::toNativeSeparators(path);
+}
+
+// The number of the first line that is no UTF-8, counted from 1; nothing when every line is.
+std::optional<qsizetype> first_line_not_utf8(const QByteArray& bytes)
+{
+    qsizetype line = 1;
+    for (qsizetype start = 0; start < bytes.size(); ++line) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0) {
+            end = bytes.size();
+        }
+        // Stateless: a sequence cut off at the end of the line is an error too. The decoder knows
+        // of errors only once the text is made.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = decoder.decode(QByteArrayView(bytes).sliced(start, end - start));
+        if (decoder.hasError()) {
+            return line;
+        }
+        start = end + 1;
+    }
+    return std::nullopt;
 }
 
 QString type_name(const YAML::Node& node)
@@ -148,6 +172,15 @@ YAML::Node read_yaml_file(const QString& path, MissingFile missing)
                               .arg(display_path(path), file.errorString()));
     }
     const QByteArray bytes = file.readAll();
+    // The YAML parser would put replacement characters where the bytes are no UTF-8, and a writer
+    // would then save them back for good.
+    if (const std::optional<qsizetype> line = first_line_not_utf8(bytes)) {
+        throw TextEncodingError(QStringLiteral("Die Datei „%1“ ist nicht in UTF-8 gespeichert: Zeile %2 enthält Zeichen "
+                                               "einer anderen Kodierung (etwa Windows-1252/ANSI oder UTF-16) – bitte "
+                                               "im Editor mit der Kodierung UTF-8 speichern.")
+                                    .arg(display_path(path))
+                                    .arg(*line));
+    }
     YAML::Node document;
     try {
         document = YAML::Load(bytes.toStdString());

@@ -22,7 +22,9 @@ enum class KeyOrder {
 // Reads a YAML file whose top level is a mapping. An empty document (also one holding only
 // comments or a null) gives an empty mapping. Raises ConfigError naming the file when it is
 // missing (unless `missing` says otherwise) or unreadable, naming the file and the line when it
-// does not parse, and when its top level is a list or a single value.
+// does not parse, and when its top level is a list or a single value; TextEncodingError naming
+// the file and the first such line when its bytes are not UTF-8 (a UTF-8 byte order mark is
+// fine).
 YAML::Node read_yaml_file(const QString& path, MissingFile missing = MissingFile::Error);
 
 // The whole document as UTF-8 text in the form every Tabulon YAML file has: block style (only an

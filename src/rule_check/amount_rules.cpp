@@ -204,6 +204,14 @@ void document_allowances_charges(const RuleContext& context, Findings& findings)
 
 void line_items(const RuleContext& context, Findings& findings)
 {
+    // Without lines of its own only an invoice whose mapping names none is written at all as
+    // the files need it: with one summary line.
+    if (context.invoice.line_items.isEmpty() && context.invoice.lines_mapped) {
+        findings << RuleFinding{QStringLiteral("Keine Positionen gelesen, obwohl das Mapping Positionen vorsieht – %1 "
+                                               "und die Zeilen prüfen")
+                                    .arg(context.sources.column(u"description")),
+                                {QStringLiteral("BR-16")}};
+    }
     for (const LineItem& line : context.invoice.line_items) {
         if (writes(context, InvoiceSyntax::Ubl) && blank(line.description)) {
             findings << RuleFinding{QStringLiteral("Position %1 hat keine Bezeichnung – %2 füllen")

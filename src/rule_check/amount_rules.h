@@ -22,8 +22,9 @@ void document_totals(const RuleContext& context, QList<RuleFinding>& findings);
 // BR-CO-21, BR-CO-22, BR-CL-19, BR-CL-20), and an amount that is its base times its percentage.
 void document_allowances_charges(const RuleContext& context, QList<RuleFinding>& findings);
 
-// Each line: description, unit, price, and its own discounts and surcharges (BR-25, BR-CL-23,
-// BR-27, BR-42, BR-44, BR-CO-23, BR-CO-24).
+// At least one line where the mapping names them (BR-16); each line: description, unit, price,
+// and its own discounts and surcharges (BR-25, BR-CL-23, BR-27, BR-42, BR-44, BR-CO-23,
+// BR-CO-24).
 void line_items(const RuleContext& context, QList<RuleFinding>& findings);
 
 }  // namespace tabulon

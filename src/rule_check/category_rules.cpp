@@ -257,9 +257,9 @@ void intra_community_delivery(const RuleContext& context, Findings& findings)
     if (!used_categories(invoice).contains(QStringLiteral("K"))) {
         return;
     }
-    // The CII file states the invoice date as the delivery date when there is none.
+    // Neither file states a delivery date the invoice does not have.
     const bool stated = invoice.delivery_date || invoice.period_start || invoice.period_end;
-    if (writes(context, InvoiceSyntax::Ubl) && !stated) {
+    if (!stated) {
         findings << RuleFinding{QStringLiteral("Innergemeinschaftliche Lieferung ohne Lieferdatum oder Leistungszeitraum – "
                                                "%1 oder %2 füllen")
                                     .arg(context.sources.field(u"delivery_date"), context.sources.field(u"period_start")),

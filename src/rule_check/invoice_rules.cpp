@@ -388,7 +388,9 @@ void payment_account(const RuleContext& context, Findings& findings)
 void payment_due(const RuleContext& context, Findings& findings)
 {
     const Invoice& invoice = context.invoice;
-    if (amount_due(invoice) <= Decimal(0) || !blank(invoice.payment_terms) || invoice.due_date) {
+    // Skonto terms are written as payment terms.
+    if (amount_due(invoice) <= Decimal(0) || !blank(invoice.payment_terms) || invoice.cash_discount
+        || invoice.due_date) {
         return;
     }
     // A UBL credit note is not held to this rule.

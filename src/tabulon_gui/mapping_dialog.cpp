@@ -1,6 +1,7 @@
 #include "tabulon_gui/mapping_dialog.h"
 
 #include "platform/config_error.h"
+#include "platform/text_encoding_error.h"
 #include "platform/yaml_file.h"
 #include "tabulon_gui/desktop.h"
 #include "tabulon_gui/form_widgets.h"
@@ -35,16 +36,26 @@ struct ModeTexts {
     const char* button;
     const char* heading;
     const char* hint;
+    // What the sheet entry means in this mode, and which sheet Excel's PDF shows.
+    const char* sheet_hint;
 };
+
+// Without a sheet the workbook's active sheet is read: the one open when it was last saved.
+constexpr char SHEET_HINT[] = "(leer = das Blatt, das beim letzten Speichern in Excel aktiv war, wenn im Hauptfenster "
+                              "keines gewählt ist – dieses Blatt wird auch als PDF exportiert)";
 
 const std::array<ModeTexts, 3> MODES = {{
     {MODE_NAMED_RANGES, "Benannte Bereiche / Excel-Tabelle (empfohlen)",
      "Kopfdaten – Benannte Bereiche (Excel-Name, z.B. RechnungsNr):",
-     "In Excel: Formeln > Namen definieren – benannten Bereich anlegen"},
-    {MODE_FIXED_CELLS, "Feste Zelladressen", "Kopfdaten – Zelladressen (z.B. B5, D12):", ""},
+     "In Excel: Formeln > Namen definieren – benannten Bereich anlegen",
+     "(nur für Positionen in Zeilen ohne Excel-Tabelle; leer = das beim letzten Speichern aktive Blatt – als PDF "
+     "exportiert wird das Blatt, auf das die Namen zeigen)"},
+    {MODE_FIXED_CELLS, "Feste Zelladressen", "Kopfdaten – Zelladressen (z.B. B5, D12):", "", SHEET_HINT},
     {MODE_KEYWORD_SCAN, "Schlüsselwort-Erkennung (automatisch)",
      "Kopfdaten – (automatische Erkennung, keine Eingabe nötig):",
-     "Alle Felder werden ignoriert – nur Tabellenblatt ist relevant."},
+     "Alle Felder werden ignoriert – nur Tabellenblatt ist relevant. Positionen und Zahlungsangaben werden nicht "
+     "gelesen.",
+     SHEET_HINT},
 }};
 
 constexpr int SECTION_POINTS = 9;
@@ -58,6 +69,12 @@ MappingDialog* MappingDialog::open(QWidget* owner, const QString& mapping_path, 
     YAML::Node loaded;
     try {
         loaded = read_yaml_file(mapping_path, MissingFile::Empty);
+    } catch (const TextEncodingError& error) {
+        // Its mapping is all there, only stored the wrong way: an empty form saved over it would
+        // lose it.
+        boxes.critical(owner, QStringLiteral("Mapping nicht lesbar"),
+                       QStringLiteral("%1\n\nDie Datei wird nicht überschrieben.").arg(QString::fromUtf8(error.what())));
+        return nullptr;
     } catch (const ConfigError& error) {
         const bool start_empty = boxes.question(
             owner, QStringLiteral("Mapping nicht lesbar"),
@@ -150,8 +167,10 @@ void MappingDialog::_build_content(QWidget* form)
     grid->addWidget(heading_label(QStringLiteral("Tabellenblatt:"), SECTION_POINTS), row, 0);
     sheet_ = sized_entry(values.sheet, 28, QStringLiteral("sheet"));
     grid->addWidget(sheet_, row++, 1, Qt::AlignLeft);
-    grid->addWidget(hint_label(QStringLiteral("(leer = erstes Blatt – bestimmt auch, welches Blatt als PDF exportiert wird)")),
-                    row++, 1);
+    sheet_hint_ = hint_label(QString());
+    sheet_hint_->setObjectName(QStringLiteral("sheet.hint"));
+    sheet_hint_->setWordWrap(true);
+    grid->addWidget(sheet_hint_, row++, 1);
     grid->addWidget(separator_line(), row++, 0, 1, 2);
 
     fields_heading_ = heading_label(QString(), SECTION_POINTS);
@@ -272,6 +291,7 @@ void MappingDialog::_on_mode_change()
         if (texts.mode == mode) {
             fields_heading_->setText(QString::fromUtf8(texts.heading));
             mode_hint_->setText(QString::fromUtf8(texts.hint));
+            sheet_hint_->setText(QString::fromUtf8(texts.sheet_hint));
         }
     }
     const bool editable = mode != MODE_KEYWORD_SCAN;

@@ -67,6 +67,7 @@ private:
     // In the order of the modes of the form.
     std::array<QRadioButton*, 3> mode_buttons_{};
     QLineEdit* sheet_ = nullptr;
+    QLabel* sheet_hint_ = nullptr;
     QLabel* fields_heading_ = nullptr;
     QLabel* mode_hint_ = nullptr;
     std::array<QLineEdit*, HEADER_FIELDS.size()> header_{};

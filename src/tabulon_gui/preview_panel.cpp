@@ -150,12 +150,8 @@ void PreviewPanel::_show(const PreviewOutcome& outcome)
     }
     fields_->resizeColumnToContents(0);
     lines_->set_lines(invoice.line_items);
-    QStringList notes = invoice.parse_warnings;
-    if (invoice.line_items.isEmpty()) {
-        notes << QStringLiteral("Keine Positionen gelesen – die eRechnung erhält eine Sammelposition "
-                                "„Rechnung %1“ über den Nettobetrag.")
-                     .arg(invoice.invoice_number);
-    }
+    // The reader notes an invoice without lines itself, as a run shows it.
+    const QStringList& notes = invoice.parse_warnings;
     warnings_->setText(notes.isEmpty() ? QStringLiteral("Keine Hinweise beim Lesen.")
                                        : QStringLiteral("Hinweise beim Lesen:\n• ") + notes.join(QStringLiteral("\n• ")));
     status_->setStyleSheet(QString());

@@ -3,6 +3,7 @@
 #include "validator/xml_validator.h"
 
 #include <array>
+#include <vector>
 
 namespace tabulon {
 
@@ -12,7 +13,10 @@ class StructuralValidator : public XmlValidator
 {
 public:
     struct RequiredField {
-        const char* path;     // descendant steps with the prefixes cbc and cac, read as XPath 1.0 reads them
+        // Descendant steps with the prefixes cbc, cac, inv (UBL invoice) and cn (UBL credit note),
+        // read as XPath 1.0 reads them. Alternatives: the field is there when the first element
+        // of any of them has a text of its own.
+        std::vector<const char*> paths;
         const char* message;  // error when it is missing
     };
 

@@ -257,19 +257,15 @@ QByteArray XRechnungGenerator::generate(const Invoice& invoice) const
         }
     }
     _build_payment_means(xml, root, invoice, credit_note && invoice.due_date);
-    if (!invoice.payment_terms.isEmpty() || invoice.due_date || invoice.cash_discount) {
-        QString text = invoice.payment_terms;
-        if (text.isEmpty() && invoice.due_date) {
-            text = QStringLiteral("Fällig am ") + _fmt_date(invoice.due_date);
-        }
-        xml.add(xml.add(root, "cac:PaymentTerms"), "cbc:Note", payment_terms_text(text, invoice.cash_discount));
+    if (const QString terms = payment_terms_text(invoice); !terms.isEmpty()) {
+        xml.add(xml.add(root, "cac:PaymentTerms"), "cbc:Note", terms);
     }
     for (const AllowanceCharge& allowance_charge : invoice.allowances_charges) {
         add_allowance_charge(xml, root, allowance_charge, currency_of(invoice), category_of(invoice, allowance_charge));
     }
     _build_tax_total(xml, root, invoice);
     _build_totals(xml, root, invoice);
-    if (invoice.line_items.isEmpty()) {
+    if (invoice.has_summary_line()) {
         _build_synthetic_line(xml, root, invoice);
     } else {
         for (const LineItem& line : invoice.line_items) {
@@ -375,8 +371,9 @@ void XRechnungGenerator::_build_payment_means(XmlWriter& xml, Node root, const I
             QString iban = account.iban;
             iban.remove(QLatin1Char(' '));
             xml.add(financial, "cbc:ID", iban);
-            if (!account.bank.isEmpty()) {
-                xml.add(financial, "cbc:Name", account.bank);
+            // The account's name is its holder; the bank is named by its BIC.
+            if (!account.holder.isEmpty()) {
+                xml.add(financial, "cbc:Name", account.holder);
             }
             if (!account.bic.isEmpty()) {
                 xml.add(xml.add(financial, "cac:FinancialInstitutionBranch"), "cbc:ID", account.bic);

@@ -145,6 +145,10 @@ QStringList payment_lines(const Invoice& invoice)
             if (!account.bic.isEmpty()) {
                 bank += QStringLiteral("  |  BIC: ") + account.bic;
             }
+            // An account the seller does not hold says whose it is, as the XML does.
+            if (account.holder != invoice.seller.name.trimmed()) {
+                bank = QStringLiteral("Kontoinhaber: %1  |  %2").arg(account.holder, bank);
+            }
             lines << bank;
         }
         lines << QStringLiteral("Bitte geben Sie bei der Überweisung die Rechnungsnummer an.");

@@ -70,6 +70,8 @@ TEST(CiiGenerator, CompleteInvoiceCarriesEveryField)
 
     EXPECT_EQ(xml.text("//ram:ActualDeliverySupplyChainEvent//udt:DateTimeString"), "20250227");
     EXPECT_EQ(xml.text("//ram:IBANID"), "DE89370400440532013000");
+    // The account's name is its holder, the seller, as in the UBL.
+    EXPECT_EQ(xml.text("//ram:PayeePartyCreditorFinancialAccount/ram:AccountName"), "Müller Werkstätten GmbH");
     EXPECT_EQ(xml.text("//ram:BICID"), "COBADEFFXXX");
     EXPECT_EQ(xml.text("//ram:SpecifiedTradePaymentTerms/ram:Description"),
               "Zahlbar innerhalb von 30 Tagen ohne Abzug.");
@@ -103,7 +105,7 @@ TEST(CiiGenerator, TaxCategoriesCarryTheirExemption)
     EXPECT_EQ(xml.count("//ram:ExemptionReasonCode"), 0);
 }
 
-TEST(CiiGenerator, InvoiceWithoutLinesGetsOneSyntheticLine)
+TEST(CiiGenerator, OnlyAnInvoiceWithoutMappedLinesGetsOneSummaryLine)
 {
     Invoice invoice = complete_invoice();
     invoice.line_items.clear();
@@ -117,6 +119,10 @@ TEST(CiiGenerator, InvoiceWithoutLinesGetsOneSyntheticLine)
     EXPECT_EQ(xml.text("//ram:ChargeAmount"), "200.00");
     EXPECT_EQ(xml.text("//ram:SpecifiedTradeSettlementLineMonetarySummation/ram:LineTotalAmount"), "200.00");
     EXPECT_EQ(xml.text("//ram:SpecifiedLineTradeSettlement//ram:RateApplicablePercent"), "19.00");
+
+    // Lines the mapping names but the workbook lacks are not stood in for.
+    invoice.lines_mapped = true;
+    EXPECT_EQ(XmlQuery(generate_cii(invoice)).count("//ram:IncludedSupplyChainTradeLineItem"), 0);
 }
 
 TEST(CiiGenerator, FallbacksAndOptionalElements)
@@ -129,6 +135,10 @@ TEST(CiiGenerator, FallbacksAndOptionalElements)
          "//ram:PersonName", "Buchhaltung"},
         {"seller name of blanks stays", [](Invoice& i) { i.seller.name = "  "; }, "//ram:SellerTradeParty/ram:Name",
          "  "},
+        {"account holder given", [](Invoice& i) { i.account_holder = "Sommer Holding KG"; },
+         "//ram:PayeePartyCreditorFinancialAccount/ram:AccountName", "Sommer Holding KG"},
+        {"no holder, no seller name: no account name", [](Invoice& i) { i.seller.name = " "; },
+         "//ram:PayeePartyCreditorFinancialAccount/ram:AccountName", "<0 nodes>"},
         {"buyer name of blanks", [](Invoice& i) { i.buyer.name = "  "; }, "//ram:BuyerTradeParty/ram:Name",
          "Unbekannt"},
         {"postcode of blanks", [](Invoice& i) { i.buyer.postcode = "   "; },
@@ -177,8 +187,9 @@ TEST(CiiGenerator, FallbacksAndOptionalElements)
          "//ram:BuyerTradeParty/ram:DefinedTradeContact/ram:PersonName", "Frau Berg"},
         {"no invoice date: issued today", [](Invoice& i) { i.invoice_date.reset(); },
          "//ram:IssueDateTime/udt:DateTimeString", today},
+        // Read by people, in the same German form as in the UBL file.
         {"due date without terms", [](Invoice& i) { i.payment_terms.clear(); },
-         "//ram:SpecifiedTradePaymentTerms/ram:Description", "Fällig am 20250331"},
+         "//ram:SpecifiedTradePaymentTerms/ram:Description", "Fällig am 31.03.2025"},
         {"neither terms nor due date", [](Invoice& i) { i.payment_terms.clear(); i.due_date.reset(); },
          "//ram:SpecifiedTradePaymentTerms", "<0 nodes>"},
         {"terms of blanks still count", [](Invoice& i) { i.payment_terms = " "; i.due_date.reset(); },

@@ -8,6 +8,7 @@
 #include "invoice_fixtures.h"
 #include "log_capture.h"
 #include "two_rate_workbook.h"
+#include "xml_query.h"
 #include "xlsx_builder.h"
 
 #include <QFile>
@@ -106,6 +107,12 @@ line_items:
     unit_price: F
     line_total: G
 )";
+
+// What every invoice of the keyword scan says about the fields it cannot find.
+const QString KEYWORD_SCAN_NOTE = QStringLiteral(
+    "Die Schlüsselwort-Erkennung liest keine Positionen und keine Zahlungsangaben (Fälligkeitsdatum, "
+    "Zahlungsbedingungen, Skonto, Zahlungsart, Lastschrift- und Kartendaten) aus der Arbeitsmappe – dafür unter "
+    "Mapping den Modus „Feste Zelladressen“ oder „Benannte Bereiche / Excel-Tabelle“ wählen");
 
 // The notes of a read without those about placeholders, which have a test of their own.
 QStringList reading_notes(const Invoice& invoice)
@@ -513,7 +520,10 @@ line_items:
                            }));
 }
 
-TEST_F(ExcelReaderTest, NamedRangesLinesFromRowsOrAMissingTable)
+// Lines from rows or a table; where the mapping names lines and the workbook gives none, a note
+// says where they were looked for, and no summary line stands in for them. Only a mapping
+// without lines gets the summary line, with a note of its own.
+TEST_F(ExcelReaderTest, LinesFromRowsOrATableAndAnInvoiceWithoutThem)
 {
     XlsxBuilder book(path("zeilen_namen.xlsx"));
     book.sheet("Rechnung").text("A2", "Aus Rechnung").text("A3", "Zweite").text("A5", "Nach der Lücke");
@@ -521,36 +531,128 @@ TEST_F(ExcelReaderTest, NamedRangesLinesFromRowsOrAMissingTable)
     book.sheet("Anders").activate().text("A2", "Aus Anders");
     const QString file = book.save();
 
+    const QString none_read = QStringLiteral("Keine Positionen gelesen – %1; eine eRechnung braucht mindestens eine "
+                                             "Position, eine Sammelposition wird nicht erfunden (BR-16)");
     struct Case {
         const char* yaml;
         QStringList descriptions;
-        QStringList warnings;
+        QString note = QString();
+        bool summary = false;
     };
     const Case cases[] = {
         {"mode: named_ranges\nsheet: Rechnung\nline_items: {start_row: 2, columns: {description: A}}",
-         {"Aus Rechnung", "Zweite"}, {}},
-        {"mode: named_ranges\nsheet: Fehlt\nline_items: {start_row: 2, columns: {description: A}}", {"Aus Anders"}, {}},
+         {"Aus Rechnung", "Zweite"}},
+        {"mode: named_ranges\nsheet: Fehlt\nline_items: {start_row: 2, columns: {description: A}}", {"Aus Anders"}},
         // An empty row inside a table is skipped; the lines after it still count.
         {"mode: named_ranges\nline_items_table: Kurz\nline_items: {columns: {description: A}}",
-         {"Aus Rechnung", "Zweite", "Nach der Lücke"}, {}},
+         {"Aus Rechnung", "Zweite", "Nach der Lücke"}},
         // So it is before an explicit end row; only an open range ends at the first empty row.
         {"mode: named_ranges\nsheet: Rechnung\nline_items: {start_row: 2, end_row: 5, columns: {description: A}}",
-         {"Aus Rechnung", "Zweite", "Nach der Lücke"}, {}},
-        {"mode: named_ranges\nline_items_table: kurz\nline_items: {columns: {description: A}}",
+         {"Aus Rechnung", "Zweite", "Nach der Lücke"}},
+        {"mode: named_ranges\nsheet: Rechnung\nline_items: {start_row: 6, columns: {description: A}}",
          {},
-         {"WARNING: Excel-Tabelle 'kurz' nicht gefunden"}},
+         none_read.arg(QStringLiteral("auf Blatt „Rechnung“ ab Zeile 6 (bis zur ersten leeren Zeile) steht in Spalte A "
+                                      "(Mapping › Positionen › Beschreibung) keine Beschreibung"))},
+        {"mode: named_ranges\nline_items_table: Kurz\nline_items: {columns: {description: B}}",
+         {},
+         none_read.arg(QStringLiteral("in der Excel-Tabelle „Kurz“ (Blatt „Rechnung“) steht in Spalte B (Mapping › "
+                                      "Positionen › Beschreibung) keine Beschreibung"))},
+        // Fixed cells: the sheet chosen in the window.
+        {"sheet: Rechnung\nline_items: {start_row: 2, end_row: 5, columns: {quantity: A}}",
+         {},
+         none_read.arg(QStringLiteral("auf Blatt „Anders“ in den Zeilen 2 bis 5 ist Mapping › Positionen › "
+                                      "Beschreibung keiner Spalte zugeordnet"))},
+        {"sheet: Rechnung\nfields: {invoice_number: A2}",
+         {},
+         QStringLiteral("Keine Positionen zugeordnet – in der eRechnung steht „Rechnung Aus Anders“ als einzige "
+                        "Position über den Nettobetrag; für einzelne Positionen unter Mapping › Positionen die Spalten "
+                        "zuordnen (BG-25)"),
+         true},
     };
     for (const Case& c : cases) {
-        test::LogCapture log;
-        // The sheet chosen in the window plays no part in this mode.
+        // The sheet chosen in the window plays no part in the mode of names.
         const Invoice invoice = ExcelReader(mapping(c.yaml), seller()).read(file, QStringLiteral("Anders"));
         QStringList descriptions;
         for (const LineItem& line : invoice.line_items) {
             descriptions << line.description;
         }
         EXPECT_EQ(descriptions, c.descriptions) << c.yaml;
-        QStringList warnings = log.lines().filter(QStringLiteral("WARNING: Excel"));
-        EXPECT_EQ(warnings, c.warnings) << c.yaml;
+        EXPECT_EQ(invoice.parse_warnings.filter(QStringLiteral("Keine Positionen")).join(u'\n').toStdString(),
+                  c.note.toStdString())
+            << c.yaml;
+        EXPECT_EQ(invoice.has_summary_line(), c.summary) << c.yaml;
+    }
+}
+
+// A table the mapping names must be there: reading on without it would drop its rows unseen.
+TEST_F(ExcelReaderTest, ATableTheWorkbookLacksIsAnErrorNamingTheTablesItHas)
+{
+    XlsxBuilder book(path("tabellen.xlsx"));
+    book.sheet("Rechnung").text("A2", "Beratung").text("B2", "Rabatt").number("C2", -5);
+    book.table("A1:A2", "Positionen", {"Text"});
+    book.table("B1:C2", "Rabatte", {"Grund", "Betrag"});
+    const QString with_tables = book.save();
+    XlsxBuilder bare(path("ohne.xlsx"));
+    bare.sheet("Rechnung").text("A2", "Beratung");
+    const QString without_tables = bare.save();
+
+    struct Case {
+        QString workbook;
+        const char* yaml;
+        const char* error;
+    };
+    const Case cases[] = {
+        {with_tables, "mode: named_ranges\nline_items_table: positionen\nline_items: {columns: {description: A}}",
+         "Die Arbeitsmappe hat keine Excel-Tabelle „positionen“ (vorhanden: Positionen, Rabatte) – Mapping › Positionen "
+         "› Excel-Tabellenname prüfen."},
+        {without_tables, "mode: named_ranges\nline_items_table: Positionen\nline_items: {columns: {description: A}}",
+         "Die Arbeitsmappe hat keine Excel-Tabelle „Positionen“ (sie hat überhaupt keine) – Mapping › Positionen › "
+         "Excel-Tabellenname prüfen."},
+        {with_tables,
+         "mode: named_ranges\nline_items_table: Positionen\nline_items: {columns: {description: A}}\n"
+         "allowances_charges: {table: Zuschläge, columns: {reason: B, amount: C}}",
+         "Die Arbeitsmappe hat keine Excel-Tabelle „Zuschläge“ (vorhanden: Positionen, Rabatte) – Mapping › Weitere "
+         "Angaben › Rabatte und Zuschläge in Zeilen › Excel-Tabellenname prüfen."},
+    };
+    for (const Case& c : cases) {
+        try {
+            ExcelReader(mapping(c.yaml), seller()).read(c.workbook);
+            ADD_FAILURE() << c.yaml << ": read";
+        } catch (const ExcelReadError& error) {
+            EXPECT_STREQ(error.what(), c.error) << c.yaml;
+        }
+    }
+}
+
+// In the mode of names, Excel's print shows the sheet the names point at, not the sheet that
+// happened to be open when the workbook was saved, nor another one chosen in the window.
+TEST_F(ExcelReaderTest, NamedRangesPrintTheSheetTheNamesPointAt)
+{
+    XlsxBuilder book(path("blatt_der_namen.xlsx"));
+    book.sheet("Deckblatt").activate().text("A1", "Angebot");
+    book.sheet("Rechnung").text("B2", "R-9").text("A11", "Beratung");
+    book.table("A10:A11", "Positionen", {"Text"});
+    book.sheet("Daten").text("C3", "Kunde Nord");
+    book.name("Nummer", "=Rechnung!$B$2").name("Kunde", "=Daten!$C$3");
+    const QString file = book.save();
+
+    struct Case {
+        const char* yaml;
+        std::optional<QString> chosen;
+        const char* sheet;
+    };
+    const Case cases[] = {
+        {"named_ranges: {buyer_name: Kunde, invoice_number: Nummer}", std::nullopt, "Rechnung"},
+        {"named_ranges: {buyer_name: Kunde, invoice_number: Nummer}", QStringLiteral("Deckblatt"), "Rechnung"},
+        {"named_ranges: {buyer_name: Kunde}", std::nullopt, "Daten"},
+        {"named_ranges: {invoice_number: Fehlt}\nline_items_table: Positionen\nline_items: {columns: {description: A}}",
+         std::nullopt, "Rechnung"},
+        {"named_ranges: {invoice_number: Fehlt}", std::nullopt, "Deckblatt"},
+    };
+    for (const Case& c : cases) {
+        const Invoice invoice =
+            ExcelReader(mapping(std::string("mode: named_ranges\n") + c.yaml), seller()).read(file, c.chosen);
+        EXPECT_EQ(invoice.source_sheet, QString::fromUtf8(c.sheet)) << c.yaml;
     }
 }
 
@@ -624,6 +726,9 @@ TEST_F(ExcelReaderTest, KeywordScan)
         EXPECT_EQ(invoice.gross_total.to_string(), QLatin1String(c.gross)) << c.name;
         EXPECT_EQ(invoice.vat_rate.to_string(), QLatin1String(c.rate)) << c.name;
         EXPECT_TRUE(invoice.line_items.isEmpty()) << c.name;
+        // No lines are read whatever the mapping says, so the files state one summary line.
+        EXPECT_TRUE(invoice.has_summary_line()) << c.name;
+        EXPECT_TRUE(invoice.parse_warnings.contains(KEYWORD_SCAN_NOTE)) << c.name;
         EXPECT_EQ(invoice.seller.name, QStringLiteral("Müller Werkstätten GmbH")) << c.name;
     }
 }
@@ -673,6 +778,7 @@ TEST_F(ExcelReaderTest, EmptyTextNextToALabelEndsTheSearch)
                                           QStringLiteral("Rechnungsdatum fehlt – Zell-Mapping prüfen"),
                                           QStringLiteral("Kundenname fehlt – Zell-Mapping prüfen"),
                                           QStringLiteral("Gesamtbetrag ist 0 – Zell-Mapping prüfen"),
+                                          KEYWORD_SCAN_NOTE,
                                       }));
 }
 
@@ -883,6 +989,54 @@ TEST_F(ExcelReaderTest, TwoRateWorkbookWhoseVatTotalIsNotTheSumOfItsRatesSaysWhe
     }
 }
 
+// The files name a payee only with its name; identifiers without one are left out, and the note
+// says so, naming their cells.
+TEST_F(ExcelReaderTest, APayeeIdentifierWithoutAPayeeNameIsNamed)
+{
+    const QString note = QStringLiteral("Kein Name des Zahlungsempfängers – die eRechnung nennt keinen abweichenden "
+                                        "Zahlungsempfänger und lässt %1 weg; Mapping › Weitere Angaben › "
+                                        "Zahlungsempfänger füllen, wenn an einen anderen als den Verkäufer gezahlt wird "
+                                        "(BT-59)");
+    const QString id = QStringLiteral("„NF-2291“ (Mapping › Weitere Angaben › Kennung des Zahlungsempfängers, %1)");
+    const QString register_entry =
+        QStringLiteral("„HRB 55123“ (Mapping › Weitere Angaben › Registernr. des Zahlungsempfängers, Zelle C3)");
+    struct Case {
+        const char* name;
+        const char* payee;
+        const char* payee_id;
+        const char* company_id;
+        const char* yaml;
+        QStringList notes;
+    };
+    const char* fixed = "fields: {payee_name: A3, payee_id: B3, payee_company_id: C3}";
+    const Case cases[] = {
+        {"identifier only", "", "NF-2291", "", fixed, {note.arg(id.arg(QStringLiteral("Zelle B3")))}},
+        {"register entry only", "", "", "HRB 55123", fixed, {note.arg(register_entry)}},
+        {"both", " ", "NF-2291", "HRB 55123", fixed,
+         {note.arg(id.arg(QStringLiteral("Zelle B3")) + QStringLiteral(" und ") + register_entry)}},
+        {"by name", "", "NF-2291", "", "mode: named_ranges\nnamed_ranges: {payee_id: Kennung}",
+         {note.arg(id.arg(QStringLiteral("Name „Kennung“")))}},
+        {"with a name", "Nord Factoring AG", "NF-2291", "HRB 55123", fixed, {}},
+        {"nothing", "", "", "", fixed, {}},
+    };
+    for (const Case& c : cases) {
+        const QString file = path("zahlungsempfaenger.xlsx");
+        QFile::remove(file);
+        XlsxBuilder book(file);
+        book.sheet("Rechnung");
+        for (const auto& [a1, text] : {std::pair{"A3", c.payee}, {"B3", c.payee_id}, {"C3", c.company_id}}) {
+            if (*text != '\0') {
+                book.text(a1, text);
+            }
+        }
+        book.name("Kennung", "=Rechnung!$B$3");
+        const Invoice invoice = ExcelReader(mapping(c.yaml), seller()).read(book.save());
+        EXPECT_EQ(invoice.parse_warnings.filter(QStringLiteral("Zahlungsempfänger")).join(u'\n').toStdString(),
+                  c.notes.join(u'\n').toStdString())
+            << c.name;
+    }
+}
+
 // A discount given both as percentage and as amount must agree with itself; where it does not, the
 // note names both cells (header fields) or the row and its two columns, with the figures.
 TEST_F(ExcelReaderTest, DiscountWhosePercentageAndAmountDisagreeIsNamed)
@@ -1012,7 +1166,9 @@ TEST_F(ExcelReaderTest, PaymentFieldsFromTheWorkbook)
     };
     SellerConfig config = seller();
     config.payment_means_code = QStringLiteral("30");
-    config.accounts = {{QStringLiteral("DE02100100100006820101"), QString(), QStringLiteral("Postbank")}};
+    config.account_holder = QStringLiteral("Sommer Holding KG");
+    config.accounts = {{QStringLiteral("DE02100100100006820101"), QString(), QStringLiteral("Postbank"),
+                        QStringLiteral("Martina Sommer")}};
     for (const PaymentCase& c : cases) {
         SCOPED_TRACE(c.name);
         XlsxBuilder book(path("zahlung.xlsx"));
@@ -1037,6 +1193,8 @@ fields: {invoice_number: B1, invoice_date: B2, buyer_name: B3, payment_means_cod
         EXPECT_EQ(invoice.iban, QStringLiteral("DE02120300000000202051"));
         ASSERT_EQ(invoice.further_accounts.size(), 1);
         EXPECT_EQ(invoice.further_accounts[0].bank, QStringLiteral("Postbank"));
+        EXPECT_EQ(invoice.account_holder, QStringLiteral("Sommer Holding KG"));
+        EXPECT_EQ(invoice.further_accounts[0].holder, QStringLiteral("Martina Sommer"));
     }
 }
 

@@ -238,8 +238,9 @@ TEST(CompanyConfig, PaymentKeys)
     const CompanyConfig config = CompanyConfig::from_yaml(YAML::Load(R"(
 seller:
   iban: DE02120300000000202051
+  account_holder: ' Sommer Holding KG '
   accounts:
-    - {iban: ' DE02100100100006820101 ', bic: PBNKDEFF, bank_name: Postbank}
+    - {iban: ' DE02100100100006820101 ', bic: PBNKDEFF, bank_name: Postbank, account_holder: Martina Sommer}
     - {bic: OHNEIBAN}
     - nur Text
     - [eine, Liste]
@@ -250,10 +251,13 @@ seller:
     EXPECT_EQ(config.seller.accounts[0].iban, QStringLiteral("DE02100100100006820101"));
     EXPECT_EQ(config.seller.accounts[0].bic, QStringLiteral("PBNKDEFF"));
     EXPECT_EQ(config.seller.accounts[0].bank, QStringLiteral("Postbank"));
+    EXPECT_EQ(config.seller.accounts[0].holder, QStringLiteral("Martina Sommer"));
+    EXPECT_EQ(config.seller.account_holder, QStringLiteral("Sommer Holding KG"));
     EXPECT_EQ(config.seller.payment_means_code, QStringLiteral("59"));
     EXPECT_EQ(config.seller.creditor_id, QStringLiteral("DE98ZZZ09999999999"));
 
     const CompanyConfig plain = CompanyConfig::from_yaml(YAML::Load("seller:\n  accounts: DE02100100100006820101\n"));
     EXPECT_TRUE(plain.seller.accounts.isEmpty());
     EXPECT_EQ(plain.seller.payment_means_code, QStringLiteral("58"));
+    EXPECT_EQ(plain.seller.account_holder, QString());
 }

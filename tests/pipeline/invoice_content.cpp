@@ -202,6 +202,16 @@ QString write_workbook(const InvoiceSheet& sheet, const QString& folder)
     return book.save();
 }
 
+void write_file(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        throw std::runtime_error("cannot write " + path.toStdString());
+    }
+}
+
+}  // namespace
+
 QByteArray embedded_cii(const QByteArray& pdf)
 {
     QPDF document;
@@ -214,16 +224,6 @@ QByteArray embedded_cii(const QByteArray& pdf)
     const std::shared_ptr<Buffer> bytes = file->getEmbeddedFileStream().getStreamData();
     return QByteArray(reinterpret_cast<const char*>(bytes->getBuffer()), static_cast<qsizetype>(bytes->getSize()));
 }
-
-void write_file(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        throw std::runtime_error("cannot write " + path.toStdString());
-    }
-}
-
-}  // namespace
 
 ConvertedInvoice convert_sheet(const InvoiceSheet& sheet, const QString& folder)
 {

@@ -97,6 +97,9 @@ struct ConvertedInvoice {
 // and builds the UBL, the ZUGFeRD PDF on the own layout and its text.
 ConvertedInvoice convert_sheet(const InvoiceSheet& sheet, const QString& folder);
 
+// The factur-x.xml a PDF carries.
+QByteArray embedded_cii(const QByteArray& pdf);
+
 // Saves the UBL, the PDF and the CII under `name` (cleaned for a file name) in `folder`.
 void keep_files(const ConvertedInvoice& converted, const QDir& folder, const QString& name);
 

@@ -567,7 +567,7 @@ std::vector<Case> payment_cases()
 
     InvoiceSheet accounts = base;
     accounts.seller_accounts = {{QStringLiteral("DE02100100100006820101"), QStringLiteral("PBNKDEFF"),
-                                 QStringLiteral("Postbank")}};
+                                 QStringLiteral("Postbank"), QStringLiteral("Müller Holding KG")}};
     const std::string cii_means = "//ram:SpecifiedTradeSettlementPaymentMeans";
     const std::string ubl_means = "/inv:Invoice/cac:PaymentMeans";
     static const std::string second_iban[] = {cii_means + "[2]/ram:PayeePartyCreditorFinancialAccount/ram:IBANID",
@@ -577,6 +577,11 @@ std::vector<Case> payment_cases()
     static const std::string second_bic[] = {
         cii_means + "[2]/ram:PayeeSpecifiedCreditorFinancialInstitution/ram:BICID",
         ubl_means + "[2]/cac:PayeeFinancialAccount/cac:FinancialInstitutionBranch/cbc:ID"};
+    // The account name is the holder: the seller's name, or the holder the configuration gives.
+    static const std::string first_holder[] = {cii_means + "[1]/ram:PayeePartyCreditorFinancialAccount/ram:AccountName",
+                                               ubl_means + "[1]/cac:PayeeFinancialAccount/cbc:Name"};
+    static const std::string second_holder[] = {cii_means + "[2]/ram:PayeePartyCreditorFinancialAccount/ram:AccountName",
+                                                ubl_means + "[2]/cac:PayeeFinancialAccount/cbc:Name"};
     cases.push_back({"Zwei Konten",
                      accounts,
                      {
@@ -587,9 +592,21 @@ std::vector<Case> payment_cases()
                          {first_iban[0].c_str(), first_iban[1].c_str(), "DE02120300000000202051"},
                          {second_iban[0].c_str(), second_iban[1].c_str(), "DE02100100100006820101"},
                          {second_bic[0].c_str(), second_bic[1].c_str(), "PBNKDEFF"},
+                         {first_holder[0].c_str(), first_holder[1].c_str(), "Müller Werkstätten GmbH"},
+                         {second_holder[0].c_str(), second_holder[1].c_str(), "Müller Holding KG"},
                      },
-                     {"IBAN: DE02120300000000202051 | BIC: BYLADEM1001", "IBAN: DE02100100100006820101 | BIC: PBNKDEFF",
-                      transfer_hint}});
+                     {"IBAN: DE02120300000000202051 | BIC: BYLADEM1001",
+                      "Kontoinhaber: Müller Holding KG | IBAN: DE02100100100006820101 | BIC: PBNKDEFF", transfer_hint},
+                     {"Kontoinhaber: Müller Werkstätten GmbH"}});
+
+    // Without terms the due date stands in them, in one German form in both files.
+    cases.push_back({"Fällig ohne Zahlungsbedingungen",
+                     base,
+                     {
+                         {"//ram:SpecifiedTradePaymentTerms/ram:Description", "/inv:Invoice/cac:PaymentTerms/cbc:Note",
+                          "Fällig am 13.04.2025"},
+                     },
+                     {"Fälligkeitsdatum: 13.04.2025"}});
 
     // No due date: the delivery date must not stand in for it, so the terms carry the payment.
     InvoiceSheet undated = base;

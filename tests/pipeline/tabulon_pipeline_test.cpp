@@ -1,6 +1,8 @@
 #include "company_files.h"
+#include "invoice_content.h"
 #include "log_capture.h"
 #include "smtp_peer.h"
+#include "xlsx_builder.h"
 
 #include "excel_reader/excel_reader.h"
 #include "pipeline/tabulon_pipeline.h"
@@ -351,6 +353,70 @@ TEST(TabulonPipeline, ValidatorProblemsFollowReaderWarningsAndNeverStopTheRun)
             logged = logged || line.startsWith(c.log_start);
         EXPECT_TRUE(logged);
     }
+}
+
+// A credit note is written as a UBL CreditNote, whose type code the built-in check finds in
+// its own element.
+TEST(TabulonPipeline, CreditNotePassesTheBuiltInCheck)
+{
+    CompanyFiles company;
+    company.write_config();
+    company.write_mapping(test::fixed_cell_mapping() + QStringLiteral("document_type: '381'\n"));
+    const PipelineResult result =
+        TabulonPipeline(company.config_path(), company.mapping_path()).process(workbook_in(company));
+    ASSERT_TRUE(result.success) << result.error_text().toStdString();
+    EXPECT_TRUE(read_all(*result.xml_path).contains("<cbc:CreditNoteTypeCode>381</cbc:CreditNoteTypeCode>"));
+    EXPECT_TRUE(result.valid) << result.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(result.errors.isEmpty());
+}
+
+// Lines the mapping names but the workbook does not give make the invoice invalid, named where
+// they were looked for; no summary line "Rechnung …" pretends otherwise in either file.
+TEST(TabulonPipeline, LinesTheMappingNamesButTheWorkbookLacksMakeTheInvoiceInvalid)
+{
+    CompanyFiles company;
+    company.write_config();
+    company.write_mapping(test::fixed_cell_mapping().replace(QStringLiteral("start_row: 10"), QStringLiteral("start_row: 30")));
+    const PipelineResult result =
+        TabulonPipeline(company.config_path(), company.mapping_path()).process(workbook_in(company));
+    ASSERT_TRUE(result.success) << result.error_text().toStdString();
+    EXPECT_FALSE(result.valid);
+    EXPECT_EQ(result.errors.filter(QStringLiteral("BR-16")),
+              QStringList{QStringLiteral("Keine Positionen gelesen – auf Blatt „Rechnung“ ab Zeile 30 (bis zur ersten "
+                                         "leeren Zeile) steht in Spalte B (Mapping › Positionen › Beschreibung) keine "
+                                         "Beschreibung; eine eRechnung braucht mindestens eine Position, eine "
+                                         "Sammelposition wird nicht erfunden (BR-16)")});
+    ASSERT_TRUE(result.xml_path && result.pdf_path);
+    const QByteArray ubl = read_all(*result.xml_path);
+    EXPECT_FALSE(ubl.contains("<cac:InvoiceLine>"));
+    EXPECT_FALSE(ubl.contains("Rechnung RE-2025-0007"));
+    const QByteArray cii = test::embedded_cii(read_all(*result.pdf_path));
+    EXPECT_FALSE(cii.contains("<ram:IncludedSupplyChainTradeLineItem>"));
+    EXPECT_FALSE(cii.contains("Rechnung RE-2025-0007"));
+}
+
+// The keyword scan finds a few labelled values only; the run says what it leaves out, and that the
+// files state one summary line.
+TEST(TabulonPipeline, KeywordScanSaysInTheRunWhatItDoesNotRead)
+{
+    CompanyFiles company;
+    company.write_config();
+    company.write_mapping(QStringLiteral("mode: keyword_scan\n"));
+    test::XlsxBuilder book(company.path(QStringLiteral("stichworte.xlsx")));
+    book.sheet("Rechnung")
+        .text("A1", "Rechnungsnummer:").text("B1", "RE-5")
+        .text("A2", "Rechnungsdatum:").date("B2", QDate(2025, 3, 14))
+        .text("A3", "Kunde:").text("B3", "Kunde AG")
+        .text("A4", "Nettobetrag").number("B4", 100);
+    const PipelineResult result = TabulonPipeline(company.config_path(), company.mapping_path()).process(book.save());
+    ASSERT_TRUE(result.success) << result.error_text().toStdString();
+    EXPECT_EQ(result.warnings.filter(QStringLiteral("Schlüsselwort-Erkennung")),
+              QStringList{QStringLiteral("Die Schlüsselwort-Erkennung liest keine Positionen und keine Zahlungsangaben "
+                                         "(Fälligkeitsdatum, Zahlungsbedingungen, Skonto, Zahlungsart, Lastschrift- und "
+                                         "Kartendaten) aus der Arbeitsmappe – dafür unter Mapping den Modus „Feste "
+                                         "Zelladressen“ oder „Benannte Bereiche / Excel-Tabelle“ wählen")});
+    EXPECT_EQ(result.warnings.filter(QStringLiteral("als einzige Position")).size(), 1);
+    EXPECT_TRUE(read_all(*result.xml_path).contains("<cbc:Name>Rechnung RE-5</cbc:Name>"));
 }
 
 // An invoice the official rules would reject is written for the user to look at, but it never

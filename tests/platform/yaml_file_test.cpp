@@ -1,4 +1,5 @@
 #include "platform/config_error.h"
+#include "platform/text_encoding_error.h"
 #include "platform/yaml_file.h"
 #include "platform/yaml_values.h"
 
@@ -121,6 +122,42 @@ TEST_F(YamlFile, BrokenOrNonMappingDocumentsNameFileAndLine)
         EXPECT_THAT(message, HasSubstr("„" + QDir::toNativeSeparators(file_path).toStdString() + "“")) << c.content;
         EXPECT_THAT(message, HasSubstr(c.expected)) << c.content;
     }
+}
+
+// Read anyway, such a file would come back with replacement characters, and the next writer would
+// save them for good.
+TEST_F(YamlFile, FilesNotInUtf8AreRefusedWithFileAndLine)
+{
+    struct Case {
+        const char* name;
+        QByteArray content;
+        int line;
+    };
+    const Case cases[] = {
+        {"Windows-1252 umlaut", "seller:\n  name: M\xFCller\n", 2},
+        {"UTF-16 with byte order mark", QByteArray("\xFF\xFEs\0e\0l\0", 8), 1},
+        {"a lone continuation byte", "a: 1\nb: 2\nc: \x80\n", 3},
+        {"overlong form of a slash", "a: \xC0\xAF\n", 1},
+        {"an encoded surrogate", "a: 1\nb: \xED\xA0\x80\n", 2},
+        {"cut off in the last line", "a: \xC3", 1},
+    };
+    for (const Case& c : cases) {
+        const QString file_path = write_raw(QStringLiteral("ansi.yaml"), c.content);
+        try {
+            read_yaml_file(file_path);
+            ADD_FAILURE() << c.name << ": read";
+        } catch (const TextEncodingError& error) {
+            EXPECT_THAT(error.what(), HasSubstr("Die Datei „" + QDir::toNativeSeparators(file_path).toStdString()
+                                                + "“ ist nicht in UTF-8 gespeichert: Zeile " + std::to_string(c.line)
+                                                + " "))
+                << c.name;
+        }
+        EXPECT_EQ(read_raw(file_path), c.content) << c.name;
+    }
+
+    const QString utf8 =
+        write_raw(QStringLiteral("utf8.yaml"), "\xEF\xBB\xBFseller:\n  name: M\xC3\xBCller \xE2\x82\xAC \xF0\x9F\x98\x80\n");
+    EXPECT_EQ(read_text(read_yaml_file(utf8)["seller"]["name"]), QString::fromUtf8("Müller € \xF0\x9F\x98\x80"));
 }
 
 TEST(YamlValues, ReadingFollowsTheDefaultAndTruthRules)

@@ -192,6 +192,15 @@ TEST(RuleCheck, EachBrokenRuleGivesItsOwnIds)
          },
          InvoiceSyntax::Ubl,
          {"BR-CO-25"}},
+        // Both files write Skonto terms as the payment terms.
+        {"Skonto terms without due date",
+         [](Invoice& i) {
+             i.due_date.reset();
+             i.payment_terms.clear();
+             i.cash_discount = CashDiscount{14, Decimal(2), std::nullopt};
+         },
+         BOTH,
+         {}},
         // Nothing is left to pay once the prepaid amount covers the total.
         {"fully prepaid needs neither due date nor terms",
          [](Invoice& i) {
@@ -219,6 +228,15 @@ TEST(RuleCheck, EachBrokenRuleGivesItsOwnIds)
          },
          BOTH,
          {}},
+        // The files carry a summary line only where the mapping names no lines.
+        {"no lines, none mapped", [](Invoice& i) { i.line_items.clear(); }, BOTH, {}},
+        {"no lines where the mapping names them",
+         [](Invoice& i) {
+             i.line_items.clear();
+             i.lines_mapped = true;
+         },
+         BOTH,
+         {"BR-16"}},
         {"unknown category", [](Invoice& i) { i.vat_category = QStringLiteral("X"); }, BOTH,
          {"BR-CL-17", "BR-CL-18"}},
         {"standard rate 0",
@@ -341,6 +359,14 @@ TEST(RuleCheck, CategoriesDemandTheirIdentifiersAndExemptionReasons)
              i.delivery_date.reset();
          },
          BOTH,
+         {"BR-IC-11"}},
+        // The CII, too, states a delivery date only where the invoice has one.
+        {"intra-community supply without delivery date, CII only",
+         [](Invoice& i) {
+             i.vat_category = QStringLiteral("K");
+             i.delivery_date.reset();
+         },
+         InvoiceSyntax::Cii,
          {"BR-IC-11"}},
         {"intra-community supply with a service period instead",
          [](Invoice& i) {

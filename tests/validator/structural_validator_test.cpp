@@ -80,6 +80,41 @@ TEST(StructuralValidator, ElementsWithoutOwnTextAreMissing)
               QStringList({"Rechnungsnummer fehlt", "Ausstellungsdatum fehlt"}));
 }
 
+// A UBL credit note has its own root and states its type in CreditNoteTypeCode; each root takes
+// only its own element.
+TEST(StructuralValidator, TypeCodeOfInvoiceAndCreditNote)
+{
+    const auto credit_note_with = [](const QByteArray& body) {
+        return "<CreditNote xmlns='urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2'"
+               " xmlns:cac='urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2'"
+               " xmlns:cbc='urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2'>"
+               + body + "</CreditNote>";
+    };
+    const QByteArray invoice_code = "<cbc:InvoiceTypeCode>380</cbc:InvoiceTypeCode>";
+    const QByteArray credit_code = "<cbc:CreditNoteTypeCode>381</cbc:CreditNoteTypeCode>";
+    struct Case {
+        const char* name;
+        QByteArray document;
+        QStringList errors;
+    };
+    const Case cases[] = {
+        {"credit note", credit_note_with(QByteArray(COMPLETE).replace(invoice_code, credit_code)), {}},
+        {"credit note without its type code", credit_note_with(QByteArray(COMPLETE).replace(invoice_code, "")),
+         {"Rechnungstyp-Code fehlt"}},
+        {"credit note with an invoice's type code", credit_note_with(COMPLETE), {"Rechnungstyp-Code fehlt"}},
+        {"invoice with a credit note's type code", invoice_with(QByteArray(COMPLETE).replace(invoice_code, credit_code)),
+         {"Rechnungstyp-Code fehlt"}},
+        {"credit note type code left empty",
+         credit_note_with(QByteArray(COMPLETE).replace(invoice_code, "<cbc:CreditNoteTypeCode/>")),
+         {"Rechnungstyp-Code fehlt"}},
+    };
+    for (const Case& c : cases) {
+        const ValidationResult result = StructuralValidator().validate_xml(c.document);
+        EXPECT_EQ(result.errors, c.errors) << c.name;
+        EXPECT_EQ(result.valid, c.errors.isEmpty()) << c.name;
+    }
+}
+
 TEST(StructuralValidator, MalformedInputGivesOneSyntaxError)
 {
     const QByteArray inputs[] = {"", "kein XML", "<Invoice><cbc:ID>1</cbc:ID>", "<a></b>",

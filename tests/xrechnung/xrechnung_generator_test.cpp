@@ -80,7 +80,7 @@ TEST(XRechnungGenerator, CompleteInvoiceCarriesEveryField)
 
     EXPECT_EQ(xml.text("/inv:Invoice/cac:Delivery/cbc:ActualDeliveryDate"), "2025-02-27");
     EXPECT_EQ(xml.texts("/inv:Invoice/cac:PaymentMeans/cac:PayeeFinancialAccount//cbc:*"),
-              QStringList({"DE89370400440532013000", "Commerzbank", "COBADEFFXXX"}));
+              QStringList({"DE89370400440532013000", "Müller Werkstätten GmbH", "COBADEFFXXX"}));
     EXPECT_EQ(xml.text("/inv:Invoice/cac:PaymentTerms/cbc:Note"), "Zahlbar innerhalb von 30 Tagen ohne Abzug.");
     EXPECT_EQ(xml.texts("/inv:Invoice/cac:TaxTotal//cbc:*"),
               QStringList({"38.00", "200.00", "38.00", "S", "19.00", "VAT"}));
@@ -119,7 +119,7 @@ TEST(XRechnungGenerator, TaxCategoriesCarryTheirExemption)
               QStringList({"E", "0.00", "Steuerbefreit", "VAT"}));
 }
 
-TEST(XRechnungGenerator, InvoiceWithoutLinesGetsOneSyntheticLine)
+TEST(XRechnungGenerator, OnlyAnInvoiceWithoutMappedLinesGetsOneSummaryLine)
 {
     Invoice invoice = complete_invoice();
     invoice.line_items.clear();
@@ -134,6 +134,10 @@ TEST(XRechnungGenerator, InvoiceWithoutLinesGetsOneSyntheticLine)
     EXPECT_EQ(xml.text("//cac:Item/cbc:Name"), "Rechnung ");
     EXPECT_EQ(xml.text("//cac:ClassifiedTaxCategory/cbc:Percent"), "19.00");
     EXPECT_EQ(xml.text("//cac:Price/cbc:PriceAmount"), "200.00");
+
+    // Lines the mapping names but the workbook lacks are not stood in for.
+    invoice.lines_mapped = true;
+    EXPECT_EQ(XmlQuery(generate(invoice)).count("//cac:InvoiceLine"), 0);
 }
 
 TEST(XRechnungGenerator, FallbacksAndOptionalElements)
@@ -143,8 +147,9 @@ TEST(XRechnungGenerator, FallbacksAndOptionalElements)
         {"due date without delivery date", [](Invoice& i) { i.delivery_date.reset(); }, "//inv:Invoice/cbc:DueDate",
          "2025-03-31"},
         {"no delivery element either", [](Invoice& i) { i.delivery_date.reset(); }, "//cac:Delivery", "<0 nodes>"},
-        {"note with the hyphenated due date", [](Invoice& i) { i.delivery_date.reset(); i.payment_terms.clear(); },
-         "//cac:PaymentTerms/cbc:Note", "Fällig am 2025-03-31"},
+        // Read by people, in the same German form as in the CII.
+        {"note with the due date", [](Invoice& i) { i.delivery_date.reset(); i.payment_terms.clear(); },
+         "//cac:PaymentTerms/cbc:Note", "Fällig am 31.03.2025"},
         // A delivery date as due date would hide a missing due date from the rules.
         {"no due date, none written", [](Invoice& i) { i.due_date.reset(); }, "/inv:Invoice/cbc:DueDate",
          "<0 nodes>"},
@@ -168,7 +173,11 @@ TEST(XRechnungGenerator, FallbacksAndOptionalElements)
         {"IBAN in groups", [](Invoice& i) { i.iban = "DE89 3704\t0044"; }, "//cac:PayeeFinancialAccount/cbc:ID",
          "DE893704\t0044"},
         {"no IBAN, no payment means", [](Invoice& i) { i.iban.clear(); }, "//cac:PaymentMeans", "<0 nodes>"},
-        {"no bank name", [](Invoice& i) { i.bank.clear(); }, "//cac:PayeeFinancialAccount/cbc:Name", "<0 nodes>"},
+        // The account's name is its holder, never the bank.
+        {"account holder given", [](Invoice& i) { i.account_holder = "Sommer Holding KG"; },
+         "//cac:PayeeFinancialAccount/cbc:Name", "Sommer Holding KG"},
+        {"no holder, no seller name: no account name", [](Invoice& i) { i.seller.name = " "; },
+         "//cac:PayeeFinancialAccount/cbc:Name", "<0 nodes>"},
         {"no BIC", [](Invoice& i) { i.bic.clear(); }, "//cac:FinancialInstitutionBranch", "<0 nodes>"},
         {"buyer without contact data", [](Invoice& i) { i.buyer.email.clear(); },
          "//cac:AccountingCustomerParty//cac:Contact", "<0 nodes>"},

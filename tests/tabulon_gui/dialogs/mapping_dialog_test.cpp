@@ -153,11 +153,18 @@ TEST_F(MappingDialogTest, TheModeSwitchesExactlyTheFieldEntriesAndItsTexts)
         const char* mode;
         bool editable;
         const char* heading;
+        // What an empty sheet means, as the reader takes it: the active sheet, not the first one;
+        // with names the sheet they point at is read and printed.
+        const char* sheet_hint;
     };
+    const char* active_sheet = "(leer = das Blatt, das beim letzten Speichern in Excel aktiv war, wenn im Hauptfenster "
+                               "keines gewählt ist – dieses Blatt wird auch als PDF exportiert)";
     const Case cases[] = {
-        {"keyword_scan", false, "Kopfdaten – (automatische Erkennung, keine Eingabe nötig):"},
-        {"named_ranges", true, "Kopfdaten – Benannte Bereiche (Excel-Name, z.B. RechnungsNr):"},
-        {"fixed_cells", true, "Kopfdaten – Zelladressen (z.B. B5, D12):"},
+        {"keyword_scan", false, "Kopfdaten – (automatische Erkennung, keine Eingabe nötig):", active_sheet},
+        {"named_ranges", true, "Kopfdaten – Benannte Bereiche (Excel-Name, z.B. RechnungsNr):",
+         "(nur für Positionen in Zeilen ohne Excel-Tabelle; leer = das beim letzten Speichern aktive Blatt – als PDF "
+         "exportiert wird das Blatt, auf das die Namen zeigen)"},
+        {"fixed_cells", true, "Kopfdaten – Zelladressen (z.B. B5, D12):", active_sheet},
     };
     type(dialog, "fields.invoice_number", QStringLiteral("B2"));
     for (const Case& c : cases) {
@@ -175,6 +182,7 @@ TEST_F(MappingDialogTest, TheModeSwitchesExactlyTheFieldEntriesAndItsTexts)
         for (QLabel* label : dialog->findChildren<QLabel*>())
             heading_shown |= label->text() == QString::fromUtf8(c.heading);
         EXPECT_TRUE(heading_shown);
+        EXPECT_EQ(field<QLabel>(dialog, "sheet.hint")->text(), QString::fromUtf8(c.sheet_hint));
         EXPECT_EQ(field(dialog, "fields.invoice_number")->text(), QStringLiteral("B2"));
     }
 }
@@ -349,6 +357,21 @@ TEST_F(MappingDialogTest, AnUnparsableFileIsReportedAndOnlyReplacedWhenTheEmptyF
     EXPECT_EQ(text(saved()["fields"]["invoice_number"]), QStringLiteral("B1"));
 }
 
+// A mapping saved in another encoding is whole, only stored the wrong way: no empty form is
+// offered to save over it.
+TEST_F(MappingDialogTest, AFileNotInUtf8IsReportedAndNeverStartedAfresh)
+{
+    const QByteArray ansi = "mode: fixed_cells\nfields:\n  buyer_name: B3 # Kundenname f\xFCr die Anschrift\n";
+    boxes.answers = {true};
+    EXPECT_EQ(open_mapping(ansi), nullptr);
+    ASSERT_EQ(boxes.titles(), QStringList{QStringLiteral("Mapping nicht lesbar")});
+    EXPECT_EQ(boxes.shown[0].kind, ScriptedMessageBoxes::Kind::Critical);
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("excel_mapping.yaml“ ist nicht in UTF-8 gespeichert: Zeile 3")))
+        << boxes.shown[0].text.toStdString();
+    EXPECT_TRUE(boxes.shown[0].text.endsWith(QStringLiteral("Die Datei wird nicht überschrieben.")));
+    EXPECT_EQ(read(path()), ansi);
+}
+
 TEST_F(MappingDialogTest, ThePreviewReadsTheUnsavedFormAndMarksEmptyFieldsWithTheirCell)
 {
     const QString workbook = temp(QStringLiteral("rechnung.xlsx"));
@@ -389,7 +412,14 @@ TEST_F(MappingDialogTest, ThePreviewReadsTheUnsavedFormAndMarksEmptyFieldsWithTh
     ASSERT_TRUE(QTest::qWaitFor([&] { return status->text().contains(QStringLiteral(": 0 Positionen")); }, 30000))
         << status->text().toStdString();
     EXPECT_EQ(fields->item(row_of(QStringLiteral("Rechnungsnummer")), 2)->text(), QStringLiteral("Schlüsselwort-Suche"));
-    EXPECT_TRUE(field<QLabel>(dialog, "preview.warnings")->text().contains(QStringLiteral("Keine Positionen gelesen")));
+    // The mode says what it cannot read, in the words a run uses.
+    const QString warnings = field<QLabel>(dialog, "preview.warnings")->text();
+    EXPECT_TRUE(warnings.contains(QStringLiteral("• Die Schlüsselwort-Erkennung liest keine Positionen und keine "
+                                                 "Zahlungsangaben (Fälligkeitsdatum, Zahlungsbedingungen, Skonto, "
+                                                 "Zahlungsart, Lastschrift- und Kartendaten) aus der Arbeitsmappe")))
+        << warnings.toStdString();
+    EXPECT_TRUE(warnings.contains(QStringLiteral("• Keine Positionen zugeordnet – in der eRechnung steht „Rechnung ")))
+        << warnings.toStdString();
 
     // Previewing writes nothing: not the mapping, not into the output folders.
     EXPECT_EQ(read(path()), fixed_cell_mapping().toUtf8());

@@ -197,17 +197,31 @@ TEST_F(SettingsDialogTest, AnUnwritableFileLeavesTheDialogOpenAndTheMainWindowAs
     EXPECT_EQ(window().windowTitle(), QStringLiteral("Tabulon — Firma"));
 }
 
-TEST_F(SettingsDialogTest, AnUnparsableConfigurationIsReportedWithItsLineAndNotOverwritten)
+// A file that does not parse, and one saved in another encoding (which read anyway would come
+// back with replacement characters for its umlauts).
+TEST_F(SettingsDialogTest, AnUnreadableConfigurationIsReportedWithItsLineAndNotOverwritten)
 {
-    const QByteArray broken = "seller:\n  name: Firma\nemail: [kaputt\n";
-    add_company(QStringLiteral("firma"), broken);
+    struct Case {
+        QByteArray content;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"seller:\n  name: Firma\nemail: [kaputt\n", QStringLiteral("ist kein gültiges YAML (Zeile 4)")},
+        {"seller:\n  name: Firma\n  street: Hauptstra\xDF" "e 5\n", QStringLiteral("ist nicht in UTF-8 gespeichert: Zeile 3")},
+    };
+    add_company(QStringLiteral("firma"), "seller:\n  name: Firma\n");
     open_app();
-    EXPECT_EQ(open_settings(), nullptr);
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Einstellungen nicht lesbar"));
-    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("config.yaml")));
-    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("Zeile"))) << boxes.shown[0].text.toStdString();
-    EXPECT_EQ(read(config()), broken);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason.toStdString());
+        boxes.shown.clear();
+        write(config(), c.content);
+        EXPECT_EQ(open_settings(), nullptr);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Einstellungen nicht lesbar"));
+        EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("config.yaml“ ") + c.reason))
+            << boxes.shown[0].text.toStdString();
+        EXPECT_EQ(read(config()), c.content);
+    }
 }
 
 TEST_F(SettingsDialogTest, AnUnreachableCredentialStoreStopsTheSaveBeforeAnythingIsWritten)

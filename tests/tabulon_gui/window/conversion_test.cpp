@@ -334,6 +334,24 @@ TEST_F(Conversion, ABrokenConfigurationStopsTheClickWithItsMessage)
     EXPECT_FALSE(window().conversion_running());
 }
 
+// The window writes its options into config.yaml before every run; a file in another encoding
+// would come back with replacement characters for its umlauts.
+TEST_F(Conversion, AConfigurationNotInUtf8IsNeitherReadNorSavedBack)
+{
+    open_window();
+    QByteArray ansi = read(config_path());
+    ansi.replace("Lindenstra\xC3\x9F" "e", "Lindenstra\xDF" "e");
+    ASSERT_NE(ansi, read(config_path()));
+    write(config_path(), ansi);
+    child<QLineEdit>("excel_field")->setText(EXAMPLES + "Rechnung_RE-2025-0042.xlsx");
+    click_create();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].title, "Fehler bei der Erstellung");
+    EXPECT_THAT(boxes.shown[0].text.toStdString(), HasSubstr("config.yaml“ ist nicht in UTF-8 gespeichert: Zeile "));
+    EXPECT_EQ(read(config_path()), ansi);
+    EXPECT_FALSE(window().conversion_running());
+}
+
 TEST_F(Conversion, ClosingTheWindowDuringARunLetsTheRunFinishUnobserved)
 {
     open_window();
