@@ -78,11 +78,8 @@ struct Output {
 
 FileDelivery::FileDelivery(const QString& output_dir, const QString& archive_dir,
                            const QString& pattern)
-    : output_dir_(absolute(output_dir.isEmpty()
-                               ? QDir::homePath() + QStringLiteral("/eRechnungen")
-                               : expand_home(output_dir))),
-      archive_dir_(archive_dir.isEmpty() ? output_dir_ + QStringLiteral("/Archiv")
-                                         : absolute(expand_home(archive_dir))),
+    : output_dir_(absolute(output_dir.isEmpty() ? default_output_directory() : expand_home(output_dir))),
+      archive_dir_(archive_dir.isEmpty() ? archive_folder_of(output_dir_) : absolute(expand_home(archive_dir))),
       pattern_(pattern)
 {
     make_folder(output_dir_);

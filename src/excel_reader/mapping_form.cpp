@@ -1,21 +1,8 @@
 #include "excel_reader/mapping_form.h"
 
-#include <optional>
-
 namespace tabulon {
 
 namespace {
-
-template <std::size_t N>
-std::optional<QString> label_of(const std::array<FormField, N>& rows, QStringView key)
-{
-    for (const FormField& row : rows) {
-        if (key == QLatin1String(row.key)) {
-            return form_field_name(row.label);
-        }
-    }
-    return std::nullopt;
-}
 
 const QString FORM = QStringLiteral("Mapping › ");
 const QString MORE = QStringLiteral("Mapping › Weitere Angaben › ");
@@ -24,10 +11,10 @@ const QString MORE = QStringLiteral("Mapping › Weitere Angaben › ");
 
 QString mapping_field_name(QStringView key)
 {
-    if (const auto label = label_of(HEADER_FIELDS, key)) {
+    if (const auto label = form_field_name_of(HEADER_FIELDS, key)) {
         return FORM + *label;
     }
-    if (const auto label = label_of(MORE_HEADER_FIELDS, key)) {
+    if (const auto label = form_field_name_of(MORE_HEADER_FIELDS, key)) {
         return MORE + *label;
     }
     return QStringLiteral("excel_mapping.yaml › %1").arg(key);
@@ -35,10 +22,10 @@ QString mapping_field_name(QStringView key)
 
 QString mapping_column_name(QStringView key)
 {
-    if (const auto label = label_of(LINE_COLUMNS, key)) {
+    if (const auto label = form_field_name_of(LINE_COLUMNS, key)) {
         return FORM + QStringLiteral("Positionen › ") + *label;
     }
-    if (const auto label = label_of(MORE_LINE_COLUMNS, key)) {
+    if (const auto label = form_field_name_of(MORE_LINE_COLUMNS, key)) {
         return MORE + QStringLiteral("Positionen › ") + *label;
     }
     return QStringLiteral("excel_mapping.yaml › line_items.columns.%1").arg(key);
@@ -46,15 +33,15 @@ QString mapping_column_name(QStringView key)
 
 QString mapping_column_label(QStringView key)
 {
-    if (const auto label = label_of(LINE_COLUMNS, key)) {
+    if (const auto label = form_field_name_of(LINE_COLUMNS, key)) {
         return *label;
     }
-    return label_of(MORE_LINE_COLUMNS, key).value_or(key.toString());
+    return form_field_name_of(MORE_LINE_COLUMNS, key).value_or(key.toString());
 }
 
 QString mapping_allowance_column_name(QStringView key)
 {
-    if (const auto label = label_of(ALLOWANCE_CHARGE_COLUMNS, key)) {
+    if (const auto label = form_field_name_of(ALLOWANCE_CHARGE_COLUMNS, key)) {
         return MORE + QStringLiteral("Rabatte und Zuschläge in Zeilen › ") + *label;
     }
     return QStringLiteral("excel_mapping.yaml › allowances_charges.columns.%1").arg(key);

@@ -112,7 +112,12 @@ QString default_output_directory()
 
 QString default_archive_directory()
 {
-    return QDir(default_output_directory()).filePath(QStringLiteral("Archiv"));
+    return archive_folder_of(default_output_directory());
+}
+
+QString archive_folder_of(const QString& output_folder)
+{
+    return QDir(output_folder).filePath(QStringLiteral("Archiv"));
 }
 
 namespace {

@@ -19,6 +19,8 @@ namespace tabulon {
 QString default_output_directory();
 // `eRechnungen/Archiv` in the user's home folder: the archive folder when none is configured.
 QString default_archive_directory();
+// The archive folder that belongs to an output folder: its sub-folder `Archiv`.
+QString archive_folder_of(const QString& output_folder);
 
 // Section `seller`; copied into the invoice by the Excel reader.
 struct SellerConfig {

@@ -44,8 +44,7 @@ QString output_folder(const QString& config_path, const OutputConfig& output)
 QString archive_folder(const QString& config_path, const OutputConfig& output)
 {
     const QString folder = as_delivered(config_path, output.archive_directory);
-    return folder.isEmpty() ? QDir(output_folder(config_path, output)).filePath(QStringLiteral("Archiv"))
-                            : absolute(folder);
+    return folder.isEmpty() ? archive_folder_of(output_folder(config_path, output)) : absolute(folder);
 }
 
 }  // namespace tabulon

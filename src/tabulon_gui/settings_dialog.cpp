@@ -226,9 +226,8 @@ QWidget* SettingsDialog::_mapping_tab()
     mapping_state_ = hint_label(QString());
     mapping_state_->setObjectName(QStringLiteral("mapping_state"));
     mapping_state_->setWordWrap(true);
-    mapping_state_->setMaximumWidth(480);
     mapping_state_->setContentsMargins(0, MARGIN, 0, 0);
-    grid->addWidget(mapping_state_, 3, 0, Qt::AlignLeft);
+    grid->addWidget(mapping_state_, 3, 0);
     grid->setRowStretch(4, 1);
     _refresh_mapping_state();
     return frame;

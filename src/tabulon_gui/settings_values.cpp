@@ -32,6 +32,12 @@ bool is_country(std::size_t row)
     return std::string_view(SELLER_FIELDS[row].key) == "country_code";
 }
 
+// An empty country is Germany, as the files write it.
+QString country_or_default(const QString& country)
+{
+    return country.trimmed().isEmpty() ? SellerConfig().country_code : country;
+}
+
 }  // namespace
 
 SettingsValues SettingsValues::from_config(const YAML::Node& config)
@@ -43,8 +49,8 @@ SettingsValues SettingsValues::from_config(const YAML::Node& config)
     SettingsValues values;
     for (std::size_t i = 0; i < SELLER_FIELDS.size(); ++i) {
         values.seller[i] = read_text(seller[SELLER_FIELDS[i].key]);
-        if (is_country(i) && values.seller[i].trimmed().isEmpty()) {
-            values.seller[i] = SellerConfig().country_code;
+        if (is_country(i)) {
+            values.seller[i] = country_or_default(values.seller[i]);
         }
     }
     values.output_directory = read_text(output["directory"], default_output_directory());
@@ -128,7 +134,7 @@ QString SettingsValues::input_problem() const
 
 QString SettingsValues::archive_directory_for(const QString& output_directory)
 {
-    return QDir(output_directory).filePath(QStringLiteral("Archiv"));
+    return archive_folder_of(output_directory);
 }
 
 YAML::Node SettingsValues::apply_to(const YAML::Node& config) const
@@ -140,10 +146,7 @@ YAML::Node SettingsValues::apply_to(const YAML::Node& config) const
         const bool is_iban = std::string_view(SELLER_FIELDS[i].key) == "iban";
         QString text = is_iban ? without_blanks(seller[i]) : seller[i];
         if (is_country(i)) {
-            text = text.trimmed().toUpper();
-            if (text.isEmpty()) {
-                text = SellerConfig().country_code;
-            }
+            text = country_or_default(text.trimmed().toUpper());
         }
         seller_section[SELLER_FIELDS[i].key] = text_node(text);
     }

@@ -47,7 +47,7 @@ QString archive_folder_for(const QString& output_folder)
 {
     if (output_folder.isEmpty())
         return QStringLiteral("Archiv");
-    return QDir::toNativeSeparators(QDir(output_folder).filePath(QStringLiteral("Archiv")));
+    return QDir::toNativeSeparators(archive_folder_of(output_folder));
 }
 
 }  // namespace tabulon

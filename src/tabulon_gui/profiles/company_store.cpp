@@ -28,7 +28,6 @@ namespace {
 const QString CONFIG_FILE = QStringLiteral("config.yaml");
 const QString MAPPING_FILE = QStringLiteral("excel_mapping.yaml");
 const QString DEFAULT_COMPANY_NAME = QStringLiteral("Meine Firma");
-const QString ARCHIVE_FOLDER = QStringLiteral("Archiv");
 
 QString absolute(const QString& path)
 {
@@ -234,7 +233,7 @@ void CompanyStore::_fill_company(const QString& slug, const QString& name, const
     const QString output = _new_output_folder(name);
     YAML::Node output_section = section_for_update(config, "output");
     output_section["directory"] = text_node(output);
-    output_section["archive_directory"] = text_node(QDir(output).filePath(ARCHIVE_FOLDER));
+    output_section["archive_directory"] = text_node(archive_folder_of(output));
     write_yaml_file(_company_config(slug), config);
     // A fresh company starts without a mapping rather than with the template's example cells,
     // which would read some other workbook's layout without a word.
@@ -251,7 +250,7 @@ QString CompanyStore::_new_output_folder(const QString& name) const
         used << output_folder(config_path, output) << archive_folder(config_path, output);
     }
     const auto taken = [&](const QString& candidate) {
-        const QString archive = QDir(candidate).filePath(ARCHIVE_FOLDER);
+        const QString archive = archive_folder_of(candidate);
         return std::any_of(used.begin(), used.end(), [&](const QString& folder) {
             return same_folder(candidate, folder) || same_folder(archive, folder);
         });
