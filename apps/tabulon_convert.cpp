@@ -19,8 +19,8 @@
 #include "tabulon_gui/profiles/store_locations.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QStringList>
 
@@ -65,7 +65,7 @@ int _inspect(const QString& workbook)
 std::optional<tabulon::CompanyPaths> _company_paths(const std::optional<QString>& slug)
 {
     try {
-        tabulon::CompanyStore store(tabulon::locate_store(QGuiApplication::applicationDirPath()));
+        tabulon::CompanyStore store(tabulon::locate_store(QCoreApplication::applicationDirPath()));
         tabulon::KeychainCredentialStore credentials;
         tabulon::CompanyPaths paths = tabulon::init_company_for_command(store, credentials, slug);
         if (!QFileInfo::exists(paths.mapping)) {
@@ -110,11 +110,8 @@ void _print_result(const QString& workbook, const tabulon::PipelineResult& resul
 
 int main(int argc, char* argv[])
 {
-    // The PDF layout needs a GUI application for its fonts, never a screen.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("tabulon-convert"));
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tabulon-convert"));
     tabulon::setup_logging();
 
     QCommandLineParser parser;
@@ -141,7 +138,7 @@ int main(int argc, char* argv[])
     parser.addPositionalArgument(QStringLiteral("ARBEITSMAPPE"), QStringLiteral("Excel-Rechnung (.xlsx, .xlsm)"),
                                  QStringLiteral("ARBEITSMAPPE..."));
 
-    if (!parser.parse(QGuiApplication::arguments()))
+    if (!parser.parse(QCoreApplication::arguments()))
         return _usage_error(parser, parser.errorText());
     if (parser.isSet(help_option)) {
         _print(stdout, parser.helpText());

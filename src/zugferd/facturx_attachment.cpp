@@ -1,6 +1,6 @@
 #include "zugferd/facturx_attachment.h"
 
-#include "zugferd/qpdf_bytes.h"
+#include "page_layout/qpdf_bytes.h"
 
 #include <qpdf/QPDFObjectHandle.hh>
 

@@ -4,11 +4,13 @@
 #include "platform/logging.h"
 #include "zugferd/excel_export.h"
 #include "zugferd/facturx_xmp.h"
-#include "zugferd/invoice_layout.h"
-#include "zugferd/layout_fonts.h"
-#include "zugferd/qpdf_bytes.h"
+#include "page_layout/invoice_layout.h"
+#include "page_layout/layout_error.h"
+#include "page_layout/layout_fonts.h"
+#include "page_layout/qpdf_bytes.h"
 
 #include <qpdf/Buffer.hh>
+#include <qpdf/BufferInputSource.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
@@ -214,16 +216,22 @@ QByteArray ZUGFeRDGenerator::generate(const Invoice& invoice, const std::optiona
         const bool whole_workbook = !sheet_name || sheet_name->isEmpty();
         pages = _excel_pages(*workbook_path, whole_workbook ? std::nullopt : sheet_name);
     }
-    if (pages.isEmpty()) {
-        pages = _own_layout_pages(invoice);
-    }
+    // The own layout's pages, fonts, letterhead, attachment and metadata go into one document
+    // that is written once.
+    QPDF document;
+    const std::shared_ptr<QPDF> letterhead = pages.isEmpty() ? _own_layout_pages(document, invoice) : nullptr;
     try {
-        const QByteArray result = _embed_cii(pages, generate_cii(invoice), facturx_conformance_level(invoice));
+        const QByteArray cii = generate_cii(invoice);
+        if (!pages.isEmpty()) {
+            _open_pdf(document, pages, "Rechnungs-PDF");
+        }
+        _embed_cii(document, cii, facturx_conformance_level(invoice));
+        const QByteArray result = _save_pdf(document);
         qCInfo(lc_zugferd).noquote() << QStringLiteral("ZUGFeRD-Embedding erfolgreich (%1 Bytes).").arg(result.size());
         return result;
     } catch (const std::exception& error) {
         log_exception(lc_zugferd(), QStringLiteral("ZUGFeRD-Embedding fehlgeschlagen: %1").arg(what_of(error)), error);
-        return pages;
+        return pages.isEmpty() ? _save_pdf(document) : pages;
     }
 }
 
@@ -240,21 +248,30 @@ QByteArray ZUGFeRDGenerator::_excel_pages(const QString& workbook_path,
     }
 }
 
-QByteArray ZUGFeRDGenerator::_own_layout_pages(const Invoice& invoice) const
+std::shared_ptr<QPDF> ZUGFeRDGenerator::_own_layout_pages(QPDF& document, const Invoice& invoice) const
 {
-    QByteArray pdf = _build_pdf(invoice);
     const QString& letterhead = briefpapier_path_;
-    if (letterhead.isEmpty() || !QFileInfo::exists(letterhead)) {
+    const bool with_letterhead = !letterhead.isEmpty() && QFileInfo::exists(letterhead);
+    try {
+        document.emptyPDF();
+        _render_invoice(document, invoice, _register_fonts(), with_letterhead);
+    } catch (const LayoutError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw LayoutError(std::string("Die Rechnungsseite konnte nicht als PDF angelegt werden: ") + error.what());
+    }
+    if (!with_letterhead) {
         qCDebug(lc_zugferd).noquote() << QStringLiteral("Kein Briefpapier konfiguriert – ohne Overlay.");
-        return pdf;
+        return nullptr;
     }
     try {
-        pdf = _overlay_briefpapier(pdf, letterhead);
+        std::shared_ptr<QPDF> source = _overlay_briefpapier(document, letterhead);
         qCInfo(lc_zugferd).noquote() << QStringLiteral("Briefpapier-Overlay angewendet: %1").arg(letterhead);
+        return source;
     } catch (const std::exception& error) {
         qCWarning(lc_zugferd).noquote() << QStringLiteral("Briefpapier-Overlay fehlgeschlagen: %1").arg(what_of(error));
+        return nullptr;
     }
-    return pdf;
 }
 
 QByteArray ZUGFeRDGenerator::_build_pdf(const Invoice& invoice) const
@@ -267,6 +284,12 @@ QByteArray ZUGFeRDGenerator::_embed_cii(const QByteArray& pdf, const QByteArray&
 {
     QPDF document;
     _open_pdf(document, pdf, "Rechnungs-PDF");
+    _embed_cii(document, cii, conformance_level);
+    return _save_pdf(document);
+}
+
+void ZUGFeRDGenerator::_embed_cii(QPDF& document, const QByteArray& cii, const char* conformance_level)
+{
     QPDFObjectHandle root = document.getRoot();
 
     QPDFObjectHandle filespec = file_specification(document, embedded_file_stream(document, cii));
@@ -292,7 +315,6 @@ QByteArray ZUGFeRDGenerator::_embed_cii(const QByteArray& pdf, const QByteArray&
     } catch (const std::exception& error) {
         warn_output_intent_failed(error);
     }
-    return _save_pdf(document);
 }
 
 QByteArray ZUGFeRDGenerator::_add_output_intent(const QByteArray& pdf, const QStringList& icc_paths)
@@ -323,22 +345,30 @@ QByteArray ZUGFeRDGenerator::_pdfa_clean_images(const QByteArray& pdf)
 
 QByteArray ZUGFeRDGenerator::_overlay_briefpapier(const QByteArray& pdf, const QString& path)
 {
+    QPDF document;
+    _open_pdf(document, pdf, "Rechnungs-PDF");
+    const std::shared_ptr<QPDF> letterhead = _overlay_briefpapier(document, path);
+    return _save_pdf(document);
+}
+
+std::shared_ptr<QPDF> ZUGFeRDGenerator::_overlay_briefpapier(QPDF& document, const QString& path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw std::runtime_error(
             QStringLiteral("Briefpapier %1 nicht lesbar: %2").arg(path, file.errorString()).toStdString());
     }
-    // Both byte arrays outlive the two documents: qpdf reads them lazily, up to the save.
-    const QByteArray letterhead_bytes = file.readAll();
-    QPDF letterhead;
-    _open_pdf(letterhead, letterhead_bytes, "Briefpapier");
-    std::vector<QPDFPageObjectHelper> letterhead_pages = QPDFPageDocumentHelper(letterhead).getAllPages();
+    // The letterhead's document owns its bytes: qpdf reads them lazily, up to the save.
+    const QByteArray bytes = file.readAll();
+    auto buffer = std::make_unique<Buffer>(static_cast<size_t>(bytes.size()));
+    std::memcpy(buffer->getBuffer(), bytes.constData(), static_cast<size_t>(bytes.size()));
+    auto letterhead = std::make_shared<QPDF>();
+    letterhead->setSuppressWarnings(true);
+    letterhead->processInputSource(std::make_shared<BufferInputSource>("Briefpapier", buffer.release(), true));
+    std::vector<QPDFPageObjectHelper> letterhead_pages = QPDFPageDocumentHelper(*letterhead).getAllPages();
     if (letterhead_pages.empty()) {
         throw std::runtime_error("Das Briefpapier-PDF hat keine Seiten.");
     }
-
-    QPDF document;
-    _open_pdf(document, pdf, "Rechnungs-PDF");
     const QPDFObjectHandle form = document.copyForeignObject(letterhead_pages.front().getFormXObjectForPage());
 
     QPDFPageDocumentHelper pages(document);
@@ -353,11 +383,10 @@ QByteArray ZUGFeRDGenerator::_overlay_briefpapier(const QByteArray& pdf, const Q
     }
     // A letterhead comes from an office program like an Excel print and may smooth its logo.
     const int count = clear_image_interpolation(document);
-    QByteArray result = _save_pdf(document);
     if (count > 0) {
         log_interpolation_cleared(count);
     }
-    return result;
+    return letterhead;
 }
 
 }  // namespace tabulon

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "invoice_parser/invoice.h"
+#include "page_layout/qpdf_bytes.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tabulon {
@@ -31,7 +33,7 @@ public:
         QStringLiteral("/usr/share/color/icc/sRGB Color Space Profile.icm"),
     };
 
-    // Chooses the layout fonts on first use in the process (needs a QGuiApplication). Uses
+    // Chooses the layout fonts on first use in the process. Uses
     // Excel through `_excel_to_pdf` as the preferred page source. `briefpapier_path` is the
     // letterhead PDF whose first page lies behind every page of the own layout; empty means
     // none. It belongs to this generator alone, so two conversions for two companies on two
@@ -60,6 +62,8 @@ public:
     // intent out). Throws when the PDF cannot be read or written.
     static QByteArray _embed_cii(const QByteArray& pdf, const QByteArray& cii,
                                  const char* conformance_level = "EN 16931");
+    // The same inside `document`, which its owner saves.
+    static void _embed_cii(QPDF& document, const QByteArray& cii, const char* conformance_level = "EN 16931");
 
     // Sets the sRGB output intent, with the first existing profile of `icc_paths` when there is
     // one. Never throws: on failure it logs a warning and returns `pdf` unchanged.
@@ -75,11 +79,16 @@ public:
     // `_pdfa_clean_images` does. Throws on every failure (unreadable or page-less letterhead,
     // unreadable invoice PDF).
     static QByteArray _overlay_briefpapier(const QByteArray& pdf, const QString& path);
+    // The same inside `document`, which its owner saves. qpdf copies the letterhead's streams
+    // only when `document` is written, so the letterhead returned must live until then.
+    [[nodiscard]] static std::shared_ptr<QPDF> _overlay_briefpapier(QPDF& document, const QString& path);
 
 private:
     // The page source: Excel's print, or an empty array when there is none.
     QByteArray _excel_pages(const QString& workbook_path, const std::optional<QString>& sheet_name) const;
-    QByteArray _own_layout_pages(const Invoice& invoice) const;
+    // The own layout, on the letterhead when there is one, as the pages of `document`; returns
+    // the letterhead's document (or null), which must live until `document` is written.
+    std::shared_ptr<QPDF> _own_layout_pages(QPDF& document, const Invoice& invoice) const;
 
     QString briefpapier_path_;
     ExcelPdfExport excel_to_pdf_;

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct hb_blob_t;
+struct hb_face_t;
+struct hb_font_t;
+
+namespace tabulon {
+
+// A text shaped in one face: glyph ids, their advances with kerning and the UTF-16 offset of
+// the character each glyph stands for, left to right. Advances are in the face's design units.
+struct ShapedText {
+    std::vector<uint32_t> glyphs;
+    std::vector<int32_t> advances;
+    std::vector<uint32_t> clusters;
+};
+
+// One TrueType file, loaded once and shared read-only by every layout of the process (HarfBuzz
+// fonts are safe to shape with from several threads once they are immutable).
+class FontFace
+{
+public:
+    // Throws LayoutError when the file cannot be read or holds no usable TrueType face.
+    static std::shared_ptr<const FontFace> load(const QString& path);
+
+    ~FontFace();
+    FontFace(const FontFace&) = delete;
+    FontFace& operator=(const FontFace&) = delete;
+
+    // Shapes `text` with kerning and no other feature, appending to `out`; each cluster is
+    // `offset` plus the glyph's position in `text`.
+    void shape(QStringView text, uint32_t offset, ShapedText& out) const;
+
+    // The advance of a glyph as the font program states it, without kerning (the PDF widths).
+    int32_t advance(uint32_t glyph) const { return glyph < advances_.size() ? advances_[glyph] : 0; }
+
+    // The face reduced to `glyphs` (glyph ids kept), without hinting. Throws LayoutError.
+    QByteArray subset(const std::vector<uint32_t>& glyphs) const;
+
+    int units_per_em() const { return units_per_em_; }
+    int ascent() const { return ascent_; }    // design units, positive
+    int descent() const { return descent_; }  // design units, positive below the baseline
+    int cap_height() const { return cap_height_; }
+    int italic_angle() const { return italic_angle_; }
+    const std::array<int, 4>& bounding_box() const { return bounding_box_; }
+    // The PostScript name, e.g. "DejaVuSans-Bold".
+    const QByteArray& postscript_name() const { return postscript_name_; }
+    // A digest of the file's bytes, so that subset names can be derived from the font itself.
+    const QByteArray& digest() const { return digest_; }
+
+private:
+    FontFace() = default;
+
+    QByteArray bytes_;
+    hb_blob_t* blob_ = nullptr;
+    hb_face_t* face_ = nullptr;
+    hb_font_t* font_ = nullptr;
+    std::vector<int32_t> advances_;
+    int units_per_em_ = 1000;
+    int ascent_ = 0;
+    int descent_ = 0;
+    int cap_height_ = 0;
+    int italic_angle_ = 0;
+    std::array<int, 4> bounding_box_{};
+    QByteArray postscript_name_;
+    QByteArray digest_;
+};
+
+}  // namespace tabulon

@@ -1,0 +1,236 @@
+#include "page_layout/table_block.h"
+
+#include "page_layout/layout_error.h"
+#include "page_layout/page_writer.h"
+#include "page_layout/text_measure.h"
+
+#include <numeric>
+
+namespace tabulon {
+
+TableBlock::TableBlock(QList<qreal> column_widths, QList<Row> rows)
+    : column_widths_(std::move(column_widths))
+    , rows_(std::make_shared<Rows>())
+{
+    for (const Row& row : rows) {
+        if (row.size() != column_widths_.size()) {
+            throw LayoutError("Tabellenzeile hat nicht so viele Zellen wie die Tabelle Spalten");
+        }
+    }
+    rows_->lines_above.resize(rows.size());
+    rows_->cells = std::move(rows);
+    end_ = rows_->cells.size();
+}
+
+TableBlock::TableBlock(const TableBlock& whole, qsizetype first, qsizetype end)
+    : FlowBlock(whole)
+    , column_widths_(whole.column_widths_)
+    , rows_(whole.rows_)
+    , first_(first)
+    , end_(end)
+    , grid_(whole.grid_)
+    , alignment_(whole.alignment_)
+{
+}
+
+qreal TableBlock::width() const
+{
+    return std::accumulate(column_widths_.begin(), column_widths_.end(), qreal{0});
+}
+
+qsizetype TableBlock::resolve_row(int index) const
+{
+    return index < 0 ? end_ + index : first_ + index;
+}
+
+qsizetype TableBlock::resolve_column(int index) const
+{
+    return index < 0 ? column_widths_.size() + index : index;
+}
+
+void TableBlock::style(int first_column, int first_row, int last_column, int last_row,
+                       const std::function<void(TableCell&)>& change)
+{
+    const qsizetype row_end = qMin(resolve_row(last_row), end_ - 1);
+    const qsizetype column_end = qMin(resolve_column(last_column), column_widths_.size() - 1);
+    for (qsizetype r = qMax(resolve_row(first_row), first_); r <= row_end; ++r) {
+        for (qsizetype c = qMax<qsizetype>(resolve_column(first_column), 0); c <= column_end; ++c) {
+            change(rows_->cells[r][c]);
+        }
+    }
+}
+
+void TableBlock::set_line_above(int row, const LinePen& pen)
+{
+    const qsizetype index = resolve_row(row);
+    if (index >= first_ && index < end_) {
+        rows_->lines_above[index] = pen;
+    }
+}
+
+qreal TableBlock::cell_inner_width(qsizetype column, const TableCell& cell) const
+{
+    return column_widths_[column] - cell.left_padding - cell.right_padding;
+}
+
+void TableBlock::measure_rows(TextMeasure& measure)
+{
+    Rows& rows = *rows_;
+    const auto columns = static_cast<size_t>(column_widths_.size());
+    const auto count = static_cast<size_t>(rows.cells.size());
+    rows.heights.assign(count, 0);
+    rows.tops.assign(count + 1, 0);
+    rows.cell_lines.assign(count * columns, nullptr);
+    rows.content_heights.assign(count * columns, 0);
+    for (size_t r = 0; r < count; ++r) {
+        const Row& row = rows.cells[static_cast<qsizetype>(r)];
+        qreal row_height = 0;
+        for (size_t c = 0; c < columns; ++c) {
+            const TableCell& cell = row[static_cast<qsizetype>(c)];
+            const qreal inner_width = cell_inner_width(static_cast<qsizetype>(c), cell);
+            qreal content = 0;
+            if (cell.block) {
+                content = cell.block->wrap(inner_width, measure);
+            } else {
+                const TextLines& lines =
+                    measure.lines(cell.text, cell.font, inner_width, cell.left_padding + cell.right_padding);
+                rows.cell_lines[r * columns + c] = &lines;
+                content = static_cast<qreal>(lines.count()) * cell.font.size * cell.pitch_factor;
+            }
+            rows.content_heights[r * columns + c] = content;
+            row_height = qMax(row_height, cell.top_padding + content + cell.bottom_padding);
+        }
+        rows.heights[r] = row_height;
+        rows.tops[r + 1] = rows.tops[r] + row_height;
+    }
+}
+
+qreal TableBlock::wrap(qreal width, TextMeasure& measure)
+{
+    // The pieces of a split table share one measurement; only a new frame width or a new
+    // measure lays the rows out again.
+    if (width != rows_->frame_width || &measure != rows_->measure) {
+        rows_->frame_width = width;
+        rows_->measure = &measure;
+        measure_rows(measure);
+    }
+    return rows_->tops[static_cast<size_t>(end_)] - rows_->tops[static_cast<size_t>(first_)];
+}
+
+void TableBlock::fill_backgrounds(PageWriter& page, qsizetype row, qreal left, qreal top, qreal height) const
+{
+    // Neighbouring cells of one colour share one rectangle: a band costs the PDF one path instead
+    // of one per cell, and no seam can show between the cells.
+    const auto& cells = rows_->cells[row];
+    qreal x = left;
+    for (qsizetype c = 0; c < column_widths_.size();) {
+        const std::optional<RgbColor>& colour = cells[c].background;
+        qreal band = 0;
+        qsizetype next = c;
+        while (next < column_widths_.size() && cells[next].background == colour) {
+            band += column_widths_[next];
+            ++next;
+        }
+        if (colour) {
+            page.fill_rect(QRectF(x, top, band, height), *colour);
+        }
+        x += band;
+        c = next;
+    }
+}
+
+void TableBlock::draw(PageWriter& page, QPointF origin) const
+{
+    const Rows& rows = *rows_;
+    const auto columns = static_cast<size_t>(column_widths_.size());
+    const qreal table_width = width();
+    const qreal left =
+        alignment_.testFlag(Qt::AlignRight) ? origin.x() + rows.frame_width - table_width : origin.x();
+
+    qreal top = origin.y();
+    for (qsizetype r = first_; r < end_; ++r) {
+        const auto row_index = static_cast<size_t>(r);
+        const qreal row_height = rows.heights[row_index];
+        fill_backgrounds(page, r, left, top, row_height);
+        qreal x = left;
+        for (size_t c = 0; c < columns; ++c) {
+            const TableCell& cell = rows.cells[r][static_cast<qsizetype>(c)];
+            const qreal column_width = column_widths_[static_cast<qsizetype>(c)];
+            const QRectF box(x, top, column_width, row_height);
+            const qreal free_room = box.height() - cell.top_padding - cell.bottom_padding
+                                    - rows.content_heights[row_index * columns + c];
+            qreal content_top = box.top() + cell.top_padding;
+            if (cell.vertical_alignment.testFlag(Qt::AlignBottom)) {
+                content_top += free_room;
+            } else if (cell.vertical_alignment.testFlag(Qt::AlignVCenter)) {
+                content_top += free_room / 2;
+            }
+            if (cell.block) {
+                cell.block->draw(page, QPointF(box.left() + cell.left_padding, content_top));
+            } else {
+                rows.cell_lines[row_index * columns + c]->draw(page, cell.text_color, box.left() + cell.left_padding,
+                                                               box.right() - cell.right_padding, content_top,
+                                                               cell.font.size * cell.pitch_factor, cell.alignment);
+            }
+            x += column_width;
+        }
+        top += row_height;
+    }
+
+    if (grid_) {
+        const qreal bottom = top;
+        qreal y = origin.y();
+        page.stroke_line(QPointF(left, y), QPointF(left + table_width, y), *grid_);
+        for (qsizetype r = first_; r < end_; ++r) {
+            y += rows.heights[static_cast<size_t>(r)];
+            page.stroke_line(QPointF(left, y), QPointF(left + table_width, y), *grid_);
+        }
+        qreal x = left;
+        page.stroke_line(QPointF(x, origin.y()), QPointF(x, bottom), *grid_);
+        for (const qreal column_width : column_widths_) {
+            x += column_width;
+            page.stroke_line(QPointF(x, origin.y()), QPointF(x, bottom), *grid_);
+        }
+    }
+
+    qreal y = origin.y();
+    for (qsizetype r = first_; r < end_; ++r) {
+        if (rows.lines_above[r]) {
+            page.stroke_line(QPointF(left, y), QPointF(left + table_width, y), *rows.lines_above[r]);
+        }
+        y += rows.heights[static_cast<size_t>(r)];
+    }
+}
+
+std::unique_ptr<FlowBlock> TableBlock::split(qreal height)
+{
+    // Only the rows that fit and the first that does not are looked at, never the rest.
+    qsizetype fitting = 0;
+    qreal used = 0;
+    while (first_ + fitting < end_ && used + rows_->heights[static_cast<size_t>(first_ + fitting)] <= height) {
+        used += rows_->heights[static_cast<size_t>(first_ + fitting)];
+        ++fitting;
+    }
+    if (fitting == 0) {
+        return nullptr;
+    }
+    return split_after(fitting);
+}
+
+std::unique_ptr<FlowBlock> TableBlock::split_first()
+{
+    return split_after(1);
+}
+
+std::unique_ptr<TableBlock> TableBlock::split_after(qsizetype count)
+{
+    const qsizetype boundary = first_ + count;
+    if (boundary >= end_) {
+        return nullptr;
+    }
+    auto rest = std::unique_ptr<TableBlock>(new TableBlock(*this, boundary, end_));
+    end_ = boundary;
+    return rest;
+}
+
+}  // namespace tabulon

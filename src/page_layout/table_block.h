@@ -1,0 +1,86 @@
+#pragma once
+
+#include "page_layout/flow_block.h"
+#include "page_layout/table_cell.h"
+#include "page_layout/text_lines.h"
+
+#include "page_layout/line_pen.h"
+
+#include <QList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tabulon {
+
+// A table with fixed column widths. Cells are plain texts that wrap inside their column, or
+// nested blocks. Rows are never split; the table splits between rows at a page break and the
+// remainder does not repeat any row.
+//
+// A split costs the same however long the table is: the rows and their measured heights live
+// in one store that the pieces share, and each piece only names its range of rows. So a table
+// of n rows over p pages is measured once, every row is looked at by one split and drawn once,
+// and its height is read off running sums: the whole layout grows with n, not n times p.
+class TableBlock : public FlowBlock
+{
+public:
+    using Row = QList<TableCell>;
+
+    // Every row must have one cell per column.
+    TableBlock(QList<qreal> column_widths, QList<Row> rows);
+
+    qsizetype row_count() const { return end_ - first_; }
+    qsizetype column_count() const { return column_widths_.size(); }
+    qreal width() const;
+
+    // Runs `change` on every cell from (first_column, first_row) to (last_column, last_row),
+    // both inclusive; negative indices count from the end (-1 is the last).
+    void style(int first_column, int first_row, int last_column, int last_row,
+               const std::function<void(TableCell&)>& change);
+    // A line of `pen` around every cell.
+    void set_grid(const LinePen& pen) { grid_ = pen; }
+    // A line of `pen` along the top edge of `row` (negative counts from the end).
+    void set_line_above(int row, const LinePen& pen);
+    // Where the table sits in the frame: Qt::AlignLeft or Qt::AlignRight.
+    void set_alignment(Qt::Alignment alignment) { alignment_ = alignment; }
+
+    qreal wrap(qreal width, TextMeasure& measure) override;
+    void draw(PageWriter& page, QPointF origin) const override;
+    std::unique_ptr<FlowBlock> split(qreal height) override;
+    std::unique_ptr<FlowBlock> split_first() override;
+
+private:
+    // The rows of the whole table and what the last wrap measured for them, shared by the
+    // pieces a split leaves.
+    struct Rows {
+        QList<Row> cells;
+        QList<std::optional<LinePen>> lines_above;
+        const TextMeasure* measure = nullptr;
+        qreal frame_width = -1;
+        std::vector<qreal> heights;
+        std::vector<qreal> tops;  // running sums of heights: tops[r] is where row r starts
+        std::vector<const TextLines*> cell_lines;  // row by row; nullptr for a nested block
+        std::vector<qreal> content_heights;        // row by row
+    };
+
+    TableBlock(const TableBlock& whole, qsizetype first, qsizetype end);
+
+    qsizetype resolve_row(int index) const;
+    qsizetype resolve_column(int index) const;
+    qreal cell_inner_width(qsizetype column, const TableCell& cell) const;
+    void measure_rows(TextMeasure& measure);
+    void fill_backgrounds(PageWriter& page, qsizetype row, qreal left, qreal top, qreal height) const;
+    // Keeps the first `count` rows and returns the others as a new table (nullptr when none).
+    std::unique_ptr<TableBlock> split_after(qsizetype count);
+
+    QList<qreal> column_widths_;
+    std::shared_ptr<Rows> rows_;
+    qsizetype first_ = 0;  // this piece's rows: [first_, end_) of rows_
+    qsizetype end_ = 0;
+    std::optional<LinePen> grid_;
+    Qt::Alignment alignment_ = Qt::AlignLeft;
+};
+
+}  // namespace tabulon

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "page_layout/layout_font.h"
+#include "page_layout/text_lines.h"
+
+#include <QString>
+
+#include <unordered_map>
+
+namespace tabulon {
+
+// Breaks texts into lines once per distinct text, font, width and slack. A long invoice repeats
+// the same units, quantities, prices and article numbers on thousands of rows, and shaping is
+// the dearest part of measuring a row.
+//
+// The lines handed out stay where they are for the measure's lifetime, so blocks may keep
+// pointers to them between wrap() and draw().
+class TextMeasure
+{
+public:
+    TextMeasure() = default;
+    TextMeasure(const TextMeasure&) = delete;
+    TextMeasure& operator=(const TextMeasure&) = delete;
+
+    // `text` broken as TextLines breaks it.
+    const TextLines& lines(const QString& text, const LayoutFont& font, qreal width, qreal slack = 0);
+
+private:
+    struct Key {
+        QString text;
+        LayoutFont font;
+        qreal width;
+        qreal slack;
+        bool operator==(const Key& other) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& key) const;
+    };
+
+    std::unordered_map<Key, TextLines, KeyHash> cache_;
+};
+
+}  // namespace tabulon
