@@ -1,7 +1,7 @@
 // Time to draw the own invoice layout for 1, 100, 1,000 and 10,000 item lines; grows linearly.
 #include "zugferd/zugferd_generator.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -40,8 +40,7 @@ BENCHMARK(BM_BuildPdf)->Arg(1)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark:
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);  // the font database needs it
+    QCoreApplication app(argc, argv);  // the fonts are looked for beside the program
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

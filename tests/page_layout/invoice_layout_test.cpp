@@ -9,8 +9,11 @@
 #include <QRegularExpression>
 
 #define POINTERHOLDER_TRANSITION 4
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
+
+#include <hb.h>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +239,65 @@ TEST_F(InvoiceLayout, EveryFontIsAnEmbeddedSubset)
         EXPECT_EQ(columns[columns.size() - 4], "yes") << "subset: " << line.toStdString();
         EXPECT_TRUE(columns[0].contains(u'+')) << line.toStdString();
         EXPECT_TRUE(line.contains(QStringLiteral("DejaVuSans"))) << line.toStdString();
+    }
+}
+
+// Each font is a Type 0 font over a subset whose glyph ids are those of the page contents; the
+// widths the PDF states are those of the embedded font program (a reader that trusts either one
+// places the same glyphs), and every character can be searched for.
+TEST_F(InvoiceLayout, FontWidthsAreThoseOfTheEmbeddedSubsetsAndTheTextIsSearchable)
+{
+    Invoice invoice = sample_invoice(1);
+    invoice.buyer.name = QStringLiteral("Müller & Söhne");
+    invoice.line_items[0].description = QStringLiteral("Holzpflegeöl – 1 l, 24,90 € je Dose");
+    const QByteArray pdf = build(invoice);
+
+    QPDF document;
+    document.processMemoryFile("invoice", pdf.constData(), static_cast<size_t>(pdf.size()));
+    QPDFObjectHandle fonts = QPDFPageDocumentHelper(document).getAllPages().front().getObjectHandle()
+                                 .getKey("/Resources").getKey("/Font");
+    ASSERT_EQ(fonts.getKeys().size(), 2u);
+    for (const std::string& key : fonts.getKeys()) {
+        SCOPED_TRACE(key);
+        QPDFObjectHandle font = fonts.getKey(key);
+        EXPECT_EQ(font.getKey("/Encoding").getName(), "/Identity-H");
+        EXPECT_TRUE(QString::fromStdString(font.getKey("/BaseFont").getName())
+                        .contains(QRegularExpression(QStringLiteral("^/[A-Z]{6}\\+DejaVuSans"))));
+        QPDFObjectHandle cid_font = font.getKey("/DescendantFonts").getArrayItem(0);
+        EXPECT_EQ(cid_font.getKey("/CIDToGIDMap").getName(), "/Identity");
+
+        const std::shared_ptr<Buffer> program =
+            cid_font.getKey("/FontDescriptor").getKey("/FontFile2").getStreamData(qpdf_dl_generalized);
+        hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(program->getBuffer()),
+                                         static_cast<unsigned int>(program->getSize()), HB_MEMORY_MODE_READONLY,
+                                         nullptr, nullptr);
+        hb_face_t* face = hb_face_create(blob, 0);
+        hb_font_t* hb_font = hb_font_create(face);
+        const double per_unit = 1000.0 / hb_face_get_upem(face);
+
+        QPDFObjectHandle widths = cid_font.getKey("/W");
+        int checked = 0;
+        for (int i = 0; i + 1 < widths.getArrayNItems(); i += 2) {
+            const auto first = static_cast<hb_codepoint_t>(widths.getArrayItem(i).getIntValue());
+            QPDFObjectHandle run = widths.getArrayItem(i + 1);
+            for (int k = 0; k < run.getArrayNItems(); ++k) {
+                const hb_codepoint_t glyph = first + static_cast<hb_codepoint_t>(k);
+                ASSERT_LT(glyph, hb_face_get_glyph_count(face));
+                EXPECT_NEAR(run.getArrayItem(k).getNumericValue(), hb_font_get_glyph_h_advance(hb_font, glyph) * per_unit,
+                            0.01)
+                    << "glyph " << glyph;
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 10);
+        hb_font_destroy(hb_font);
+        hb_face_destroy(face);
+        hb_blob_destroy(blob);
+    }
+
+    const QString text = PdfProbe(pdf).text();
+    for (const char* word : {"Müller", "Holzpflegeöl", "–", "€"}) {
+        EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word << "\n" << text.toStdString();
     }
 }
 
