@@ -339,16 +339,14 @@ std::vector<ProposedEntry> named_fields(const Workbook& workbook, QString& sheet
         if (name.scope_sheet || !target || !workbook.sheet_by_name(target->sheet)) {
             continue;
         }
-        const QString label = normalized_label(QString(name.name).replace(u'_', u' '));
         QString key;
         for (const FormField& field : HEADER_FIELDS) {
             if (name.name == QLatin1String(field.key)) {
                 key = QString::fromLatin1(field.key);
             }
         }
-        const QList<LabelMeaning> meanings = header_meanings(label);
-        if (key.isEmpty() && !meanings.isEmpty() && meanings.front().exact) {
-            key = meanings.front().key;
+        if (key.isEmpty()) {
+            key = name_meaning(name.name).value_or(QString());
         }
         const bool taken = std::any_of(entries.begin(), entries.end(), [&key](const ProposedEntry& entry) { return entry.key == key; });
         if (key.isEmpty() || taken) {

@@ -17,9 +17,9 @@ struct FieldWords {
 
 // Tried in this order; the first field whose word fits the label and whose value fits its kind
 // takes the label.
-const std::array<FieldWords, 17>& field_words()
+const std::array<FieldWords, 19>& field_words()
 {
-    static const std::array<FieldWords, 17> table{{
+    static const std::array<FieldWords, 19> table{{
         {"invoice_number", ValueKind::Text,
          {"rechnungsnummer", "rechnung nr", "rechnungs-nr", "rechnung-nr", "rechnungsnr", "re-nr", "re nr", "renr",
           "rg-nr", "rg nr", "belegnummer", "beleg-nr", "invoice no", "invoice number", "invoice nr", "invoice #",
@@ -48,7 +48,9 @@ const std::array<FieldWords, 17>& field_words()
          {"ihre ust-idnr", "ihre ust-id", "ust-idnr kunde", "ust-id kunde", "kunden ust-idnr", "customer vat id",
           "your vat id", "buyer vat id"}},
         {"buyer_name", ValueKind::Text, {"kundenname", "kunde name", "name kunde", "customer name", "client name"}},
-        {"buyer_email", ValueKind::Text, {"kunden-e-mail", "e-mail kunde", "customer e-mail", "customer email"}},
+        {"buyer_street", ValueKind::Text, {"kunde straße", "kundenstraße", "kunde strasse", "customer street"}},
+        {"buyer_postcode_city", ValueKind::Text, {"kunde plz ort", "plz ort", "plz/ort", "kunde plz/ort"}},
+        {"buyer_email", ValueKind::Text, {"kunden-e-mail", "e-mail kunde", "kunde e-mail", "kunde email", "customer e-mail", "customer email"}},
         {"buyer_contact", ValueKind::Text, {"ansprechpartner", "z hd", "zu händen", "attn", "contact"}},
         {"net_total", ValueKind::Amount,
          {"netto", "nettobetrag", "summe netto", "netto gesamt", "gesamt netto", "nettosumme", "zwischensumme",
@@ -149,6 +151,41 @@ QList<LabelMeaning> header_meanings(const QString& label)
         }
     }
     return meanings;
+}
+
+std::optional<QString> name_meaning(const QString& name)
+{
+    const auto squashed = [](const QString& text) {
+        QString letters;
+        for (const QChar c : text.toLower()) {
+            if (c == u'ä') {
+                letters += QStringLiteral("ae");
+            } else if (c == u'ö') {
+                letters += QStringLiteral("oe");
+            } else if (c == u'ü') {
+                letters += QStringLiteral("ue");
+            } else if (c == u'ß') {
+                letters += QStringLiteral("ss");
+            } else if (c.isLetterOrNumber()) {
+                letters += c;
+            }
+        }
+        return letters;
+    };
+    const QString wanted = squashed(name);
+    for (const FieldWords& field : field_words()) {
+        for (const QString& word : field.words) {
+            if (squashed(word) == wanted) {
+                return QString::fromLatin1(field.key);
+            }
+        }
+    }
+    static const QStringList vat_names{QStringLiteral("umsatzsteuer"), QStringLiteral("mehrwertsteuer"),
+                                       QStringLiteral("mwst"), QStringLiteral("ust"), QStringLiteral("vat")};
+    if (vat_names.contains(wanted)) {
+        return QStringLiteral("vat_amount");
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> line_column_key(const QString& heading)

@@ -35,6 +35,10 @@ struct LabelMeaning {
 // headings are not.
 QList<LabelMeaning> header_meanings(const QString& label);
 
+// The header field a workbook name stands for ("RechnungsNr", "KundePLZOrt", "Faelligkeit"):
+// names have no blanks and often no umlauts, so they are compared letters and digits only.
+std::optional<QString> name_meaning(const QString& name);
+
 // The line column key a heading of the line table names ("Menge" is quantity), if any.
 std::optional<QString> line_column_key(const QString& heading);
 

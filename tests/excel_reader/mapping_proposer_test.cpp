@@ -1,5 +1,6 @@
 #include "excel_reader/excel_reader.h"
 #include "excel_reader/mapping_proposer.h"
+#include "platform/yaml_file.h"
 #include "xlsx_builder.h"
 
 #include <QDate>
@@ -575,3 +576,37 @@ std::vector<CorpusCase> corpus()
 }
 
 }  // namespace
+
+// The example company's workbook names its header cells and keeps its lines in a table; the
+// proposal must find the same names and the table.
+TEST(MappingProposer, ExampleWorkbookReadsAsWithItsMapping)
+{
+    const QString source = QStringLiteral(TABULON_SOURCE_DIR "/examples/");
+    const Measure result = measure(source + QStringLiteral("Rechnung_RE-2025-0042.xlsx"),
+                                   ExcelMapping::load(source + QStringLiteral("company/excel_mapping.yaml")));
+    EXPECT_EQ(result.proposal.mode, QStringLiteral("named_ranges"));
+    EXPECT_EQ(result.proposal.line_items_table, QStringLiteral("Positionen"));
+    EXPECT_EQ(result.differing, QStringList()) << result.proposal.to_commented_yaml().toStdString();
+}
+
+// What the user reads in the file: every entry with its reason as a comment, the fields not
+// found at the top, low confidence marked, and the comments do not change what the file says.
+TEST(MappingProposer, CommentedYamlCarriesReasonsAndReadsBackTheSame)
+{
+    QTemporaryDir dir;
+    XlsxBuilder book(dir.filePath(QStringLiteral("r.xlsx")));
+    book.sheet("Rechnung")
+        .text("A1", "Rechnung Nr.:").text("B1", "R-1")
+        .text("A2", "Datum:").text("B2", "14.11.2025")
+        .text("A4", "Pos.").text("B4", "Bezeichnung").text("C4", "Menge").text("D4", "Einzelpreis");
+    book.number("A5", 1).text("B5", "Beratung").number("C5", 2).number("D5", 80);
+    const MappingProposal proposal = MappingProposer::propose_for(book.save());
+    const QString text = proposal.to_commented_yaml();
+    EXPECT_TRUE(text.contains(QStringLiteral("invoice_number: B1  # Beschriftung „Rechnung Nr.:“ in A1, Wert in B1\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("invoice_date: B2  # unsicher: Beschriftung „Datum:“ in A2")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("# Nicht gefunden (leer gelassen):\n# Mapping › Fälligkeitsdatum (due_date)")))
+        << text.toStdString();
+    EXPECT_EQ(YAML::Dump(YAML::Load(text.toStdString())), YAML::Dump(YAML::Load(render_yaml(proposal.to_yaml()).toStdString())));
+}
