@@ -138,6 +138,14 @@ std::vector<ProposedEntry> find_buyer_address(const Worksheet& sheet, int before
                     used.insert(cell.address);
                     return block;
                 }
+                // A name beside "Kunde:" without an address under it is still the buyer's name.
+                if (sheet.cell(start->row, start->column).kind() == CellValue::Kind::Text && used.count(*start) == 0) {
+                    used.insert(cell.address);
+                    used.insert(*start);
+                    return {{QStringLiteral("buyer_name"), start->to_string(), Confidence::Low,
+                             QStringLiteral("Beschriftung „%1“ in %2, Wert in %3, ohne Anschrift darunter")
+                                 .arg(text, cell.address.to_string(), start->to_string())}};
+                }
             }
         } else if (is_sender_line(text)) {
             for (int below = row + 1; below <= row + 3; ++below) {

@@ -185,7 +185,7 @@ struct SheetProposal {
             }
             for (const LabelMeaning& meaning : header_meanings(label)) {
                 const bool total = meaning.key == u"net_total" || meaning.key == u"gross_total" ||
-                                   meaning.key == u"vat_amount" || meaning.key == u"vat_rate";
+                                   meaning.key == u"vat_amount";
                 if (taken(meaning.key) || (total && table && cell.address.row <= table->header_row)) {
                     continue;
                 }
@@ -196,8 +196,9 @@ struct SheetProposal {
                 if (meaning.key == u"period" && (taken(u"period_start") || taken(u"period"))) {
                     continue;
                 }
-                const std::optional<Found> value =
-                    total ? amount_for(cell.address) : value_for(cell.address, meaning.kind);
+                const std::optional<Found> value = total || meaning.key == u"vat_rate"
+                                                       ? amount_for(cell.address)
+                                                       : value_for(cell.address, meaning.kind);
                 if (!value) {
                     continue;
                 }

@@ -577,16 +577,31 @@ std::vector<CorpusCase> corpus()
 
 }  // namespace
 
-// The example company's workbook names its header cells and keeps its lines in a table; the
-// proposal must find the same names and the table.
-TEST(MappingProposer, ExampleWorkbookReadsAsWithItsMapping)
+// The example company's workbook (names and a table) and the workbooks LibreOffice Calc saved for
+// the reader's tests read as with the mapping written for them.
+TEST(MappingProposer, ExampleAndCalcWorkbooksReadAsWithTheirMappings)
 {
-    const QString source = QStringLiteral(TABULON_SOURCE_DIR "/examples/");
-    const Measure result = measure(source + QStringLiteral("Rechnung_RE-2025-0042.xlsx"),
-                                   ExcelMapping::load(source + QStringLiteral("company/excel_mapping.yaml")));
-    EXPECT_EQ(result.proposal.mode, QStringLiteral("named_ranges"));
-    EXPECT_EQ(result.proposal.line_items_table, QStringLiteral("Positionen"));
-    EXPECT_EQ(result.differing, QStringList()) << result.proposal.to_commented_yaml().toStdString();
+    const QString source = QStringLiteral(TABULON_SOURCE_DIR "/");
+    const std::string calc_mapping =
+        "sheet: Rechnung\nfields: {invoice_number: B3, invoice_date: B4, due_date: B10, vat_rate: B8, buyer_name: B9,"
+        " net_total: D18, vat_amount: D19}\n"
+        "line_items: {start_row: 15, columns: {position: A, description: B, quantity: C, unit_price: D}}\n";
+    const struct {
+        const char* workbook;
+        ExcelMapping hand;
+        const char* mode;
+    } cases[] = {
+        {"examples/Rechnung_RE-2025-0042.xlsx", ExcelMapping::load(source + QStringLiteral("examples/company/excel_mapping.yaml")),
+         "named_ranges"},
+        {"tests/workbook/data/calc_invoice.xlsx", ExcelMapping::from_yaml(YAML::Load(calc_mapping)), "fixed_cells"},
+        {"tests/workbook/data/calc_invoice_ooxml.xlsx", ExcelMapping::from_yaml(YAML::Load(calc_mapping)), "fixed_cells"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.workbook);
+        const Measure result = measure(source + QString::fromLatin1(c.workbook), c.hand);
+        EXPECT_EQ(result.proposal.mode, QString::fromLatin1(c.mode));
+        EXPECT_EQ(result.differing, QStringList()) << result.proposal.to_commented_yaml().toStdString();
+    }
 }
 
 // What the user reads in the file: every entry with its reason as a comment, the fields not
