@@ -385,11 +385,16 @@ void MappingDialog::offer_proposal()
                                        "Soll Tabulon es aus der Arbeitsmappe „%1“ vorschlagen? "
                                        "Sie prüfen es dann in der Vorschau.")
                             .arg(QFileInfo(workbook_offered_).fileName()))) {
-        _propose();
+        _propose_into_form(false);
     }
 }
 
 void MappingDialog::_propose()
+{
+    _propose_into_form(true);
+}
+
+void MappingDialog::_propose_into_form(bool ask_before_replacing)
 {
     if (preview_->workbook().isEmpty()) {
         _show_preview();
@@ -406,7 +411,7 @@ void MappingDialog::_propose()
         boxes_.warning(this, QStringLiteral("Kein Vorschlag möglich"), error.message());
         return;
     }
-    if (has_mapping_entries(values()) &&
+    if (ask_before_replacing && has_mapping_entries(values()) &&
         !boxes_.question(this, QStringLiteral("Mapping vorschlagen"),
                          QStringLiteral("Das Formular enthält schon Einträge.\n\n"
                                         "Sollen sie durch den Vorschlag aus „%1“ ersetzt werden?")

@@ -58,7 +58,8 @@ public:
     void _propose();
 
     // For a company without a mapping of its own: asks at once whether to propose one from the
-    // workbook offered; does nothing without one.
+    // workbook offered, and a yes replaces the form (the shipped template) without a second
+    // question; does nothing without a workbook.
     void offer_proposal();
 
     // "Abbrechen", Esc and the window's close button: with unsaved changes only after the user
@@ -70,6 +71,8 @@ private:
     void _on_mode_change();
     void _show_default_hints();
     void _show_preview();
+    // `ask_before_replacing`: false when the user already agreed to a proposal over this form.
+    void _propose_into_form(bool ask_before_replacing);
     void _apply_proposal(const MappingProposal& proposal, const QString& workbook);
 
     QString mapping_path_;

@@ -873,7 +873,8 @@ TEST_F(MappingDialogTest, ProposingAsksBeforeReplacingThenFillsAndMarksTheFormAn
 TEST_F(MappingDialogTest, ANewCompanyIsOfferedAProposalAndUnsureEntriesAreColoured)
 {
     const QString workbook = write_text_date_workbook(temp(QStringLiteral("text_datum.xlsx")));
-    MappingDialog* dialog = open_mapping(QByteArray(), workbook);
+    // A new company's mapping is the shipped template: the offer's yes replaces it, one question.
+    MappingDialog* dialog = open_mapping(fixed_cell_mapping().toUtf8(), workbook);
     ASSERT_NE(dialog, nullptr);
     boxes.answers.push_back(true);
     dialog->offer_proposal();
@@ -882,6 +883,7 @@ TEST_F(MappingDialogTest, ANewCompanyIsOfferedAProposalAndUnsureEntriesAreColour
 
     auto* date = field(dialog, "fields.invoice_date");
     EXPECT_EQ(date->text(), QStringLiteral("B3"));
+    EXPECT_EQ(field(dialog, "fields.buyer_email")->text(), QString());
     EXPECT_EQ(date->property("proposal").toString(), QStringLiteral("unsicher"));
     EXPECT_TRUE(date->toolTip().startsWith(QStringLiteral("Unsicher – bitte prüfen: Beschriftung „Datum:“ in A3")));
     EXPECT_NE(date->palette().color(QPalette::Base), field(dialog, "fields.invoice_number")->palette().color(QPalette::Base));
