@@ -139,6 +139,7 @@ std::optional<FoundLineTable> find_line_table(const Worksheet& sheet)
             continue;
         }
         const QString letters = CellAddress::column_name(heading.column);
+        table.headings << heading.text;
         table.columns.push_back({heading.key, letters, Confidence::High,
                                  QStringLiteral("Spaltenkopf „%1“ in %2%3").arg(heading.text, letters).arg(best_row)});
     }

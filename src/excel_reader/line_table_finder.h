@@ -20,6 +20,8 @@ struct FoundLineTable {
     QString stop_label;
     // Line column key to column letters, with the heading that named it.
     std::vector<ProposedEntry> columns;
+    // The headings of those columns as the sheet writes them.
+    QStringList headings;
     int first_column = 0;
     int last_column = 0;
 };

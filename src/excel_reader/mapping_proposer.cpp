@@ -264,14 +264,10 @@ struct SheetProposal {
             return;
         }
         proposal.columns = table->columns;
-        QStringList headings;
-        for (const ProposedEntry& column : table->columns) {
-            headings << column.reason.section(u'„', 1).section(u'“', 0, 0);
-        }
         proposal.rows.push_back({QStringLiteral("start_row"), QString::number(table->first_row), Confidence::High,
                                  QStringLiteral("Kopfzeile der Positionen in Zeile %1 (%2), erste Position in Zeile %3")
                                      .arg(table->header_row)
-                                     .arg(headings.join(QStringLiteral(", ")))
+                                     .arg(table->headings.join(QStringLiteral(", ")))
                                      .arg(table->first_row)});
         if (table->last_row) {
             proposal.rows.push_back({QStringLiteral("end_row"), QString::number(*table->last_row), Confidence::Low,
@@ -385,6 +381,24 @@ std::optional<std::pair<QString, std::vector<ProposedEntry>>> line_table_of(cons
     return std::nullopt;
 }
 
+// The proposal for one sheet, with the mode and the list of what it did not find left for later.
+MappingProposal sheet_proposal(const Worksheet& sheet, std::vector<std::pair<QString, QString>>& missing_reasons)
+{
+    MappingProposal proposal;
+    proposal.sheet = sheet.name();
+    SheetProposal scan{sheet, proposal, {}, find_line_table(sheet), {}};
+    scan.buyer();
+    scan.header_fields();
+    scan.line_rows();
+    missing_reasons = std::move(scan.missing_reasons);
+    return proposal;
+}
+
+std::size_t entry_count(const MappingProposal& proposal)
+{
+    return proposal.fields.size() + proposal.columns.size();
+}
+
 }  // namespace
 
 MappingProposer::MappingProposer(const Workbook& workbook) : workbook_(workbook) {}
@@ -397,19 +411,24 @@ MappingProposal MappingProposer::propose_for(const QString& path)
 
 MappingProposal MappingProposer::propose() const
 {
-    MappingProposal proposal;
-    const Worksheet& sheet = workbook_.active_sheet();
-    proposal.sheet = sheet.name();
-    SheetProposal scan{sheet, proposal, {}, find_line_table(sheet), {}};
-    scan.buyer();
-    scan.header_fields();
-    scan.line_rows();
+    // The active sheet, unless another one holds more of an invoice (a customer list left open).
+    std::vector<std::pair<QString, QString>> missing_reasons;
+    MappingProposal proposal = sheet_proposal(workbook_.active_sheet(), missing_reasons);
+    for (int index = 0; index < workbook_.sheet_count(); ++index) {
+        std::vector<std::pair<QString, QString>> reasons;
+        MappingProposal other = sheet_proposal(workbook_.sheet(index), reasons);
+        if (entry_count(other) > entry_count(proposal)) {
+            proposal = std::move(other);
+            missing_reasons = std::move(reasons);
+        }
+    }
 
     QString named_sheet;
     std::vector<ProposedEntry> names = named_fields(workbook_, named_sheet);
     const bool has_number = std::any_of(names.begin(), names.end(), [](const ProposedEntry& entry) { return entry.key == u"invoice_number"; });
     if (has_number && names.size() >= 3 && names.size() >= proposal.fields.size()) {
         proposal.mode = QStringLiteral("named_ranges");
+        proposal.sheet = named_sheet;
         proposal.fields = std::move(names);
         if (const auto table = line_table_of(workbook_)) {
             proposal.line_items_table = table->first;
@@ -417,7 +436,7 @@ MappingProposal MappingProposer::propose() const
             proposal.rows.clear();
         }
     }
-    list_missing(proposal, scan.missing_reasons);
+    list_missing(proposal, missing_reasons);
     return proposal;
 }
 

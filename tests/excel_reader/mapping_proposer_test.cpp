@@ -558,6 +558,24 @@ std::vector<CorpusCase> corpus()
          "line_items_table: Positionen\n"
          "line_items: {columns: {position: A, description: B, quantity: C, unit: D, unit_price: E, line_total: F}}\n",
          {}},
+        {"kundenliste_als_aktives_blatt",
+         [=](XlsxBuilder& book) {
+             book.sheet("Rechnung")
+                 .text("A2", "Kunde:").text("B2", "Elektro Funke OHG").text("B3", "Blitzweg 2").text("B4", "01069 Dresden")
+                 .text("E2", "Rechnungsnummer:").text("F2", "2025-77")
+                 .text("E3", "Rechnungsdatum:").date("F3", date);
+             const Sums sums = write_lines(book, 7, CRAFT_COLUMNS, false);
+             write_totals(book, "E", "F", 12, sums);
+             book.sheet("Kunden")
+                 .activate()
+                 .text("A1", "Kundennummer").text("B1", "Name").text("C1", "Ort")
+                 .number("A2", 10001).text("B2", "Elektro Funke OHG").text("C2", "Dresden");
+         },
+         "sheet: Rechnung\nfields: {invoice_number: F2, invoice_date: F3, buyer_name: B2, buyer_street: B3,"
+         " buyer_postcode_city: B4, net_total: F12, vat_amount: F13, gross_total: F14}\n"
+         "line_items: {start_row: 8, columns: {position: A, description: B, quantity: C, unit: D, unit_price: E,"
+         " line_total: F}}\n",
+         {}},
         {"unbekannte_beschriftung",
          [=](XlsxBuilder& book) {
              book.sheet("Rechnung")
