@@ -10,6 +10,7 @@
 #include "tabulon_gui/message_boxes.h"
 #include "tabulon_gui/preview_panel.h"
 #include "tabulon_gui/proposal_form.h"
+#include "tabulon_gui/proposal_marks.h"
 #include "workbook/workbook_error.h"
 
 #include <QButtonGroup>
@@ -62,17 +63,7 @@ const std::array<ModeTexts, 3> MODES = {{
 }};
 
 constexpr int SECTION_POINTS = 9;
-// The background of a proposed entry the proposer is unsure of.
-constexpr char UNSURE_STYLE[] = "QLineEdit { background: #ffe8a3; }";
-const char* const PROPOSAL_PROPERTY = "proposal";
 
-// Drops what a proposal left on an entry: its reason and its colour.
-void clear_proposal_mark(QLineEdit* entry)
-{
-    entry->setToolTip(QString());
-    entry->setStyleSheet(QString());
-    entry->setProperty(PROPOSAL_PROPERTY, QVariant());
-}
 constexpr int PREVIEW_WIDTH = 640;
 
 }  // namespace
@@ -432,27 +423,7 @@ void MappingDialog::_apply_proposal(const MappingProposal& proposal, const QStri
         mode_buttons_[i]->setChecked(MODES[i].mode == proposal.mode);
     }
     sheet_->setText(proposal.sheet);
-    // The proposal is a whole mapping: cells, rows and columns it does not name are emptied,
-    // while the tax, the document type, the notes and the discount rows stay.
-    for (QLineEdit* entry : findChildren<QLineEdit*>()) {
-        const QString name = entry->objectName();
-        if (name.startsWith(QStringLiteral("fields.")) || name.startsWith(QStringLiteral("columns.")) ||
-            name == u"line_items_table" || name == u"start_row" || name == u"end_row") {
-            entry->clear();
-            clear_proposal_mark(entry);
-        }
-    }
-    for (const ProposedFormEntry& proposed : proposal_form_entries(proposal)) {
-        auto* entry = findChild<QLineEdit*>(proposed.object_name);
-        if (entry == nullptr) {
-            continue;
-        }
-        entry->setText(proposed.text);
-        const bool unsure = proposed.confidence == Confidence::Low;
-        entry->setToolTip(unsure ? QStringLiteral("Unsicher – bitte prüfen: ") + proposed.reason : proposed.reason);
-        entry->setStyleSheet(unsure ? QString::fromLatin1(UNSURE_STYLE) : QString());
-        entry->setProperty(PROPOSAL_PROPERTY, unsure ? QStringLiteral("unsicher") : QStringLiteral("sicher"));
-    }
+    fill_proposed_entries(this, proposal);
     if (!extras_->values().is_empty()) {
         findChild<QToolButton*>(QStringLiteral("more"))->setChecked(true);
     }

@@ -623,13 +623,14 @@ TEST(MappingProposer, ExampleAndCalcWorkbooksReadAsWithTheirMappings)
 }
 
 // What the user reads in the file: every entry with its reason as a comment, the fields not
-// found at the top, low confidence marked, and the comments do not change what the file says.
+// found at the top, low confidence marked, and the comments do not change what the file says,
+// not even where a label of the workbook holds a line break.
 TEST(MappingProposer, CommentedYamlCarriesReasonsAndReadsBackTheSame)
 {
     QTemporaryDir dir;
     XlsxBuilder book(dir.filePath(QStringLiteral("r.xlsx")));
     book.sheet("Rechnung")
-        .text("A1", "Rechnung Nr.:").text("B1", "R-1")
+        .text("A1", "Rechnung\nNr.:").text("B1", "R-1")
         .text("A2", "Datum:").text("B2", "14.11.2025")
         .text("A4", "Pos.").text("B4", "Bezeichnung").text("C4", "Menge").text("D4", "Einzelpreis");
     book.number("A5", 1).text("B5", "Beratung").number("C5", 2).number("D5", 80);
