@@ -596,7 +596,7 @@ std::vector<CorpusCase> corpus()
 }  // namespace
 
 // The example company's workbook (names and a table) and the workbooks LibreOffice Calc saved for
-// the reader's tests read as with the mapping written for them.
+// the reader's tests (an invoice, and lines alone) read as with the mapping written for them.
 TEST(MappingProposer, ExampleAndCalcWorkbooksReadAsWithTheirMappings)
 {
     const QString source = QStringLiteral(TABULON_SOURCE_DIR "/");
@@ -613,6 +613,10 @@ TEST(MappingProposer, ExampleAndCalcWorkbooksReadAsWithTheirMappings)
          "named_ranges"},
         {"tests/workbook/data/calc_invoice.xlsx", ExcelMapping::from_yaml(YAML::Load(calc_mapping)), "fixed_cells"},
         {"tests/workbook/data/calc_invoice_ooxml.xlsx", ExcelMapping::from_yaml(YAML::Load(calc_mapping)), "fixed_cells"},
+        {"tests/workbook/data/calc_lines.xlsx",
+         ExcelMapping::from_yaml(YAML::Load("line_items: {start_row: 2, columns: {position: A, description: B, quantity: C,"
+                                            " unit_price: D, vat_rate: F}}")),
+         "fixed_cells"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.workbook);
