@@ -19,7 +19,8 @@ const QRegularExpression& postcode_city()
 bool is_sender_line(const QString& text)
 {
     static const QRegularExpression postcode(QStringLiteral("\\b[0-9]{4,5}\\b"));
-    const bool separated = text.contains(u'·') || text.contains(u'|') || text.contains(u'•') || text.count(QStringLiteral(", ")) >= 2 ||
+    const bool separated = text.contains(u'·') || text.contains(u'|') || text.contains(u'•') ||
+                           text.count(QStringLiteral(", ")) >= 2 ||
                            text.contains(QStringLiteral(" - ")) || text.contains(QStringLiteral(" – "));
     return separated && postcode.match(text).hasMatch();
 }

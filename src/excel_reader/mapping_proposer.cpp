@@ -322,7 +322,8 @@ void list_missing(MappingProposal& proposal, const std::vector<std::pair<QString
         const QString key = QString::fromLatin1(field.key);
         if (!proposal.column(key)) {
             proposal.not_found.push_back(
-                {key, true, proposal.columns.empty() ? QStringLiteral("keine Kopfzeile mit Positionsspalten gefunden") : QString()});
+                {key, true,
+                 proposal.columns.empty() ? QStringLiteral("keine Kopfzeile mit Positionsspalten gefunden") : QString()});
         }
     }
 }
@@ -345,7 +346,8 @@ std::vector<ProposedEntry> named_fields(const Workbook& workbook, QString& sheet
         if (key.isEmpty()) {
             key = name_meaning(name.name).value_or(QString());
         }
-        const bool taken = std::any_of(entries.begin(), entries.end(), [&key](const ProposedEntry& entry) { return entry.key == key; });
+        const bool taken = std::any_of(entries.begin(), entries.end(),
+                                       [&key](const ProposedEntry& entry) { return entry.key == key; });
         if (key.isEmpty() || taken) {
             continue;
         }
@@ -353,7 +355,8 @@ std::vector<ProposedEntry> named_fields(const Workbook& workbook, QString& sheet
             sheet = target->sheet;
         }
         entries.push_back({key, name.name, Confidence::High,
-                           QStringLiteral("Name „%1“ zeigt auf %2!%3").arg(name.name, target->sheet, target->cell.to_string())});
+                           QStringLiteral("Name „%1“ zeigt auf %2!%3")
+                               .arg(name.name, target->sheet, target->cell.to_string())});
     }
     return entries;
 }
@@ -366,7 +369,9 @@ std::optional<std::pair<QString, std::vector<ProposedEntry>>> line_table_of(cons
             std::vector<ProposedEntry> columns;
             for (int i = 0; i < table.column_names.size(); ++i) {
                 const std::optional<QString> key = line_column_key(normalized_label(table.column_names[i]));
-                const bool taken = std::any_of(columns.begin(), columns.end(), [&key](const ProposedEntry& entry) { return key && entry.key == *key; });
+                const bool taken = std::any_of(columns.begin(), columns.end(), [&key](const ProposedEntry& entry) {
+                    return key && entry.key == *key;
+                });
                 if (key && !taken) {
                     columns.push_back({*key, CellAddress::column_name(table.ref.first.column + i), Confidence::High,
                                        QStringLiteral("Spalte „%1“ der Tabelle „%2“").arg(table.column_names[i], table.name)});
