@@ -2,12 +2,15 @@
 //
 //   tabulon-convert [--config FILE --mapping FILE | --company SLUG] [--sheet NAME] [--json] WORKBOOK...
 //   tabulon-convert --inspect WORKBOOK
+//   tabulon-convert --propose-mapping WORKBOOK
 //
 // The first form runs one pipeline per workbook on the main thread (the credential store
 // answers there) and prints each result; the log goes to standard error. Without --config and
 // --mapping it converts for a company of the profile store: the one named by --company, else
 // the active one. The second form prints what Tabulon reads out of a workbook, as JSON, for
-// people writing a mapping.
+// people writing a mapping. The third prints the excel_mapping.yaml Tabulon proposes for a
+// workbook, with the reason of each entry as a comment.
+#include "excel_reader/mapping_proposer.h"
 #include "pipeline/tabulon_pipeline.h"
 #include "platform/config_error.h"
 #include "platform/keychain_credential_store.h"
@@ -95,6 +98,18 @@ tabulon::PipelineResult _convert(const QString& workbook, const QString& config,
     }
 }
 
+int _propose_mapping(const QString& workbook)
+{
+    try {
+        const QByteArray text = tabulon::MappingProposer::propose_for(workbook).to_commented_yaml().toUtf8();
+        std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
+        return EXIT_ALL_DONE;
+    } catch (const tabulon::WorkbookError& error) {
+        _print(stderr, error.message());
+        return EXIT_SOME_FAILED;
+    }
+}
+
 void _print_result(const QString& workbook, const tabulon::PipelineResult& result, bool json)
 {
     if (json) {
@@ -133,8 +148,12 @@ int main(int argc, char* argv[])
         QStringLiteral("DATEI"));
     const QCommandLineOption inspect_option(QStringLiteral("inspect"),
                                             QStringLiteral("zeigt als JSON, was Tabulon aus der Arbeitsmappe liest"));
+    const QCommandLineOption propose_option(
+        QStringLiteral("propose-mapping"),
+        QStringLiteral("schlägt eine excel_mapping.yaml für die Arbeitsmappe vor (mit Begründungen als Kommentar)"));
     const QCommandLineOption help_option = parser.addHelpOption();
-    parser.addOptions({config_option, mapping_option, company_option, sheet_option, json_option, ca_option, inspect_option});
+    parser.addOptions({config_option, mapping_option, company_option, sheet_option, json_option, ca_option, inspect_option,
+                       propose_option});
     parser.addPositionalArgument(QStringLiteral("ARBEITSMAPPE"), QStringLiteral("Excel-Rechnung (.xlsx, .xlsm)"),
                                  QStringLiteral("ARBEITSMAPPE..."));
 
@@ -150,6 +169,12 @@ int main(int argc, char* argv[])
             parser.isSet(company_option))
             return _usage_error(parser, QStringLiteral("--inspect erwartet genau eine Arbeitsmappe und sonst nichts."));
         return _inspect(workbooks.first());
+    }
+    if (parser.isSet(propose_option)) {
+        if (workbooks.size() != 1 || parser.isSet(config_option) || parser.isSet(mapping_option) ||
+            parser.isSet(company_option) || parser.isSet(inspect_option))
+            return _usage_error(parser, QStringLiteral("--propose-mapping erwartet genau eine Arbeitsmappe und sonst nichts."));
+        return _propose_mapping(workbooks.first());
     }
     const bool own_files = parser.isSet(config_option) || parser.isSet(mapping_option);
     if (own_files && (!parser.isSet(config_option) || !parser.isSet(mapping_option)))

@@ -1,5 +1,6 @@
 #include "tabulon_gui/mapping_dialog.h"
 
+#include "excel_reader/mapping_proposer.h"
 #include "platform/config_error.h"
 #include "platform/text_encoding_error.h"
 #include "platform/yaml_file.h"
@@ -8,6 +9,9 @@
 #include "tabulon_gui/mapping_extras_form.h"
 #include "tabulon_gui/message_boxes.h"
 #include "tabulon_gui/preview_panel.h"
+#include "tabulon_gui/proposal_form.h"
+#include "tabulon_gui/proposal_marks.h"
+#include "workbook/workbook_error.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -59,6 +63,7 @@ const std::array<ModeTexts, 3> MODES = {{
 }};
 
 constexpr int SECTION_POINTS = 9;
+
 constexpr int PREVIEW_WIDTH = 640;
 
 }  // namespace
@@ -98,6 +103,7 @@ MappingDialog::MappingDialog(QWidget* owner, const QString& mapping_path, YAML::
     , mapping_path_(mapping_path)
     , loaded_(std::move(loaded))
     , boxes_(boxes)
+    , workbook_offered_(workbook_offered)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
@@ -124,6 +130,10 @@ MappingDialog::MappingDialog(QWidget* owner, const QString& mapping_path, YAML::
     splitter->setChildrenCollapsible(false);
 
     auto* preview_button = new QPushButton(QStringLiteral("Vorschau …"));
+    auto* propose = new QPushButton(QStringLiteral("Mapping vorschlagen"));
+    propose->setObjectName(QStringLiteral("propose"));
+    propose->setToolTip(QStringLiteral("Tabulon liest die Arbeitsmappe der Vorschau und trägt ein, wo die Angaben stehen"));
+    connect(propose, &QPushButton::clicked, this, &MappingDialog::_propose);
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"));
     auto* save = new QPushButton(QStringLiteral("Speichern"));
     connect(preview_button, &QPushButton::clicked, this, &MappingDialog::_show_preview);
@@ -132,6 +142,7 @@ MappingDialog::MappingDialog(QWidget* owner, const QString& mapping_path, YAML::
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(preview_button);
+    buttons->addWidget(propose);
     buttons->addStretch(1);
     buttons->addWidget(cancel);
     buttons->addWidget(save);
@@ -149,6 +160,12 @@ void MappingDialog::_build_content(QWidget* form)
     auto* grid = new QGridLayout(form);
     grid->setColumnStretch(1, 1);
     int row = 0;
+
+    proposal_summary_ = hint_label(QString());
+    proposal_summary_->setObjectName(QStringLiteral("proposal.summary"));
+    proposal_summary_->setWordWrap(true);
+    proposal_summary_->hide();
+    grid->addWidget(proposal_summary_, row++, 0, 1, 2);
 
     grid->addWidget(heading_label(QStringLiteral("Modus:"), SECTION_POINTS), row, 0, Qt::AlignTop);
     auto* mode_column = new QVBoxLayout;
@@ -252,6 +269,10 @@ void MappingDialog::_build_content(QWidget* form)
     connect(tax_, &QComboBox::currentIndexChanged, this,
             [this] { extras_->set_tax_code(tax_->currentData().toString()); });
     extras_->set_tax_code(values.tax_code);
+    // A reason no longer holds once the user has typed over the entry.
+    for (QLineEdit* entry : form->findChildren<QLineEdit*>()) {
+        connect(entry, &QLineEdit::textEdited, this, [entry] { clear_proposal_mark(entry); });
+    }
 
     connect(modes_, &QButtonGroup::buttonToggled, this, [this](QAbstractButton*, bool checked) {
         if (checked) {
@@ -343,6 +364,71 @@ bool MappingDialog::_save()
     boxes_.information(this, QStringLiteral("Gespeichert"), QStringLiteral("Mapping wurde gespeichert."));
     accept();
     return true;
+}
+
+void MappingDialog::offer_proposal()
+{
+    if (workbook_offered_.trimmed().isEmpty()) {
+        return;
+    }
+    if (boxes_.question(this, QStringLiteral("Mapping vorschlagen?"),
+                        QStringLiteral("Für diese Firma gibt es noch kein eigenes Mapping.\n\n"
+                                       "Soll Tabulon es aus der Arbeitsmappe „%1“ vorschlagen? "
+                                       "Sie prüfen es dann in der Vorschau.")
+                            .arg(QFileInfo(workbook_offered_).fileName()))) {
+        _propose_into_form(false);
+    }
+}
+
+void MappingDialog::_propose()
+{
+    _propose_into_form(true);
+}
+
+void MappingDialog::_propose_into_form(bool ask_before_replacing)
+{
+    if (preview_->workbook().isEmpty()) {
+        _show_preview();
+        preview_->choose_workbook();
+    }
+    const QString workbook = preview_->workbook();
+    if (workbook.isEmpty()) {
+        return;
+    }
+    MappingProposal proposal;
+    try {
+        proposal = MappingProposer::propose_for(workbook);
+    } catch (const WorkbookError& error) {
+        boxes_.warning(this, QStringLiteral("Kein Vorschlag möglich"), error.message());
+        return;
+    }
+    if (ask_before_replacing && has_mapping_entries(values()) &&
+        !boxes_.question(this, QStringLiteral("Mapping vorschlagen"),
+                         QStringLiteral("Das Formular enthält schon Einträge.\n\n"
+                                        "Sollen sie durch den Vorschlag aus „%1“ ersetzt werden?")
+                             .arg(QFileInfo(workbook).fileName()))) {
+        return;
+    }
+    _apply_proposal(proposal, workbook);
+    if (preview_->isVisible()) {
+        preview_->refresh();
+    } else {
+        _show_preview();
+    }
+}
+
+void MappingDialog::_apply_proposal(const MappingProposal& proposal, const QString& workbook)
+{
+    for (std::size_t i = 0; i < MODES.size(); ++i) {
+        mode_buttons_[i]->setChecked(MODES[i].mode == proposal.mode);
+    }
+    sheet_->setText(proposal.sheet);
+    fill_proposed_entries(this, proposal);
+    if (!extras_->values().is_empty()) {
+        findChild<QToolButton*>(QStringLiteral("more"))->setChecked(true);
+    }
+    proposal_summary_->setText(proposal_summary(proposal, workbook));
+    proposal_summary_->show();
 }
 
 void MappingDialog::_show_preview()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "excel_reader/excel_recalculation.h"
+#include "excel_reader/mapping_proposal.h"
 #include "tabulon_gui/mapping_values.h"
 
 #include <QDialog>
@@ -50,6 +51,17 @@ public:
     // The form as it stands.
     MappingValues values() const;
 
+    // "Mapping vorschlagen": fills the form with what Tabulon proposes for the preview's workbook
+    // (after asking, when the form already holds entries), marks each proposed entry with its
+    // reason and the unsure ones in colour, and reads the preview again. Without a workbook it
+    // asks for one first.
+    void _propose();
+
+    // For a company without a mapping of its own: asks at once whether to propose one from the
+    // workbook offered, and a yes replaces the form (the shipped template) without a second
+    // question; does nothing without a workbook.
+    void offer_proposal();
+
     // "Abbrechen", Esc and the window's close button: with unsaved changes only after the user
     // agreed to discard them.
     void reject() override;
@@ -59,6 +71,9 @@ private:
     void _on_mode_change();
     void _show_default_hints();
     void _show_preview();
+    // `ask_before_replacing`: false when the user already agreed to a proposal over this form.
+    void _propose_into_form(bool ask_before_replacing);
+    void _apply_proposal(const MappingProposal& proposal, const QString& workbook);
 
     QString mapping_path_;
     YAML::Node loaded_;
@@ -70,6 +85,9 @@ private:
     QLabel* sheet_hint_ = nullptr;
     QLabel* fields_heading_ = nullptr;
     QLabel* mode_hint_ = nullptr;
+    // Above the form after a proposal: where it came from and what it left empty.
+    QLabel* proposal_summary_ = nullptr;
+    QString workbook_offered_;
     std::array<QLineEdit*, HEADER_FIELDS.size()> header_{};
     // Below the header's rate and the tax category while the lines have a rate column.
     QLabel* rate_default_hint_ = nullptr;

@@ -39,7 +39,7 @@ PreviewPanel::PreviewPanel(Desktop& desktop, QString config_path, const QString&
     auto* choose = new QPushButton(QStringLiteral("Auswählen …"));
     auto* read = new QPushButton(QStringLiteral("Vorschau aktualisieren"));
     read->setObjectName(QStringLiteral("preview.refresh"));
-    connect(choose, &QPushButton::clicked, this, &PreviewPanel::_choose_workbook);
+    connect(choose, &QPushButton::clicked, this, &PreviewPanel::choose_workbook);
     connect(read, &QPushButton::clicked, this, &PreviewPanel::refresh);
     connect(&reader_, &MappingPreview::finished, this, &PreviewPanel::_show);
 
@@ -88,7 +88,12 @@ PreviewPanel::PreviewPanel(Desktop& desktop, QString config_path, const QString&
     layout->addWidget(warnings_);
 }
 
-void PreviewPanel::_choose_workbook()
+QString PreviewPanel::workbook() const
+{
+    return workbook_->text().trimmed();
+}
+
+void PreviewPanel::choose_workbook()
 {
     const std::optional<QString> chosen = desktop_.choose_file(
         this, QStringLiteral("Excel-Rechnung auswählen"), QFileInfo(workbook_->text().trimmed()).absolutePath(),

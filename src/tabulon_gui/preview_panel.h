@@ -38,8 +38,13 @@ public:
     // Reads the chosen workbook again with the form as it stands now.
     void refresh();
 
+    // The workbook the preview reads, as entered; empty when none is chosen.
+    QString workbook() const;
+
+    // Asks for a workbook through the file chooser and, when one is chosen, reads it.
+    void choose_workbook();
+
 private:
-    void _choose_workbook();
     void _show(const PreviewOutcome& outcome);
     void _show_error(const QString& text);
 

@@ -10,6 +10,7 @@
 #include "tabulon_gui/form_widgets.h"
 #include "tabulon_gui/mapping_dialog.h"
 #include "tabulon_gui/message_boxes.h"
+#include "tabulon_gui/proposal_form.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -257,10 +258,16 @@ void SettingsDialog::_refresh_mapping_state()
 
 void SettingsDialog::_open_mapping()
 {
+    const QString template_path =
+        QDir(app_.store().locations().resource_folder).filePath(QStringLiteral("excel_mapping.yaml"));
+    const bool unwritten = mapping_is_unwritten(_mapping_path(), template_path);
     MappingDialog* dialog = MappingDialog::open(this, _mapping_path(), app_.message_boxes(), app_.desktop(),
                                                 app_.excel_path());
     if (dialog != nullptr) {
         connect(dialog, &QDialog::finished, this, &SettingsDialog::_refresh_mapping_state);
+        if (unwritten) {
+            dialog->offer_proposal();
+        }
     }
 }
 

@@ -75,6 +75,12 @@ XlsxBuilder& XlsxBuilder::merge(const char* range, const char* value)
     return *this;
 }
 
+XlsxBuilder& XlsxBuilder::image(const char* a1, const QString& png_path)
+{
+    EXPECT_EQ(worksheet_insert_image(current_, CELL(a1), png_path.toUtf8().constData()), LXW_NO_ERROR) << png_path.toStdString();
+    return *this;
+}
+
 XlsxBuilder& XlsxBuilder::name(const char* name, const char* formula)
 {
     EXPECT_EQ(workbook_define_name(workbook_, name, formula), LXW_NO_ERROR) << name;

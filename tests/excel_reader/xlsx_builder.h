@@ -33,6 +33,8 @@ public:
     XlsxBuilder& formula_text(const char* a1, const char* formula, const char* cached);
     XlsxBuilder& formula_number(const char* a1, const char* formula, double cached);
     XlsxBuilder& merge(const char* range, const char* value);
+    // A picture (a company logo) with its top-left corner in the cell.
+    XlsxBuilder& image(const char* a1, const QString& png_path);
     // A workbook-level name, or a sheet-level one when `name` is "Sheet!Name".
     XlsxBuilder& name(const char* name, const char* formula);
     // A table over `range` on the current sheet with its header in the first row and, when asked,

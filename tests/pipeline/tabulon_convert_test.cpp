@@ -127,6 +127,35 @@ TEST(TabulonConvert, InvalidInvoiceExitsThreeWithItsErrors)
     EXPECT_EQ(run_convert(files + QStringList{workbook, company.path(QStringLiteral("fehlt.xlsx"))}).exit_code, 1);
 }
 
+// The proposed mapping, written to a file as printed, converts the example workbook to a valid
+// invoice; a file that is no workbook gets a German message and no mapping.
+TEST(TabulonConvert, ProposedMappingConvertsTheExampleWorkbook)
+{
+    const QString workbook = QStringLiteral(TABULON_SOURCE_DIR "/examples/Rechnung_RE-2025-0042.xlsx");
+    const ConvertRun proposal = run_convert({"--propose-mapping", workbook});
+    ASSERT_EQ(proposal.exit_code, 0) << proposal.err.toStdString();
+    EXPECT_TRUE(proposal.out.startsWith(QStringLiteral("# Von Tabulon vorgeschlagenes Mapping")));
+    EXPECT_TRUE(proposal.out.contains(QStringLiteral("line_items_table: Positionen")));
+
+    CompanyFiles company;
+    company.write_config();
+    company.write_mapping(proposal.out);
+    const ConvertRun run =
+        run_convert({"--json", "--config", company.config_path(), "--mapping", company.mapping_path(), workbook});
+    EXPECT_EQ(run.exit_code, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(QJsonDocument::fromJson(run.out.toUtf8()).object()["valid"].toBool()) << run.out.toStdString();
+
+    const QString broken = company.path(QStringLiteral("kaputt.xlsx"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("kein Zip");
+    file.close();
+    const ConvertRun refused = run_convert({"--propose-mapping", broken});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_TRUE(refused.out.isEmpty());
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("„kaputt.xlsx“ ist keine Excel-Arbeitsmappe"))) << refused.err.toStdString();
+}
+
 // Qt orders its fonts by a hash seeded per process; nothing of that order may reach the file. With
 // two fonts a random seed gives the other order in every second process, so three random runs
 // against the fixed one miss a dependence only once in eight.
@@ -163,6 +192,9 @@ TEST(TabulonConvert, UsageErrorsExitTwo)
         {"--config", "c.yaml", "--mapping", "m.yaml", "--unbekannt", "x.xlsx"},
         {"--inspect"},
         {"--inspect", "a.xlsx", "b.xlsx"},
+        {"--propose-mapping"},
+        {"--propose-mapping", "a.xlsx", "b.xlsx"},
+        {"--propose-mapping", "--mapping", "m.yaml", "a.xlsx"},
     };
     for (const QStringList& arguments : cases) {
         SCOPED_TRACE(arguments.join(' ').toStdString());

@@ -85,9 +85,11 @@ TEST(HelpPage, TheShippedPageCoversWhatBookkeepersAsk)
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(page.readAll());
     for (const char* part : {"Erste Schritte", "Feste Zelladressen", "Benannte Bereiche", "Schlüsselwort-Erkennung",
-                             "Vorschau", "Zell-Mapping prüfen", "E-Mail-Versand einrichten", "Archiv"})
+                             "Vorschau", "Zell-Mapping prüfen", "E-Mail-Versand einrichten", "Archiv",
+                             "Mapping vorschlagen"})
         EXPECT_TRUE(html.contains(QString::fromUtf8(part))) << part;
     EXPECT_TRUE(QFileInfo::exists(QStringLiteral(TABULON_SOURCE_DIR "/resources/docs/mapping_dialog.png")));
+    EXPECT_TRUE(QFileInfo::exists(QStringLiteral(TABULON_SOURCE_DIR "/resources/docs/mapping_vorschlag.png")));
 }
 
 TEST(HelpPage, SaysThatNoInvoiceIsReplaced)

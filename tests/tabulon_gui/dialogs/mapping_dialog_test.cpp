@@ -5,15 +5,18 @@
 #include "excel_reader/excel_mapping.h"
 #include "tabulon_gui/entry_table.h"
 #include "tabulon_gui/mapping_dialog.h"
+#include "tabulon_gui/proposal_form.h"
 
 #include "platform/excel_automation.h"
 #include "two_rate_workbook.h"
+#include "xlsx_builder.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSemaphore>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QToolButton>
 
@@ -804,4 +807,98 @@ TEST_F(MappingDialogTest, ThePreviewOfATwoRateWorkbookSaysWhereItsVatTotalGoesWr
                                              "Summe der MwSt. je Satz (7 %: 3,50 €, 19 %: 41,80 € = 45,30 €) – Zelle "
                                              "oder Spalte „MwSt.-Satz % je Position“ prüfen")))
         << field<QLabel>(dialog, "preview.warnings")->text().toStdString();
+}
+
+namespace {
+
+// A bookkeeper's sheet with one date typed as text: the proposer takes it, but unsure.
+QString write_text_date_workbook(const QString& path)
+{
+    XlsxBuilder book(path);
+    book.sheet("Rechnung")
+        .text("A2", "Rechnung Nr.:").text("B2", "TD-7")
+        .text("A3", "Datum:").text("B3", "14.11.2025")
+        .text("A6", "Pos.").text("B6", "Bezeichnung").text("C6", "Menge").text("D6", "Einzelpreis");
+    book.number("A7", 1).text("B7", "Beratung").number("C7", 2).number("D7", 80);
+    return book.save();
+}
+
+}  // namespace
+
+TEST_F(MappingDialogTest, ProposingAsksBeforeReplacingThenFillsAndMarksTheFormAndReadsThePreview)
+{
+    const QString workbook = write_garden_workbook(temp(QStringLiteral("garten.xlsx")));
+    MappingDialog* dialog = open_mapping(fixed_cell_mapping().toUtf8(), workbook);
+    ASSERT_NE(dialog, nullptr);
+    const QString before = field(dialog, "fields.invoice_number")->text();
+
+    boxes.answers.push_back(false);
+    click(dialog, QStringLiteral("Mapping vorschlagen"));
+    ASSERT_EQ(boxes.titles(), QStringList{QStringLiteral("Mapping vorschlagen")});
+    EXPECT_TRUE(boxes.shown.back().text.contains(QStringLiteral("„garten.xlsx“")));
+    EXPECT_EQ(field(dialog, "fields.invoice_number")->text(), before);
+
+    boxes.answers.push_back(true);
+    click(dialog, QStringLiteral("Mapping vorschlagen"));
+    const std::pair<const char*, const char*> expected[] = {
+        {"fields.invoice_number", "B2"}, {"fields.invoice_date", "B3"}, {"fields.due_date", "B4"},
+        {"fields.buyer_name", "B6"},     {"fields.buyer_street", "B7"}, {"fields.buyer_postcode_city", "B8"},
+        {"fields.net_total", "F29"},     {"fields.vat_amount", "F30"},  {"fields.gross_total", "F31"},
+        {"start_row", "20"},             {"end_row", ""},               {"columns.vat_rate", "G"},
+        {"fields.order_reference", ""},
+    };
+    for (const auto& [name, text] : expected)
+        EXPECT_EQ(field(dialog, name)->text(), QString::fromLatin1(text)) << name;
+    EXPECT_EQ(field(dialog, "fields.invoice_number")->toolTip(),
+              QStringLiteral("Beschriftung „Rechnung Nr.:“ in A2, Wert in B2"));
+    EXPECT_EQ(field(dialog, "fields.invoice_number")->property("proposal").toString(), QStringLiteral("sicher"));
+    EXPECT_TRUE(field<QLabel>(dialog, "proposal.summary")->text().startsWith(QStringLiteral("Vorschlag aus „garten.xlsx“")));
+
+    auto* status = field<QLabel>(dialog, "preview.status");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->text().startsWith(QStringLiteral("„garten.xlsx“")); }, 30000))
+        << status->text().toStdString();
+    EXPECT_EQ(field<QTableView>(dialog, "preview.lines")->model()->rowCount(), 3);
+
+    // Typing over an entry drops its reason.
+    QTest::keyClick(field(dialog, "fields.invoice_number"), Qt::Key_Backspace);
+    QTest::keyClicks(field(dialog, "fields.invoice_number"), QStringLiteral("2"));
+    EXPECT_TRUE(field(dialog, "fields.invoice_number")->toolTip().isEmpty());
+
+    ASSERT_TRUE(dialog->_save());
+    const ExcelMapping saved_mapping = ExcelMapping::load(path());
+    EXPECT_EQ(mapping_value(saved_mapping.fields, u"buyer_postcode_city"), QStringLiteral("B8"));
+    EXPECT_EQ(mapping_value(saved_mapping.line_items->columns, u"vat_rate"), QStringLiteral("G"));
+}
+
+TEST_F(MappingDialogTest, ANewCompanyIsOfferedAProposalAndUnsureEntriesAreColoured)
+{
+    const QString workbook = write_text_date_workbook(temp(QStringLiteral("text_datum.xlsx")));
+    // A new company's mapping is the shipped template: the offer's yes replaces it, one question.
+    MappingDialog* dialog = open_mapping(fixed_cell_mapping().toUtf8(), workbook);
+    ASSERT_NE(dialog, nullptr);
+    boxes.answers.push_back(true);
+    dialog->offer_proposal();
+    ASSERT_EQ(boxes.titles(), QStringList{QStringLiteral("Mapping vorschlagen?")});
+    EXPECT_TRUE(boxes.shown.front().text.contains(QStringLiteral("„text_datum.xlsx“")));
+
+    auto* date = field(dialog, "fields.invoice_date");
+    EXPECT_EQ(date->text(), QStringLiteral("B3"));
+    EXPECT_EQ(field(dialog, "fields.buyer_email")->text(), QString());
+    EXPECT_EQ(date->property("proposal").toString(), QStringLiteral("unsicher"));
+    EXPECT_TRUE(date->toolTip().startsWith(QStringLiteral("Unsicher – bitte prüfen: Beschriftung „Datum:“ in A3")));
+    EXPECT_NE(date->palette().color(QPalette::Base), field(dialog, "fields.invoice_number")->palette().color(QPalette::Base));
+    EXPECT_TRUE(field<QLabel>(dialog, "proposal.summary")->text().contains(QStringLiteral("Nicht gefunden: Fälligkeitsdatum")));
+}
+
+TEST(ProposalForm, AMappingCountsAsUnwrittenWhileItIsMissingOrTheTemplate)
+{
+    QTemporaryDir dir;
+    const QString shipped = dir.filePath(QStringLiteral("vorlage.yaml"));
+    const QString mapping = dir.filePath(QStringLiteral("excel_mapping.yaml"));
+    write_test_file(shipped, "mode: fixed_cells\nfields: {invoice_number: F8}\n");
+    EXPECT_TRUE(mapping_is_unwritten(mapping, shipped));
+    QFile::copy(shipped, mapping);
+    EXPECT_TRUE(mapping_is_unwritten(mapping, shipped));
+    write_test_file(mapping, "mode: fixed_cells\nfields: {invoice_number: B2}\n");
+    EXPECT_FALSE(mapping_is_unwritten(mapping, shipped));
 }

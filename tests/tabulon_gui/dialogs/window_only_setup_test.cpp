@@ -98,3 +98,40 @@ TEST_F(WindowOnlySetup, SellerAndTwoRateMappingEnteredInTheDialogsGiveAValidInvo
     EXPECT_THAT(page, HasSubstr("Netto 19 %: 235,00 EUR"));
     EXPECT_THAT(page, HasSubstr("MwSt. 19 %: 44,65 EUR"));
 }
+
+// A new company whose workbook is chosen in the window: opening the mapping offers a proposal at
+// once, and the proposal, saved unchanged, converts the workbook to a valid invoice.
+TEST_F(WindowOnlySetup, AMappingProposedForANewCompanyConvertsItsWorkbook)
+{
+    const QByteArray config = "seller:\n  name: Grünwerk Gartenbau GmbH\n  street: Feldweg 4\n  postcode: '04229'\n"
+                              "  city: Leipzig\n  tax_id: DE123456789\n  contact_name: Jana Grün\n"
+                              "  contact_phone: 0341 555 0101\n  contact_email: rechnung@gruenwerk.example\n"
+                              "  iban: DE89370400440532013000\noutput:\n  directory: " +
+                              temp(QStringLiteral("aus")).toUtf8() + "\n";
+    add_company(QStringLiteral("garten"), config);
+    open_app();
+    window().findChild<QLineEdit*>(QStringLiteral("excel_field"))
+        ->setText(write_garden_workbook(temp(QStringLiteral("Rechnung GL-2025-031.xlsx"))));
+
+    SettingsDialog* settings = open_settings();
+    ASSERT_NE(settings, nullptr);
+    const std::size_t before = boxes.shown.size();
+    boxes.answers.push_back(true);
+    click(settings, QStringLiteral("Mapping konfigurieren …"));
+    auto* mapping = settings->findChild<MappingDialog*>();
+    ASSERT_NE(mapping, nullptr);
+    ASSERT_GT(boxes.shown.size(), before);
+    EXPECT_EQ(boxes.shown[before].title, QStringLiteral("Mapping vorschlagen?"));
+    EXPECT_EQ(field(mapping, "fields.invoice_number")->text(), QStringLiteral("B2"));
+    EXPECT_EQ(field(mapping, "columns.vat_rate")->text(), QStringLiteral("G"));
+
+    click(mapping, QStringLiteral("Speichern"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settings->findChild<MappingDialog*>() == nullptr; }));
+    click(settings, QStringLiteral("Speichern"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settings_dialog() == nullptr; }));
+
+    const std::size_t converted = boxes.shown.size();
+    QTest::mouseClick(window().findChild<QPushButton*>(QStringLiteral("create_button")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.shown.size() > converted; }, 60000));
+    EXPECT_EQ(boxes.shown.back().title, QStringLiteral("Erfolg")) << boxes.shown.back().text.toStdString();
+}
