@@ -1,9 +1,14 @@
 #include "zugferd/zugferd_generator.h"
 
 #include "cii_xml/cii_generator.h"
+#include "invoice_parser/vat_breakdown.h"
+#include "page_source/page_source_error.h"
+#include "page_source/pdfa_precheck.h"
+#include "page_source/printed_page_check.h"
 #include "platform/logging.h"
-#include "zugferd/excel_export.h"
+#include "platform/qprocess_runner.h"
 #include "zugferd/facturx_xmp.h"
+#include "zugferd/german_format.h"
 #include "zugferd/invoice_layout.h"
 #include "zugferd/layout_fonts.h"
 #include "zugferd/qpdf_bytes.h"
@@ -28,6 +33,8 @@ namespace {
 constexpr char FACTURX_FILE_NAME[] = "factur-x.xml";
 constexpr char XML_MIME_NAME[] = "/application/xml";
 constexpr char BRIEFPAPIER_PREFIX[] = "q /Briefpapier Do Q\n";
+constexpr char NO_OFFICE_PROGRAM[] = "Kein Tabellenprogramm für das Druckbild gefunden";
+constexpr char OWN_LAYOUT_USED[] = " – eigenes Layout verwendet";
 
 std::string to_std(const QByteArray& bytes)
 {
@@ -195,27 +202,31 @@ void warn_output_intent_failed(const std::exception& error)
 
 }  // namespace
 
-ZUGFeRDGenerator::ZUGFeRDGenerator(QString briefpapier_path)
-    : ZUGFeRDGenerator(std::move(briefpapier_path), _excel_to_pdf)
-{
-}
-
-ZUGFeRDGenerator::ZUGFeRDGenerator(QString briefpapier_path, ExcelPdfExport excel_to_pdf)
-    : briefpapier_path_(std::move(briefpapier_path)), excel_to_pdf_(std::move(excel_to_pdf))
+ZUGFeRDGenerator::ZUGFeRDGenerator(QString briefpapier_path, PageSource page_source,
+                                   QList<OfficeProgram> office_programs)
+    : briefpapier_path_(std::move(briefpapier_path))
+    , page_source_(page_source)
+    , office_programs_(std::move(office_programs))
 {
     _register_fonts();
 }
 
 QByteArray ZUGFeRDGenerator::generate(const Invoice& invoice, const std::optional<QString>& workbook_path,
-                                      const std::optional<QString>& sheet_name) const
+                                      const std::optional<QString>& sheet_name, QStringList* hints) const
 {
+    QStringList page_hints;
     QByteArray pages;
-    if (workbook_path && !workbook_path->isEmpty()) {
+    if (page_source_ != PageSource::OwnLayout) {
         const bool whole_workbook = !sheet_name || sheet_name->isEmpty();
-        pages = _excel_pages(*workbook_path, whole_workbook ? std::nullopt : sheet_name);
+        pages = _office_pages(invoice, workbook_path.value_or(QString()), whole_workbook ? std::nullopt : sheet_name,
+                              page_hints);
     }
     if (pages.isEmpty()) {
+        qCInfo(lc_zugferd).noquote() << QStringLiteral("Rechnungsseite: eigenes Layout");
         pages = _own_layout_pages(invoice);
+    }
+    if (hints) {
+        *hints << page_hints;
     }
     try {
         const QByteArray result = _embed_cii(pages, generate_cii(invoice), facturx_conformance_level(invoice));
@@ -227,17 +238,72 @@ QByteArray ZUGFeRDGenerator::generate(const Invoice& invoice, const std::optiona
     }
 }
 
-QByteArray ZUGFeRDGenerator::_excel_pages(const QString& workbook_path,
-                                          const std::optional<QString>& sheet_name) const
+std::optional<QByteArray> ZUGFeRDGenerator::_first_print(const QString& workbook_path,
+                                                         const std::optional<QString>& sheet_name, QString& program,
+                                                         QStringList& failures) const
 {
-    try {
-        const QByteArray pdf = _pdfa_clean_images(excel_to_pdf_(workbook_path, sheet_name));
-        qCInfo(lc_zugferd).noquote() << QStringLiteral("PDF via Excel erzeugt: %1").arg(workbook_path);
-        return pdf;
-    } catch (const std::exception& error) {
-        qCWarning(lc_zugferd).noquote() << QStringLiteral("Excel-Export fehlgeschlagen: %1").arg(what_of(error));
+    for (const OfficeProgram& office : office_programs_) {
+        try {
+            QByteArray pdf = office.print(workbook_path, sheet_name);
+            program = office.name;
+            return pdf;
+        } catch (const std::exception& error) {
+            qCWarning(lc_zugferd).noquote()
+                << QStringLiteral("Druckbild mit %1 fehlgeschlagen: %2").arg(office.name, what_of(error));
+            failures << QStringLiteral("%1: %2").arg(office.name, what_of(error));
+        }
+    }
+    return std::nullopt;
+}
+
+QByteArray ZUGFeRDGenerator::_office_pages(const Invoice& invoice, const QString& workbook_path,
+                                           const std::optional<QString>& sheet_name, QStringList& hints) const
+{
+    const bool required = page_source_ == PageSource::Workbook;
+    if (workbook_path.isEmpty()) {
+        if (required) {
+            throw PageSourceError("Keine Arbeitsmappe für das Druckbild angegeben");
+        }
         return {};
     }
+    if (office_programs_.isEmpty()) {
+        if (required) {
+            throw PageSourceError(QStringLiteral("%1 – Microsoft Excel oder LibreOffice installieren oder unter "
+                                                 "Einstellungen › Ausgabe › Rechnungsseite „eigenes Layout“ wählen.")
+                                      .arg(QString::fromUtf8(NO_OFFICE_PROGRAM))
+                                      .toStdString());
+        }
+        qCInfo(lc_zugferd).noquote() << QString::fromUtf8(NO_OFFICE_PROGRAM) + QStringLiteral(" – eigenes Layout");
+        return {};
+    }
+
+    QString program;
+    QStringList failures;
+    const std::optional<QByteArray> print = _first_print(workbook_path, sheet_name, program, failures);
+    if (!print) {
+        const QString reasons = failures.join(QStringLiteral("; "));
+        if (required) {
+            throw PageSourceError(QStringLiteral("Druckbild der Arbeitsmappe nicht erstellt: %1").arg(reasons).toStdString());
+        }
+        hints << QStringLiteral("Druckbild der Arbeitsmappe nicht erstellt (%1)%2").arg(reasons, QString::fromUtf8(OWN_LAYOUT_USED));
+        return {};
+    }
+    if (const std::optional<QString> obstacle = pdfa_obstacle(*print)) {
+        const QString message = QStringLiteral("Druckbild der Arbeitsmappe nicht PDF/A-tauglich: %1").arg(*obstacle);
+        if (required) {
+            throw PageSourceError(message.toStdString());
+        }
+        qCWarning(lc_zugferd).noquote() << QStringLiteral("%1 (%2)").arg(message, program);
+        hints << message + QString::fromUtf8(OWN_LAYOUT_USED);
+        return {};
+    }
+    QByteArray pdf = _pdfa_clean_images(*print);
+    qCInfo(lc_zugferd).noquote()
+        << QStringLiteral("Rechnungsseite: Druckbild der Arbeitsmappe von %1 (%2)").arg(program, workbook_path);
+    QProcessRunner runner;
+    hints << PrintedPageCheck(runner).hints(pdf, invoice.invoice_number, _fmtn(monetary_totals(invoice).due_payable),
+                                            invoice.currency);
+    return pdf;
 }
 
 QByteArray ZUGFeRDGenerator::_own_layout_pages(const Invoice& invoice) const
@@ -283,7 +349,7 @@ QByteArray ZUGFeRDGenerator::_embed_cii(const QByteArray& pdf, const QByteArray&
     metadata.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/XML"));
     root.replaceKey("/Metadata", metadata);
     // The packet is the document's only metadata: the title, producer and dates that a page source
-    // such as Excel's print keeps in its document information would contradict it.
+    // such as an office program's print keeps in its document information would contradict it.
     document.getTrailer().removeKey("/Info");
 
     // Set in the same document, so that the PDF is read and written once, not twice.
@@ -311,7 +377,7 @@ QByteArray ZUGFeRDGenerator::_add_output_intent(const QByteArray& pdf, const QSt
 QByteArray ZUGFeRDGenerator::_pdfa_clean_images(const QByteArray& pdf)
 {
     QPDF document;
-    _open_pdf(document, pdf, "Excel-Export");
+    _open_pdf(document, pdf, "Druckbild der Arbeitsmappe");
     const int count = clear_image_interpolation(document);
     if (count == 0) {
         return pdf;
@@ -351,7 +417,7 @@ QByteArray ZUGFeRDGenerator::_overlay_briefpapier(const QByteArray& pdf, const Q
         page_object.replaceKey("/Contents", QPDFObjectHandle::newStream(
                                                 &document, BRIEFPAPIER_PREFIX + page_content(page_object)));
     }
-    // A letterhead comes from an office program like an Excel print and may smooth its logo.
+    // A letterhead comes from an office program like the workbook's print and may smooth its logo.
     const int count = clear_image_interpolation(document);
     QByteArray result = _save_pdf(document);
     if (count > 0) {

@@ -106,11 +106,12 @@ protected:
     void write_every_page_source(std::vector<Written>& written) const
     {
         const Invoice invoice = test::complete_invoice();
-        const auto excel = [this](const QString&, const std::optional<QString>&) { return excel_print_; };
+        const QList<OfficeProgram> excel{
+            {QStringLiteral("Microsoft Excel"), [this](const QString&, const std::optional<QString>&) { return excel_print_; }}};
         written = {
             {"eigenes-layout", ZUGFeRDGenerator().generate(invoice)},
             {"briefpapier", ZUGFeRDGenerator(letterhead_).generate(invoice)},
-            {"excel-druck", ZUGFeRDGenerator(letterhead_, excel).generate(invoice, QStringLiteral("rechnung.xlsx"))},
+            {"excel-druck", ZUGFeRDGenerator(letterhead_, PageSource::Auto, excel).generate(invoice, QStringLiteral("rechnung.xlsx"))},
         };
         for (const Written& file : written) {
             ASSERT_TRUE(has_facturx_attachment(file.pdf)) << file.name;
