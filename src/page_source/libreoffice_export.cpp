@@ -3,6 +3,7 @@
 #include "page_source/page_source_error.h"
 #include "page_source/single_sheet_copy.h"
 #include "platform/logging.h"
+#include "platform/whole_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,16 @@ namespace {
 // PDF/A-3b straight from LibreOffice's own export: fonts embedded, no transparency groups it
 // would otherwise add for its charts and shapes.
 constexpr char CALC_PDFA3_FILTER[] = R"(pdf:calc_pdf_Export:{"SelectPdfVersion":{"type":"long","value":"3"}})";
+
+// A fresh profile takes the locale of the process, often English on a server or in a terminal,
+// and would print a format "#,##0.00 €" as "1,450.00 €"; the workbook's print must look as a
+// German Excel shows it.
+constexpr char GERMAN_LOCALE_PROFILE[] =
+    R"(<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Setup/L10N"><prop oor:name="ooSetupSystemLocale" oor:op="fuse"><value>de-DE</value></prop></item>
+</oor:items>
+)";
 
 QString failure_text(const ProcessResult& result)
 {
@@ -81,9 +92,13 @@ QByteArray LibreOfficeExport::export_pdf(const QString& workbook_path, const std
         throw PageSourceError(
             QStringLiteral("Arbeitsmappe %1 konnte nicht für LibreOffice kopiert werden").arg(workbook_path).toStdString());
     }
+    const QString profile = work.filePath(QStringLiteral("profil"));
+    if (!QDir().mkpath(profile + QStringLiteral("/user"))) {
+        throw PageSourceError(QStringLiteral("Profilordner für LibreOffice nicht anlegbar: %1").arg(profile).toStdString());
+    }
+    write_whole_file(profile + QStringLiteral("/user/registrymodifications.xcu"), GERMAN_LOCALE_PROFILE);
     const QString out_dir = work.filePath(QStringLiteral("pdf"));
-    const ProcessResult result =
-        runner_.run(soffice_, _arguments(work.filePath(QStringLiteral("profil")), out_dir, input), CONVERT_TIMEOUT);
+    const ProcessResult result = runner_.run(soffice_, _arguments(profile, out_dir, input), CONVERT_TIMEOUT);
 
     QFile file(QDir(out_dir).filePath(QStringLiteral("arbeitsmappe.pdf")));
     if (result.exit_code != 0 || !file.exists()) {

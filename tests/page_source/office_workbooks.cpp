@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <stdexcept>
+#include <string>
 
 namespace tabulon::test {
 namespace {
@@ -14,17 +15,26 @@ void write_invoice(lxw_workbook* workbook, lxw_worksheet* sheet, int first_row)
 {
     lxw_format* bold = workbook_add_format(workbook);
     format_set_bold(bold);
+    // Numbers as a German Excel shows them with this format: "2.335,90 €".
+    lxw_format* euro = workbook_add_format(workbook);
+    format_set_num_format(euro, "#,##0.00 \"€\"");
+    lxw_format* bold_euro = workbook_add_format(workbook);
+    format_set_num_format(bold_euro, "#,##0.00 \"€\"");
+    format_set_bold(bold_euro);
     const auto row = [first_row](int offset) { return static_cast<lxw_row_t>(first_row + offset); };
     worksheet_set_column(sheet, 0, 0, 30, nullptr);
     worksheet_set_column(sheet, 1, 3, 14, nullptr);
+    // As invoice templates are set up: one page wide, however wide the columns.
+    worksheet_fit_to_pages(sheet, 1, 0);
+    worksheet_set_paper(sheet, 9);
     worksheet_write_string(sheet, row(0), 0, "Rechnung RE-2025-0077", bold);
     worksheet_write_string(sheet, row(1), 0, "Bäckerei Krause OHG", nullptr);
     worksheet_write_string(sheet, row(3), 0, "Eichenholztisch, geölt", nullptr);
-    worksheet_write_string(sheet, row(3), 3, "1.963,87 €", nullptr);
+    worksheet_write_number(sheet, row(3), 3, 1963.87, euro);
     worksheet_write_string(sheet, row(4), 0, "USt 19 %", nullptr);
-    worksheet_write_string(sheet, row(4), 3, "372,03 €", nullptr);
+    worksheet_write_number(sheet, row(4), 3, 372.03, euro);
     worksheet_write_string(sheet, row(5), 0, "Zahlbetrag", bold);
-    worksheet_write_string(sheet, row(5), 3, "2.335,90 €", bold);
+    worksheet_write_formula_num(sheet, row(5), 3, ("=D" + std::to_string(first_row + 4) + "+D" + std::to_string(first_row + 5)).c_str(), bold_euro, 2335.90);
 }
 
 QString close(lxw_workbook* workbook, const QString& path)

@@ -5,7 +5,8 @@
 namespace tabulon::test {
 
 // Workbooks as people lay out invoices, written with libxlsxwriter into `folder`; each returns
-// its path. Every one shows the invoice number "RE-2025-0077" and the amount due "2.335,90 €".
+// its path. Every one shows the invoice number "RE-2025-0077" and the amount due "2.335,90 €", a
+// formula over two numbers in the format "#,##0.00 €".
 
 // The heading and the address block in merged cells, the amount in a merged pair of cells.
 QString write_merged_cells_workbook(const QString& folder);
