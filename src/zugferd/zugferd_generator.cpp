@@ -350,7 +350,13 @@ QByteArray ZUGFeRDGenerator::_embed_cii(const QByteArray& pdf, const QByteArray&
     root.replaceKey("/Metadata", metadata);
     // The packet is the document's only metadata: the title, producer and dates that a page source
     // such as an office program's print keeps in its document information would contradict it.
+    // An office program's print also carries a file identifier and (LibreOffice) a checksum that
+    // are new with every print; qpdf would keep the identifier's first half. Without both, the same
+    // invoice gives the same bytes again, and a re-run finds its file unchanged instead of saving
+    // a second copy.
     document.getTrailer().removeKey("/Info");
+    document.getTrailer().removeKey("/DocChecksum");
+    document.getTrailer().removeKey("/ID");
 
     // Set in the same document, so that the PDF is read and written once, not twice.
     try {
