@@ -33,7 +33,8 @@ set(CPACK_STRIP_FILES ON)
 # named here: the sRGB profile of the PDF/A output intent and the layout's fallback fonts.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "icc-profiles-free, fonts-dejavu-core")
-# Opening the output folder and the help page in the user's file manager and browser.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+# Opening the output folder and the help page in the user's file manager and browser; the
+# workbook's print as the invoice page (LibreOffice) and its text checked against the XML.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, libreoffice-calc-nogui | libreoffice-calc, poppler-utils")
 
 include(CPack)

@@ -125,7 +125,7 @@ namespace {
 // Mistakes that would otherwise drop a whole section or a format without a word.
 void check_config(const YAML::Node& root)
 {
-    for (const char* key : {"seller", "output", "email", "validator"}) {
+    for (const char* key : {"seller", "output", "email", "validator", "pdf"}) {
         const YAML::Node value = root[key];
         if (value.IsDefined() && !value.IsNull() && !value.IsMap()) {
             throw ConfigError(QStringLiteral("In config.yaml ist „%1“ kein Abschnitt mit Schlüssel: Wert-Einträgen.")
@@ -137,6 +137,12 @@ void check_config(const YAML::Node& root)
         throw ConfigError(QStringLiteral("In config.yaml ist seller.payment_means_code „%1“ keine bekannte Zahlungsart "
                                          "– z. B. 58 (Überweisung), 59 (Lastschrift), 54 (Kreditkarte).")
                               .arg(code));
+    }
+    const QString page_source = read_text(read_section(root, "pdf")["page_source"]).trimmed();
+    if (!page_source.isEmpty() && !page_source_of(page_source)) {
+        throw ConfigError(QStringLiteral("In config.yaml ist pdf.page_source „%1“ unbekannt – erlaubt sind auto, workbook "
+                                         "und own_layout.")
+                              .arg(page_source));
     }
     const YAML::Node formats = read_section(root, "output")["formats"];
     if (is_unset(formats)) {
@@ -160,6 +166,29 @@ void check_config(const YAML::Node& root)
 
 }  // namespace
 
+QString page_source_key(PageSource source)
+{
+    switch (source) {
+    case PageSource::Workbook:
+        return QStringLiteral("workbook");
+    case PageSource::OwnLayout:
+        return QStringLiteral("own_layout");
+    case PageSource::Auto:
+        break;
+    }
+    return QStringLiteral("auto");
+}
+
+std::optional<PageSource> page_source_of(const QString& key)
+{
+    for (const PageSource source : {PageSource::Auto, PageSource::Workbook, PageSource::OwnLayout}) {
+        if (key == page_source_key(source)) {
+            return source;
+        }
+    }
+    return std::nullopt;
+}
+
 int EmailConfig::smtp_port() const
 {
     const std::optional<qint64> port = parse_whole_number(smtp_port_text);
@@ -179,6 +208,8 @@ CompanyConfig CompanyConfig::from_yaml(const YAML::Node& document)
     config.output = read_output(read_section(document, "output"));
     config.email = read_email(read_section(document, "email"));
     config.validator = read_validator(read_section(document, "validator"));
+    config.pdf.page_source = page_source_of(read_text(read_section(document, "pdf")["page_source"]).trimmed())
+                                 .value_or(PageSource::Auto);
     if (document.IsDefined() && document.IsMap()) {
         const YAML::Node& root = document;
         config.briefpapier_path = read_text(root["briefpapier_path"]);

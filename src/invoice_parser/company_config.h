@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include <yaml-cpp/yaml.h>
 
 namespace tabulon {
@@ -100,11 +102,33 @@ struct ValidatorConfig {
     QString report_directory;
 };
 
+// Where the visible invoice page comes from (`pdf.page_source`).
+enum class PageSource {
+    // An office program's print of the workbook (Microsoft Excel, else LibreOffice), else the own
+    // layout.
+    Auto,
+    // An office program's print or no PDF at all: the run fails with a message.
+    Workbook,
+    OwnLayout,
+};
+
+// The key text of `pdf.page_source`: "auto", "workbook", "own_layout".
+QString page_source_key(PageSource source);
+// The page source of a key text; none for an unknown one.
+std::optional<PageSource> page_source_of(const QString& key);
+
+// Section `pdf`.
+struct PdfConfig {
+    // Auto when missing or empty.
+    PageSource page_source = PageSource::Auto;
+};
+
 struct CompanyConfig {
     SellerConfig seller;
     OutputConfig output;
     EmailConfig email;
     ValidatorConfig validator;
+    PdfConfig pdf;
     QString briefpapier_path;
 
     // The view of a parsed document; a document that is not a mapping gives the defaults.
@@ -112,8 +136,8 @@ struct CompanyConfig {
 
     // For the pipeline: raises ConfigError when the file is missing, unreadable, not valid YAML
     // or not a mapping at its top level, when a section is a single value or a list, and when
-    // output.formats names a format that does not exist or seller.payment_means_code no way of
-    // paying.
+    // output.formats names a format that does not exist, seller.payment_means_code no way of
+    // paying or pdf.page_source no page source.
     static CompanyConfig load(const QString& path);
 
     // For readers that only look (main window, company store): any such problem gives the

@@ -10,6 +10,9 @@ QString settings_field(QStringView key)
             return QStringLiteral("Einstellungen › Verkäufer › %1").arg(*name);
         }
     }
+    if (key == u"pdf.page_source") {
+        return QStringLiteral("Einstellungen › Ausgabe › %1").arg(form_field_name(PAGE_SOURCE_LABEL));
+    }
     return QStringLiteral("config.yaml › %1").arg(key);
 }
 

@@ -31,8 +31,16 @@ inline constexpr std::array<FormField, 16> SELLER_FIELDS = {{
     {"creditor_id", "Gläubiger-ID (Lastschrift):"},
 }};
 
+// The choices of the output tab's row "Rechnungsseite" (`pdf.page_source`), in the order shown.
+inline constexpr char PAGE_SOURCE_LABEL[] = "Rechnungsseite:";
+inline constexpr std::array<FormField, 3> PAGE_SOURCE_CHOICES = {{
+    {"auto", "Automatisch"},
+    {"workbook", "Druckbild der Arbeitsmappe"},
+    {"own_layout", "eigenes Layout"},
+}};
+
 // A key of config.yaml as the user finds it: "seller.contact_name" gives "Einstellungen ›
-// Verkäufer › Ansprechpartner". A key no dialog shows is named as the file's key.
+// Verkäufer › Ansprechpartner", "pdf.page_source" "Einstellungen › Ausgabe › Rechnungsseite". A key no dialog shows is named as the file's key.
 QString settings_field(QStringView key);
 
 }  // namespace tabulon

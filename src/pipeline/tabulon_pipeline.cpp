@@ -62,7 +62,7 @@ TabulonPipeline::TabulonPipeline(const QString& config_path, const QString& mapp
     , mapping_(ExcelMapping::load(mapping_path))
     , reader_(mapping_, config_.seller)
     , rule_check_(FieldSources(mapping_))
-    , zugferd_(config_.briefpapier_path)
+    , zugferd_(config_.briefpapier_path, config_.pdf.page_source)
     , validator_(_make_validator(config_.validator))
 {
     file_delivery_.emplace(config_.output.directory, config_.output.archive_directory,
@@ -215,7 +215,7 @@ PipelineResult TabulonPipeline::process(const QString& workbook_path, const Prog
         try {
             // The sheet the values came from, never the whole workbook: another sheet may hold
             // what the customer must not see (purchase prices, calculations).
-            pdf = zugferd_.generate(invoice, workbook_path, invoice.source_sheet);
+            pdf = zugferd_.generate(invoice, workbook_path, invoice.source_sheet, &result.warnings);
             if (!has_facturx_attachment(*pdf)) {
                 result.warnings << QStringLiteral(
                     "Die Rechnungsdaten (XML) konnten nicht in das PDF eingebettet werden – das PDF ist keine "

@@ -12,6 +12,7 @@
 #include "tabulon_gui/message_boxes.h"
 #include "tabulon_gui/proposal_form.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -179,7 +180,19 @@ QWidget* SettingsDialog::_output_tab(const SettingsValues& values)
     briefpapier_ = _entry_row(grid, 3, QStringLiteral("Briefpapier-PDF (optional):"), values.briefpapier_path,
                               QStringLiteral("briefpapier_path"));
     grid->addWidget(hint_label(QStringLiteral("Wird als Hintergrund in das ZUGFeRD-PDF eingebettet")), 4, 1, 1, 2);
-    grid->setRowStretch(5, 1);
+    auto* page_source_label = new QLabel(QString::fromUtf8(PAGE_SOURCE_LABEL));
+    grid->addWidget(page_source_label, 5, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    page_source_ = new QComboBox;
+    page_source_label->setBuddy(page_source_);
+    page_source_->setObjectName(QStringLiteral("pdf.page_source"));
+    for (const FormField& choice : PAGE_SOURCE_CHOICES) {
+        page_source_->addItem(QString::fromUtf8(choice.label), QString::fromLatin1(choice.key));
+    }
+    page_source_->setCurrentIndex(page_source_->findData(values.page_source));
+    grid->addWidget(page_source_, 5, 1, 1, 2, Qt::AlignLeft);
+    grid->addWidget(hint_label(QStringLiteral("Automatisch: Druckbild aus Excel oder LibreOffice, sonst eigenes Layout")),
+                    6, 1, 1, 2);
+    grid->setRowStretch(7, 1);
     return frame;
 }
 
@@ -289,6 +302,7 @@ SettingsValues SettingsDialog::values() const
     values.output_directory = output_directory_->text();
     values.filename_pattern = filename_pattern_->text();
     values.briefpapier_path = briefpapier_->text();
+    values.page_source = page_source_->currentData().toString();
     values.smtp_host = smtp_host_->text();
     values.smtp_port = smtp_port_->text();
     values.smtp_user = smtp_user_->text();

@@ -9,6 +9,7 @@
 
 #include <array>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -83,6 +84,7 @@ private:
     QLineEdit* output_directory_ = nullptr;
     QLineEdit* filename_pattern_ = nullptr;
     QLineEdit* briefpapier_ = nullptr;
+    QComboBox* page_source_ = nullptr;
     QLineEdit* smtp_host_ = nullptr;
     QLineEdit* smtp_port_ = nullptr;
     QLineEdit* smtp_user_ = nullptr;

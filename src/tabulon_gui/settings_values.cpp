@@ -56,6 +56,9 @@ SettingsValues SettingsValues::from_config(const YAML::Node& config)
     values.output_directory = read_text(output["directory"], default_output_directory());
     values.filename_pattern = read_text(output["filename_pattern"], OutputConfig::DEFAULT_FILENAME_PATTERN);
     values.briefpapier_path = read_text(config["briefpapier_path"]);
+    const QString page_source = read_text(read_section(config, "pdf")["page_source"]).trimmed();
+    values.page_source = form_field_name_of(PAGE_SOURCE_CHOICES, page_source) ? page_source
+                                                                              : QString::fromLatin1(PAGE_SOURCE_CHOICES[0].key);
     values.smtp_host = read_text(email["smtp_host"]);
     values.smtp_port = read_text(email["smtp_port"], QString::number(EmailConfig::DEFAULT_SMTP_PORT));
     values.smtp_user = read_text(email["smtp_user"]);
@@ -159,6 +162,7 @@ YAML::Node SettingsValues::apply_to(const YAML::Node& config) const
     if (!briefpapier_path.isEmpty()) {
         result["briefpapier_path"] = text_node(briefpapier_path);
     }
+    section_for_update(result, "pdf")["page_source"] = text_node(page_source);
 
     YAML::Node email = section_for_update(result, "email");
     email["smtp_host"] = text_node(smtp_host);

@@ -25,6 +25,8 @@ struct SettingsValues {
     QString output_directory;
     QString filename_pattern;
     QString briefpapier_path;
+    // The key of the page source choice (PAGE_SOURCE_CHOICES): "auto" when missing or unknown.
+    QString page_source;
     QString smtp_host;
     QString smtp_port;
     QString smtp_user;
@@ -70,7 +72,7 @@ struct SettingsValues {
     std::optional<int> port() const;
 
     // A copy of `config` with the dialog's keys set: the seller's shown keys (an empty country
-    // as "DE"; the further accounts and the way of paying stay as they were), the output folder with its archive, the letterhead only when given, the e-mail
+    // as "DE"; the further accounts and the way of paying stay as they were), the output folder with its archive, the letterhead only when given, the page source, the e-mail
     // account without smtp_password. Every other key is kept. Only for values without an
     // input_problem.
     YAML::Node apply_to(const YAML::Node& config) const;

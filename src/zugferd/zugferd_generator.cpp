@@ -1,9 +1,14 @@
 #include "zugferd/zugferd_generator.h"
 
 #include "cii_xml/cii_generator.h"
+#include "invoice_parser/vat_breakdown.h"
+#include "page_source/page_source_error.h"
+#include "page_source/pdfa_precheck.h"
+#include "page_source/printed_page_check.h"
 #include "platform/logging.h"
-#include "zugferd/excel_export.h"
+#include "platform/qprocess_runner.h"
 #include "zugferd/facturx_xmp.h"
+#include "page_layout/german_format.h"
 #include "page_layout/invoice_layout.h"
 #include "page_layout/layout_error.h"
 #include "page_layout/layout_fonts.h"
@@ -30,6 +35,8 @@ namespace {
 constexpr char FACTURX_FILE_NAME[] = "factur-x.xml";
 constexpr char XML_MIME_NAME[] = "/application/xml";
 constexpr char BRIEFPAPIER_PREFIX[] = "q /Briefpapier Do Q\n";
+constexpr char NO_OFFICE_PROGRAM[] = "Kein Tabellenprogramm für das Druckbild gefunden";
+constexpr char OWN_LAYOUT_USED[] = " – eigenes Layout verwendet";
 
 std::string to_std(const QByteArray& bytes)
 {
@@ -197,29 +204,36 @@ void warn_output_intent_failed(const std::exception& error)
 
 }  // namespace
 
-ZUGFeRDGenerator::ZUGFeRDGenerator(QString briefpapier_path)
-    : ZUGFeRDGenerator(std::move(briefpapier_path), _excel_to_pdf)
-{
-}
-
-ZUGFeRDGenerator::ZUGFeRDGenerator(QString briefpapier_path, ExcelPdfExport excel_to_pdf)
-    : briefpapier_path_(std::move(briefpapier_path)), excel_to_pdf_(std::move(excel_to_pdf))
+ZUGFeRDGenerator::ZUGFeRDGenerator(QString briefpapier_path, PageSource page_source,
+                                   QList<OfficeProgram> office_programs)
+    : briefpapier_path_(std::move(briefpapier_path))
+    , page_source_(page_source)
+    , office_programs_(std::move(office_programs))
 {
     _register_fonts();
 }
 
 QByteArray ZUGFeRDGenerator::generate(const Invoice& invoice, const std::optional<QString>& workbook_path,
-                                      const std::optional<QString>& sheet_name) const
+                                      const std::optional<QString>& sheet_name, QStringList* hints) const
 {
+    QStringList page_hints;
     QByteArray pages;
-    if (workbook_path && !workbook_path->isEmpty()) {
+    if (page_source_ != PageSource::OwnLayout) {
         const bool whole_workbook = !sheet_name || sheet_name->isEmpty();
-        pages = _excel_pages(*workbook_path, whole_workbook ? std::nullopt : sheet_name);
+        pages = _office_pages(invoice, workbook_path.value_or(QString()), whole_workbook ? std::nullopt : sheet_name,
+                              page_hints);
+    }
+    if (hints) {
+        *hints << page_hints;
     }
     // The own layout's pages, fonts, letterhead, attachment and metadata go into one document
     // that is written once.
     QPDF document;
-    const std::shared_ptr<QPDF> letterhead = pages.isEmpty() ? _own_layout_pages(document, invoice) : nullptr;
+    std::shared_ptr<QPDF> letterhead;
+    if (pages.isEmpty()) {
+        qCInfo(lc_zugferd).noquote() << QStringLiteral("Rechnungsseite: eigenes Layout");
+        letterhead = _own_layout_pages(document, invoice);
+    }
     try {
         const QByteArray cii = generate_cii(invoice);
         if (!pages.isEmpty()) {
@@ -235,17 +249,72 @@ QByteArray ZUGFeRDGenerator::generate(const Invoice& invoice, const std::optiona
     }
 }
 
-QByteArray ZUGFeRDGenerator::_excel_pages(const QString& workbook_path,
-                                          const std::optional<QString>& sheet_name) const
+std::optional<QByteArray> ZUGFeRDGenerator::_first_print(const QString& workbook_path,
+                                                         const std::optional<QString>& sheet_name, QString& program,
+                                                         QStringList& failures) const
 {
-    try {
-        const QByteArray pdf = _pdfa_clean_images(excel_to_pdf_(workbook_path, sheet_name));
-        qCInfo(lc_zugferd).noquote() << QStringLiteral("PDF via Excel erzeugt: %1").arg(workbook_path);
-        return pdf;
-    } catch (const std::exception& error) {
-        qCWarning(lc_zugferd).noquote() << QStringLiteral("Excel-Export fehlgeschlagen: %1").arg(what_of(error));
+    for (const OfficeProgram& office : office_programs_) {
+        try {
+            QByteArray pdf = office.print(workbook_path, sheet_name);
+            program = office.name;
+            return pdf;
+        } catch (const std::exception& error) {
+            qCWarning(lc_zugferd).noquote()
+                << QStringLiteral("Druckbild mit %1 fehlgeschlagen: %2").arg(office.name, what_of(error));
+            failures << QStringLiteral("%1: %2").arg(office.name, what_of(error));
+        }
+    }
+    return std::nullopt;
+}
+
+QByteArray ZUGFeRDGenerator::_office_pages(const Invoice& invoice, const QString& workbook_path,
+                                           const std::optional<QString>& sheet_name, QStringList& hints) const
+{
+    const bool required = page_source_ == PageSource::Workbook;
+    if (workbook_path.isEmpty()) {
+        if (required) {
+            throw PageSourceError("Keine Arbeitsmappe für das Druckbild angegeben");
+        }
         return {};
     }
+    if (office_programs_.isEmpty()) {
+        if (required) {
+            throw PageSourceError(QStringLiteral("%1 – Microsoft Excel oder LibreOffice installieren oder unter "
+                                                 "Einstellungen › Ausgabe › Rechnungsseite „eigenes Layout“ wählen.")
+                                      .arg(QString::fromUtf8(NO_OFFICE_PROGRAM))
+                                      .toStdString());
+        }
+        qCInfo(lc_zugferd).noquote() << QString::fromUtf8(NO_OFFICE_PROGRAM) + QStringLiteral(" – eigenes Layout");
+        return {};
+    }
+
+    QString program;
+    QStringList failures;
+    const std::optional<QByteArray> print = _first_print(workbook_path, sheet_name, program, failures);
+    if (!print) {
+        const QString reasons = failures.join(QStringLiteral("; "));
+        if (required) {
+            throw PageSourceError(QStringLiteral("Druckbild der Arbeitsmappe nicht erstellt: %1").arg(reasons).toStdString());
+        }
+        hints << QStringLiteral("Druckbild der Arbeitsmappe nicht erstellt (%1)%2").arg(reasons, QString::fromUtf8(OWN_LAYOUT_USED));
+        return {};
+    }
+    if (const std::optional<QString> obstacle = pdfa_obstacle(*print)) {
+        const QString message = QStringLiteral("Druckbild der Arbeitsmappe nicht PDF/A-tauglich: %1").arg(*obstacle);
+        if (required) {
+            throw PageSourceError(message.toStdString());
+        }
+        qCWarning(lc_zugferd).noquote() << QStringLiteral("%1 (%2)").arg(message, program);
+        hints << message + QString::fromUtf8(OWN_LAYOUT_USED);
+        return {};
+    }
+    QByteArray pdf = _pdfa_clean_images(*print);
+    qCInfo(lc_zugferd).noquote()
+        << QStringLiteral("Rechnungsseite: Druckbild der Arbeitsmappe von %1 (%2)").arg(program, workbook_path);
+    QProcessRunner runner;
+    hints << PrintedPageCheck(runner).hints(pdf, invoice.invoice_number, _fmtn(monetary_totals(invoice).due_payable),
+                                            invoice.currency);
+    return pdf;
 }
 
 std::shared_ptr<QPDF> ZUGFeRDGenerator::_own_layout_pages(QPDF& document, const Invoice& invoice) const
@@ -306,8 +375,14 @@ void ZUGFeRDGenerator::_embed_cii(QPDF& document, const QByteArray& cii, const c
     metadata.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/XML"));
     root.replaceKey("/Metadata", metadata);
     // The packet is the document's only metadata: the title, producer and dates that a page source
-    // such as Excel's print keeps in its document information would contradict it.
+    // such as an office program's print keeps in its document information would contradict it.
+    // An office program's print also carries a file identifier and (LibreOffice) a checksum that
+    // are new with every print; qpdf would keep the identifier's first half. Without both, the same
+    // invoice gives the same bytes again, and a re-run finds its file unchanged instead of saving
+    // a second copy.
     document.getTrailer().removeKey("/Info");
+    document.getTrailer().removeKey("/DocChecksum");
+    document.getTrailer().removeKey("/ID");
 
     // Set in the same document, so that the PDF is read and written once, not twice.
     try {
@@ -333,7 +408,7 @@ QByteArray ZUGFeRDGenerator::_add_output_intent(const QByteArray& pdf, const QSt
 QByteArray ZUGFeRDGenerator::_pdfa_clean_images(const QByteArray& pdf)
 {
     QPDF document;
-    _open_pdf(document, pdf, "Excel-Export");
+    _open_pdf(document, pdf, "Druckbild der Arbeitsmappe");
     const int count = clear_image_interpolation(document);
     if (count == 0) {
         return pdf;
@@ -381,7 +456,7 @@ std::shared_ptr<QPDF> ZUGFeRDGenerator::_overlay_briefpapier(QPDF& document, con
         page_object.replaceKey("/Contents", QPDFObjectHandle::newStream(
                                                 &document, BRIEFPAPIER_PREFIX + page_content(page_object)));
     }
-    // A letterhead comes from an office program like an Excel print and may smooth its logo.
+    // A letterhead comes from an office program like the workbook's print and may smooth its logo.
     const int count = clear_image_interpolation(document);
     if (count > 0) {
         log_interpolation_cleared(count);

@@ -1,29 +1,25 @@
 #pragma once
 
+#include "invoice_parser/company_config.h"
 #include "invoice_parser/invoice.h"
 #include "page_layout/qpdf_bytes.h"
+#include "page_source/office_program.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
 namespace tabulon {
 
-// Produces the PDF that the user receives: the visible invoice (Excel's own print of the
+// Produces the PDF that the user receives: the visible invoice (an office program's print of the
 // workbook, else the own layout on the company's letterhead) as a PDF/A-3b with the CII XML
 // attached as factur-x.xml.
 class ZUGFeRDGenerator
 {
 public:
-    // Where Excel's print of the workbook comes from: (workbook path, sheet name or none) ->
-    // PDF bytes, throwing on every failure.
-    using ExcelPdfExport =
-        std::function<QByteArray(const QString& workbook_path, const std::optional<QString>& sheet_name)>;
-
     // The ICC profile files tried for the sRGB output intent, first existing one wins.
     static inline const QStringList ICC_PATHS{
         QStringLiteral("C:\\Windows\\System32\\spool\\drivers\\color\\sRGB Color Space Profile.icm"),
@@ -33,22 +29,25 @@ public:
         QStringLiteral("/usr/share/color/icc/sRGB Color Space Profile.icm"),
     };
 
-    // Chooses the layout fonts on first use in the process. Uses
-    // Excel through `_excel_to_pdf` as the preferred page source. `briefpapier_path` is the
-    // letterhead PDF whose first page lies behind every page of the own layout; empty means
-    // none. It belongs to this generator alone, so two conversions for two companies on two
-    // threads never print on each other's letterhead.
-    explicit ZUGFeRDGenerator(QString briefpapier_path = {});
-    // The same with another Excel page source (tests use a stand-in).
-    ZUGFeRDGenerator(QString briefpapier_path, ExcelPdfExport excel_to_pdf);
+    // Chooses the layout fonts on first use in the process.
+    // `briefpapier_path` is the letterhead PDF whose first page lies behind every page of the own
+    // layout; empty means none. It belongs to this generator alone, so two conversions for two
+    // companies on two threads never print on each other's letterhead. `page_source` says whether
+    // the page is an office program's print, tried in the order of `office_programs`.
+    explicit ZUGFeRDGenerator(QString briefpapier_path = {}, PageSource page_source = PageSource::Auto,
+                              QList<OfficeProgram> office_programs = installed_office_programs());
 
-    // The finished invoice PDF. With a workbook path, Excel's print of the workbook (or of the
-    // one sheet) is tried first; when that fails, or without a path, the own layout is drawn
-    // and laid on the letterhead. Then the CII XML, the XMP packet and the output intent are
-    // added. Failures of the Excel export, the letterhead and the embedding are logged and
-    // degrade the result; only a failure of the own layout throws (LayoutError).
+    // The finished invoice PDF. With a workbook path and a page source other than the own layout,
+    // the office programs' print of the workbook (or of the one sheet) is tried first; a print
+    // that cannot become a PDF/A-3b page is not used. Under PageSource::Auto the own layout on
+    // the letterhead stands in when there is no office program, no print or no usable print;
+    // under PageSource::Workbook that is a PageSourceError with a German message. Then the CII
+    // XML, the XMP packet and the output intent are added. Hints for the user (a print not used,
+    // a print that does not show the invoice number or the amount due) are appended to `hints`.
+    // Failures of the letterhead and the embedding are logged and degrade the result; apart from
+    // PageSourceError only a failure of the own layout throws (LayoutError).
     QByteArray generate(const Invoice& invoice, const std::optional<QString>& workbook_path = std::nullopt,
-                        const std::optional<QString>& sheet_name = std::nullopt) const;
+                        const std::optional<QString>& sheet_name = std::nullopt, QStringList* hints = nullptr) const;
 
     // The own layout of `invoice` as a plain A4 PDF: every TrueType font embedded as a subset,
     // no transparency, no document information dictionary. Throws LayoutError when it cannot
@@ -84,14 +83,19 @@ public:
     [[nodiscard]] static std::shared_ptr<QPDF> _overlay_briefpapier(QPDF& document, const QString& path);
 
 private:
-    // The page source: Excel's print, or an empty array when there is none.
-    QByteArray _excel_pages(const QString& workbook_path, const std::optional<QString>& sheet_name) const;
+    // An office program's print that can become the page, or an empty array for the own layout.
+    QByteArray _office_pages(const Invoice& invoice, const QString& workbook_path,
+                             const std::optional<QString>& sheet_name, QStringList& hints) const;
+    // The first print an office program delivers; records the failures of those before it.
+    std::optional<QByteArray> _first_print(const QString& workbook_path, const std::optional<QString>& sheet_name,
+                                           QString& program, QStringList& failures) const;
     // The own layout, on the letterhead when there is one, as the pages of `document`; returns
     // the letterhead's document (or null), which must live until `document` is written.
     std::shared_ptr<QPDF> _own_layout_pages(QPDF& document, const Invoice& invoice) const;
 
     QString briefpapier_path_;
-    ExcelPdfExport excel_to_pdf_;
+    PageSource page_source_;
+    QList<OfficeProgram> office_programs_;
 };
 
 }  // namespace tabulon

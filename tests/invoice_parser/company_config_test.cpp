@@ -1,4 +1,5 @@
 #include "invoice_parser/company_config.h"
+#include "invoice_parser/settings_form.h"
 
 #include "platform/config_error.h"
 #include "platform/yaml_file.h"
@@ -219,6 +220,10 @@ TEST(CompanyConfig, StrictLoadRefusesWrongSectionsAndUnknownFormats)
         {"seller:\n  payment_means_code: Tauschhandel\n",
          "In config.yaml ist seller.payment_means_code „Tauschhandel“ keine bekannte Zahlungsart"},
         {"seller:\n  payment_means_code: 59\n", ""},
+        {"pdf: eigenes Layout\n", "„pdf“ kein Abschnitt"},
+        {"pdf:\n  page_source: excel\n",
+         "In config.yaml ist pdf.page_source „excel“ unbekannt – erlaubt sind auto, workbook und own_layout."},
+        {"pdf:\n  page_source: ''\n", ""},
     };
     for (const Case& c : cases) {
         write_raw(path, c.yaml);
@@ -260,4 +265,24 @@ seller:
     EXPECT_TRUE(plain.seller.accounts.isEmpty());
     EXPECT_EQ(plain.seller.payment_means_code, QStringLiteral("58"));
     EXPECT_EQ(plain.seller.account_holder, QString());
+}
+
+// Files written before the key existed get the automatic page source.
+TEST(CompanyConfig, PageSource)
+{
+    struct Case {
+        const char* yaml;
+        PageSource expected;
+    };
+    const Case cases[] = {
+        {"seller:\n  name: A\n", PageSource::Auto},
+        {"pdf:\n", PageSource::Auto},
+        {"pdf:\n  page_source: auto\n", PageSource::Auto},
+        {"pdf:\n  page_source: workbook\n", PageSource::Workbook},
+        {"pdf:\n  page_source: ' own_layout '\n", PageSource::OwnLayout},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parse(c.yaml).pdf.page_source, c.expected) << c.yaml;
+    }
+    EXPECT_EQ(settings_field(u"pdf.page_source"), QStringLiteral("Einstellungen › Ausgabe › Rechnungsseite"));
 }

@@ -47,7 +47,9 @@ void CompanyFiles::write_config(const QString& pattern, const QString& formats, 
   archive_directory: '%2'
   filename_pattern: '%3'
   formats: %4
-)").arg(output_dir(), archive_dir(), pattern, formats)
+pdf:
+  page_source: %5
+)").arg(output_dir(), archive_dir(), pattern, formats, page_source)
                                   + extra);
 }
 

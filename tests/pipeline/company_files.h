@@ -12,8 +12,9 @@ class CompanyFiles
 public:
     CompanyFiles();
 
-    // A complete seller, output into out/ and archive/, the pattern and formats given, e-mail
-    // and validator sections as given (YAML blocks at top level, may be empty).
+    // A complete seller, output into out/ and archive/, the pattern and formats given, the page
+    // source `page_source`, e-mail and validator sections as given (YAML blocks at top level, may
+    // be empty).
     void write_config(const QString& pattern = QStringLiteral("RE_{invoice_number}_{date}"),
                       const QString& formats = QStringLiteral("[zugferd, xrechnung_xml]"),
                       const QString& extra = QString());
@@ -24,6 +25,10 @@ public:
     QString output_dir() const { return dir_.filePath(QStringLiteral("out")); }
     QString archive_dir() const { return dir_.filePath(QStringLiteral("archive")); }
     QString path(const QString& name) const { return dir_.filePath(name); }
+
+    // pdf.page_source of write_config. The tests here look at the invoice's content as the own
+    // layout draws it; an office program's print has tests of its own.
+    QString page_source = QStringLiteral("own_layout");
 
 private:
     QTemporaryDir dir_;

@@ -240,9 +240,7 @@ ConvertedInvoice convert_sheet(const InvoiceSheet& sheet, const QString& folder)
     ConvertedInvoice converted;
     converted.invoice = reader.read(write_workbook(sheet, folder));
     converted.ubl = XRechnungGenerator().generate(converted.invoice);
-    const ZUGFeRDGenerator pdf_stage(QString(), [](const QString&, const std::optional<QString>&) -> QByteArray {
-        throw std::runtime_error("kein Excel");
-    });
+    const ZUGFeRDGenerator pdf_stage(QString(), PageSource::OwnLayout);
     converted.pdf = pdf_stage.generate(converted.invoice);
     converted.cii = embedded_cii(converted.pdf);
     converted.page_text = PdfProbe(converted.pdf).text();

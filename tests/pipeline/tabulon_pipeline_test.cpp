@@ -1,10 +1,12 @@
 #include "company_files.h"
 #include "invoice_content.h"
 #include "log_capture.h"
+#include "pdf_probe.h"
 #include "smtp_peer.h"
 #include "xlsx_builder.h"
 
 #include "excel_reader/excel_reader.h"
+#include "page_source/libreoffice_export.h"
 #include "pipeline/tabulon_pipeline.h"
 #include "platform/config_error.h"
 #include "rule_check/rule_check.h"
@@ -744,5 +746,42 @@ TEST(TabulonPipeline, EmailRecipientRuleAndFailureNotice)
                   read_all(*result.pdf_path));
         EXPECT_EQ(QByteArray::fromBase64(parts[2].toObject()["payload_base64"].toString().toLatin1()),
                   read_all(*result.xml_path));
+    }
+}
+
+// The company's page source decides the page; the run's notes say where the workbook's print does
+// not show what the XML states (this workbook shows its lines, not the amount due).
+TEST(TabulonPipeline, PageSourceSettingChoosesThePageAndTheRunNotesWhatItLacks)
+{
+    if (find_soffice().isEmpty()) {
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed: libreoffice-calc-nogui";
+    }
+    struct Case {
+        const char* page_source;
+        const char* log_line;
+        bool amount_hint;
+    };
+    const Case cases[] = {
+        {"auto", "INFO: Rechnungsseite: Druckbild der Arbeitsmappe von LibreOffice (", true},
+        {"own_layout", "INFO: Rechnungsseite: eigenes Layout", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page_source);
+        CompanyFiles company;
+        company.page_source = QString::fromLatin1(c.page_source);
+        company.write_config();
+        company.write_mapping(test::fixed_cell_mapping());
+        const QString workbook = workbook_in(company);
+
+        LogCapture log;
+        const PipelineResult result = TabulonPipeline(company.config_path(), company.mapping_path()).process(workbook);
+        ASSERT_TRUE(result.success) << result.error_text().toStdString();
+        EXPECT_EQ(log.starting_with(QString::fromUtf8(c.log_line)).size(), 1) << log.lines().join(u'\n').toStdString();
+        EXPECT_EQ(log.starting_with(QStringLiteral("WARNING")), QStringList());
+        const QStringList amount_hints = result.warnings.filter(QStringLiteral("Das Druckbild zeigt den Zahlbetrag "));
+        EXPECT_EQ(amount_hints.size(), c.amount_hint ? 1 : 0) << result.warnings.join(u'\n').toStdString();
+        EXPECT_TRUE(result.warnings.filter(QStringLiteral("Rechnungsnummer")).isEmpty());
+        EXPECT_TRUE(result.valid);
+        EXPECT_TRUE(test::PdfProbe(read_all(*result.pdf_path)).text().contains(u"RE-2025-0007"));
     }
 }

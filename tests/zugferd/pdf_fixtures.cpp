@@ -145,6 +145,47 @@ QByteArray pageless_pdf()
     return save(pdf);
 }
 
+QByteArray helvetica_pdf(const std::string& text)
+{
+    QPDF pdf;
+    pdf.emptyPDF();
+    QPDFObjectHandle font =
+        pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"));
+    QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+    resources.replaceKey("/Font", QPDFObjectHandle::newDictionary());
+    resources.getKey("/Font").replaceKey("/F1", font);
+    const std::string content = "BT /F1 12 Tf 72 760 Td (" + text + ") Tj ET\n";
+    QPDFPageDocumentHelper(pdf).addPage(
+        QPDFPageObjectHelper(a4_page(pdf, QPDFObjectHandle::newStream(&pdf, content), resources)), false);
+    return save(pdf);
+}
+
+QByteArray encrypted_pdf(const QByteArray& bytes)
+{
+    QPDF pdf;
+    pdf.processMemoryFile("encrypt", bytes.constData(), static_cast<size_t>(bytes.size()));
+    QPDFWriter writer(pdf);
+    writer.setR6EncryptionParameters("", "eigentuemer", true, true, true, true, true, true, qpdf_r3p_full, true);
+    writer.setOutputMemory();
+    writer.write();
+    const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
+    return QByteArray(reinterpret_cast<const char*>(out->getBuffer()), static_cast<qsizetype>(out->getSize()));
+}
+
+QByteArray changed_pdf(const QByteArray& bytes, const std::function<void(QPDF&)>& change)
+{
+    QPDF pdf;
+    pdf.processMemoryFile("change", bytes.constData(), static_cast<size_t>(bytes.size()));
+    change(pdf);
+    // Written as changed: qpdf would otherwise decode and recompress what the change put in.
+    QPDFWriter writer(pdf);
+    writer.setDecodeLevel(qpdf_dl_none);
+    writer.setOutputMemory();
+    writer.write();
+    const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
+    return QByteArray(reinterpret_cast<const char*>(out->getBuffer()), static_cast<qsizetype>(out->getSize()));
+}
+
 ReadBack::ReadBack(QByteArray pdf) : bytes_(std::move(pdf)), pdf_(std::make_unique<QPDF>())
 {
     pdf_->processMemoryFile("read-back", bytes_.constData(), static_cast<size_t>(bytes_.size()));

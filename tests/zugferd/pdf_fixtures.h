@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,16 @@ QByteArray content_array_pdf(const std::vector<std::string>& parts);
 
 // A PDF file with no pages at all.
 QByteArray pageless_pdf();
+
+// A one-page PDF written with qpdf whose text `text` is set in /Helvetica, a standard font that
+// is named but not embedded (as an office program prints with a font it may not embed).
+QByteArray helvetica_pdf(const std::string& text);
+
+// `pdf` encrypted (AES-256, no user password: every reader opens it, PDF/A forbids it).
+QByteArray encrypted_pdf(const QByteArray& pdf);
+
+// `pdf` read with qpdf, changed by `change` and written again.
+QByteArray changed_pdf(const QByteArray& pdf, const std::function<void(QPDF&)>& change);
 
 // A PDF opened with qpdf for reading back; keeps its bytes alive as long as the document.
 class ReadBack

@@ -3,11 +3,15 @@
 // here with qpdf, so it is guarded everywhere; PDFBox Preflight (the workplace's check-pdfa)
 // checks the whole file where Java is installed.
 
+#include "page_source/libreoffice_export.h"
+#include "platform/qprocess_runner.h"
 #include "zugferd/facturx_attachment.h"
 #include "zugferd/zugferd_generator.h"
 
 #include "invoice_fixtures.h"
+#include "office_workbooks.h"
 #include "pdf_fixtures.h"
+#include "temp_home.h"
 
 #include <qpdf/QPDFXRefEntry.hh>
 
@@ -32,6 +36,35 @@ struct Written {
     const char* name;
     QByteArray pdf;
 };
+
+struct Print {
+    const char* name;
+    QByteArray pdf;
+};
+
+// LibreOffice's real prints of workbooks laid out as people lay out invoices (merged cells, a
+// logo, a second sheet that must not show), made once for the whole test program: each costs a
+// start of LibreOffice. None where LibreOffice is not installed.
+const std::vector<Print>& libreoffice_prints()
+{
+    static const std::vector<Print> prints = [] {
+        std::vector<Print> made;
+        const QString soffice = find_soffice();
+        if (soffice.isEmpty()) {
+            return made;
+        }
+        static QTemporaryDir folder(test::temp_home() + QStringLiteral("/libreoffice-XXXXXX"));
+        QProcessRunner runner;
+        LibreOfficeExport libreoffice(runner, soffice);
+        made.push_back({"libreoffice-verbundene-zellen",
+                        libreoffice.export_pdf(test::write_merged_cells_workbook(folder.path()), std::nullopt)});
+        made.push_back({"libreoffice-logo", libreoffice.export_pdf(test::write_logo_workbook(folder.path()), std::nullopt)});
+        made.push_back({"libreoffice-zweites-blatt", libreoffice.export_pdf(test::write_two_sheet_workbook(folder.path()),
+                                                                            QStringLiteral("Rechnung"))});
+        return made;
+    }();
+    return prints;
+}
 
 // Where a stream of `pdf` is framed otherwise than ISO 19005 demands: after `stream` one EOL
 // (CR LF or LF), then exactly /Length bytes of data, then an EOL (CR LF, LF or CR) and
@@ -106,12 +139,19 @@ protected:
     void write_every_page_source(std::vector<Written>& written) const
     {
         const Invoice invoice = test::complete_invoice();
-        const auto excel = [this](const QString&, const std::optional<QString>&) { return excel_print_; };
+        const QList<OfficeProgram> excel{
+            {QStringLiteral("Microsoft Excel"), [this](const QString&, const std::optional<QString>&) { return excel_print_; }}};
         written = {
             {"eigenes-layout", ZUGFeRDGenerator().generate(invoice)},
             {"briefpapier", ZUGFeRDGenerator(letterhead_).generate(invoice)},
-            {"excel-druck", ZUGFeRDGenerator(letterhead_, excel).generate(invoice, QStringLiteral("rechnung.xlsx"))},
+            {"excel-druck", ZUGFeRDGenerator(letterhead_, PageSource::Auto, excel).generate(invoice, QStringLiteral("rechnung.xlsx"))},
         };
+        for (const Print& print : libreoffice_prints()) {
+            const QList<OfficeProgram> libreoffice{
+                {QStringLiteral("LibreOffice"), [&print](const QString&, const std::optional<QString>&) { return print.pdf; }}};
+            written.push_back(
+                {print.name, ZUGFeRDGenerator(letterhead_, PageSource::Workbook, libreoffice).generate(invoice, QStringLiteral("rechnung.xlsx"))});
+        }
         for (const Written& file : written) {
             ASSERT_TRUE(has_facturx_attachment(file.pdf)) << file.name;
         }
@@ -199,9 +239,12 @@ TEST_F(PdfaConformance, PassesThePdfaCheckOfPdfboxPreflight)
 
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
+    // With TABULON_TEST_OUTPUT_DIR set, the files are kept there for the other checkers.
+    const QString keep = qEnvironmentVariable("TABULON_TEST_OUTPUT_DIR");
+    const QDir out_folder(keep.isEmpty() ? folder.path() : keep);
     QStringList files;
     for (const Written& file : written_) {
-        files << folder.filePath(QString::fromLatin1(file.name) + QStringLiteral(".pdf"));
+        files << out_folder.filePath(QString::fromLatin1(file.name) + QStringLiteral(".pdf"));
         QFile out(files.back());
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         ASSERT_EQ(out.write(file.pdf), file.pdf.size());

@@ -197,6 +197,9 @@ TEST(PdfaFinishing, ReplacesOnlyTheEmbeddedFilesTreeAndEarlierMetadata)
     source.getRoot().replaceKey("/OutputIntents", QPDFObjectHandle::parse("[ << /S /GTS_PDFX >> << /S /GTS_PDFA1 >> ]"));
     source.getTrailer().replaceKey("/Info", source.makeIndirectObject(QPDFObjectHandle::parse(
                                                 "<< /Title (Rechnung) /Producer (Microsoft Excel) /CreationDate (D:20250101120000+01'00') >>")));
+    // LibreOffice's checksum of its own file and an identifier, both new with every print.
+    source.getTrailer().replaceKey("/DocChecksum", QPDFObjectHandle::newName("/98B529CCD0A218C2C78E245E93AE9628"));
+    source.getTrailer().replaceKey("/ID", QPDFObjectHandle::parse("[<17ba0725a1f9eef5><abc1580cb12e785c>]"));
     QPDFWriter writer(source);
     writer.setOutputMemory();
     writer.write();
@@ -213,6 +216,13 @@ TEST(PdfaFinishing, ReplacesOnlyTheEmbeddedFilesTreeAndEarlierMetadata)
     EXPECT_EQ(ReadBack::data(back.root().getKey("/Metadata")), xmp_bytes());
     EXPECT_EQ(back.root().getKey("/OutputIntents").getArrayNItems(), 1);
     EXPECT_FALSE(back.pdf().getTrailer().hasKey("/Info"));
+    EXPECT_FALSE(back.pdf().getTrailer().hasKey("/DocChecksum"));
+    EXPECT_FALSE(QByteArray(ZUGFeRDGenerator::_embed_cii(prepared, "<x/>")).contains("DocChecksum"));
+    // The identifier comes from the content alone: another print identifier gives the same file.
+    const QByteArray other_print =
+        QByteArray(prepared).replace("17ba0725a1f9eef5", "c64b0a54fa3efc3a").replace("abc1580cb12e785c", "4f9785560e29b499");
+    ASSERT_NE(other_print, prepared);
+    EXPECT_EQ(ZUGFeRDGenerator::_embed_cii(other_print, "<x/>"), ZUGFeRDGenerator::_embed_cii(prepared, "<x/>"));
 }
 
 TEST(PdfaFinishing, EmbeddingRefusesBytesThatAreNoPdf)

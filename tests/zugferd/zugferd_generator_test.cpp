@@ -1,5 +1,7 @@
 #include "cii_xml/cii_generator.h"
-#include "zugferd/excel_export_error.h"
+#include "invoice_parser/vat_breakdown.h"
+#include "page_layout/german_format.h"
+#include "page_source/page_source_error.h"
 #include "zugferd/facturx_attachment.h"
 #include "zugferd/zugferd_generator.h"
 
@@ -66,24 +68,53 @@ TEST(ZUGFeRDGeneratorTest, OwnLayoutFollowsTheLetterheadSetting)
     }
 }
 
-TEST(ZUGFeRDGeneratorTest, ExcelPrintIsPreferredAndNeverGetsTheLetterhead)
+OfficeProgram program(const QString& name, QByteArray print)
+{
+    return {name, [print](const QString&, const std::optional<QString>&) { return print; }};
+}
+
+OfficeProgram failing_program(const QString& name, const char* message)
+{
+    return {name, [message](const QString&, const std::optional<QString>&) -> QByteArray {
+                throw PageSourceError(message);
+            }};
+}
+
+// What the page and the XML must agree on, as the page writes it.
+QString number_hint(const Invoice& invoice)
+{
+    return QStringLiteral("Das Druckbild zeigt die Rechnungsnummer %1 nicht – Arbeitsmappe und Mapping prüfen")
+        .arg(invoice.invoice_number);
+}
+
+QString amount_hint(const Invoice& invoice)
+{
+    return QStringLiteral("Das Druckbild zeigt den Zahlbetrag %1 € nicht – Arbeitsmappe und Mapping prüfen")
+        .arg(_fmtn(monetary_totals(invoice).due_payable));
+}
+
+TEST(ZUGFeRDGeneratorTest, OfficePrintIsPreferredAndNeverGetsTheLetterhead)
 {
     const QString letterhead = test::write_temp_file(
         QStringLiteral("kopf2.pdf"), test::painted_pdf({{QPageSize(QPageSize::A4), QStringLiteral("Kopf")}}));
-    const QByteArray excel_print = test::image_pdf({{true, false, std::nullopt}});
+    const QByteArray print = test::image_pdf({{true, false, std::nullopt}});
     struct Call {
         QString workbook;
         std::optional<QString> sheet;
     };
     std::vector<Call> calls;
-    const ZUGFeRDGenerator generator(letterhead, [&](const QString& workbook, const std::optional<QString>& sheet) {
-        calls.push_back({workbook, sheet});
-        return excel_print;
-    });
+    const ZUGFeRDGenerator generator(letterhead, PageSource::Auto,
+                                     {{QStringLiteral("LibreOffice"),
+                                       [&](const QString& workbook, const std::optional<QString>& sheet) {
+                                           calls.push_back({workbook, sheet});
+                                           return print;
+                                       }}});
 
     const Invoice invoice = test::complete_invoice();
     LogCapture log;
-    ReadBack back(generator.generate(invoice, QStringLiteral("/daten/rechnung.xlsx"), QStringLiteral("Rechnung")));
+    QStringList hints;
+    ReadBack back(
+        generator.generate(invoice, QStringLiteral("/daten/rechnung.xlsx"), QStringLiteral("Rechnung"), &hints));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].workbook, QStringLiteral("/daten/rechnung.xlsx"));
     EXPECT_EQ(calls[0].sheet, std::optional<QString>(QStringLiteral("Rechnung")));
@@ -92,44 +123,128 @@ TEST(ZUGFeRDGeneratorTest, ExcelPrintIsPreferredAndNeverGetsTheLetterhead)
     ASSERT_TRUE(image.isStream());
     EXPECT_FALSE(image.getDict().getKey("/Interpolate").getBoolValue());
     EXPECT_EQ(attachment(back), generate_cii(invoice));
-    EXPECT_TRUE(log.lines().contains(u"INFO: PDF via Excel erzeugt: /daten/rechnung.xlsx"_qs));
+    EXPECT_TRUE(log.lines().contains(
+        u"INFO: Rechnungsseite: Druckbild der Arbeitsmappe von LibreOffice (/daten/rechnung.xlsx)"_qs))
+        << log.lines().join(u'\n').toStdString();
+    // A page of pictures only shows neither what the XML states.
+    EXPECT_EQ(hints, (QStringList{number_hint(invoice), amount_hint(invoice)}));
 
     // An empty sheet name means the whole workbook.
     generator.generate(invoice, QStringLiteral("/daten/rechnung.xlsx"), QString());
     EXPECT_EQ(calls.at(1).sheet, std::nullopt);
 }
 
-TEST(ZUGFeRDGeneratorTest, FailedExcelPrintFallsBackToTheOwnLayout)
+TEST(ZUGFeRDGeneratorTest, PrintThatShowsTheInvoiceNeedsNoHint)
+{
+    const Invoice invoice = test::complete_invoice();
+    const QString amount = _fmtn(monetary_totals(invoice).due_payable);
+    const ZUGFeRDGenerator generator(
+        QString(), PageSource::Auto,
+        {program(QStringLiteral("LibreOffice"),
+                 test::office_pdf(QStringLiteral("Rechnung %1 Zahlbetrag %2 EUR").arg(invoice.invoice_number, amount)))});
+    QStringList hints;
+    generator.generate(invoice, QStringLiteral("rechnung.xlsx"), std::nullopt, &hints);
+    EXPECT_EQ(hints, QStringList());
+}
+
+// Under "auto" the own layout stands in for a print that is missing or unfit, and the user
+// learns why; a machine without any office program is no news worth a warning.
+TEST(ZUGFeRDGeneratorTest, MissingOrUnfitPrintFallsBackToTheOwnLayout)
+{
+    const Invoice invoice = test::complete_invoice();
+    const QByteArray fit_print = test::office_pdf(QStringLiteral("Rechnung"));
+    struct Case {
+        const char* name;
+        QList<OfficeProgram> programs;
+        QStringList hints;
+        int warnings;
+    };
+    const Case cases[] = {
+        {"no office program", {}, {}, 0},
+        {"print fails",
+         {failing_program(QStringLiteral("LibreOffice"), "LibreOffice hat kein PDF erzeugt")},
+         {u"Druckbild der Arbeitsmappe nicht erstellt (LibreOffice: LibreOffice hat kein PDF erzeugt) – eigenes "
+          "Layout verwendet"_qs},
+         1},
+        {"font not embedded",
+         {program(QStringLiteral("Microsoft Excel"), test::helvetica_pdf("Rechnung"))},
+         {u"Druckbild der Arbeitsmappe nicht PDF/A-tauglich: Schrift „Helvetica“ nicht eingebettet – eigenes Layout "
+          "verwendet"_qs},
+         1},
+        {"encrypted",
+         {program(QStringLiteral("LibreOffice"), test::encrypted_pdf(fit_print))},
+         {u"Druckbild der Arbeitsmappe nicht PDF/A-tauglich: verschlüsselt – eigenes Layout verwendet"_qs},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        QStringList hints;
+        ReadBack back(ZUGFeRDGenerator(QString(), PageSource::Auto, c.programs)
+                          .generate(invoice, QStringLiteral("rechnung.xlsx"), std::nullopt, &hints));
+        EXPECT_EQ(hints, c.hints);
+        EXPECT_EQ(log.starting_with(u"WARNING"_qs).size(), c.warnings) << log.lines().join(u'\n').toStdString();
+        EXPECT_EQ(log.starting_with(u"INFO: Kein Tabellenprogramm für das Druckbild gefunden – eigenes Layout"_qs).size(),
+                  c.programs.isEmpty() ? 1 : 0);
+        EXPECT_EQ(log.starting_with(u"INFO: Rechnungsseite: eigenes Layout"_qs).size(), 1);
+        EXPECT_EQ(back.pages().size(), 1u);
+        EXPECT_EQ(attachment(back), generate_cii(invoice));
+    }
+}
+
+TEST(ZUGFeRDGeneratorTest, NextOfficeProgramIsTriedWhenOneFails)
+{
+    const QByteArray print = test::image_pdf({{false, false, std::nullopt}});
+    LogCapture log;
+    ReadBack back(ZUGFeRDGenerator(QString(), PageSource::Auto,
+                                   {failing_program(QStringLiteral("Microsoft Excel"), "Excel antwortet nicht"),
+                                    program(QStringLiteral("LibreOffice"), print)})
+                      .generate(test::complete_invoice(), QStringLiteral("rechnung.xlsx")));
+    EXPECT_TRUE(back.pages().at(0).getKey("/Resources").getKey("/XObject").hasKey("/Im0"));
+    EXPECT_EQ(log.starting_with(u"WARNING: Druckbild mit Microsoft Excel fehlgeschlagen: Excel antwortet nicht"_qs).size(), 1);
+}
+
+// "workbook" promises the workbook's print: anything else ends the run with the reason.
+TEST(ZUGFeRDGeneratorTest, WorkbookPageSourceFailsInsteadOfDrawingTheOwnLayout)
 {
     struct Case {
         const char* name;
-        ZUGFeRDGenerator::ExcelPdfExport excel;
-        QString warning;
+        QList<OfficeProgram> programs;
+        QString message;
     };
     const Case cases[] = {
-        {"export raises",
-         [](const QString&, const std::optional<QString>&) -> QByteArray {
-             throw ExcelExportError("Microsoft Excel ist nicht installiert");
-         },
-         u"WARNING: Excel-Export fehlgeschlagen: Microsoft Excel ist nicht installiert"_qs},
-        {"export gives no PDF", [](const QString&, const std::optional<QString>&) { return QByteArray("kaputt"); },
-         u"WARNING: Excel-Export fehlgeschlagen"_qs},
-        {"this platform (no Excel)", ZUGFeRDGenerator::ExcelPdfExport(),
-         u"WARNING: Excel-Export fehlgeschlagen: Excel-Export per COM ist nur unter Windows verfügbar"_qs},
+        {"no office program", {}, u"Kein Tabellenprogramm für das Druckbild gefunden – Microsoft Excel oder LibreOffice installieren oder unter Einstellungen › Ausgabe › Rechnungsseite „eigenes Layout“ wählen."_qs},
+        {"print fails",
+         {failing_program(QStringLiteral("LibreOffice"), "Zeitüberschreitung")},
+         u"Druckbild der Arbeitsmappe nicht erstellt: LibreOffice: Zeitüberschreitung"_qs},
+        {"font not embedded",
+         {program(QStringLiteral("LibreOffice"), test::helvetica_pdf("Rechnung"))},
+         u"Druckbild der Arbeitsmappe nicht PDF/A-tauglich: Schrift „Helvetica“ nicht eingebettet"_qs},
     };
-    const Invoice invoice = test::complete_invoice();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ZUGFeRDGenerator generator = c.excel ? ZUGFeRDGenerator(QString(), c.excel) : ZUGFeRDGenerator();
-        LogCapture log;
-        ReadBack back(generator.generate(invoice, QStringLiteral("rechnung.xlsx")));
-        EXPECT_EQ(log.starting_with(c.warning).size(), 1) << log.lines().join(u'\n').toStdString();
-        EXPECT_TRUE(log.starting_with(u"INFO: PDF via Excel"_qs).isEmpty());
-        // The own layout: the invoice number is on the page, the attachment is there.
-        EXPECT_EQ(back.pages().size(), 1u);
-        EXPECT_TRUE(back.pages().at(0).getKey("/Resources").getKey("/Font").isDictionary());
-        EXPECT_EQ(attachment(back), generate_cii(invoice));
+        const ZUGFeRDGenerator generator(QString(), PageSource::Workbook, c.programs);
+        try {
+            generator.generate(test::complete_invoice(), QStringLiteral("rechnung.xlsx"));
+            ADD_FAILURE() << "no PageSourceError";
+        } catch (const PageSourceError& error) {
+            EXPECT_EQ(QString::fromUtf8(error.what()), c.message);
+        }
     }
+}
+
+TEST(ZUGFeRDGeneratorTest, OwnLayoutPageSourceNeverAsksAnOfficeProgram)
+{
+    int calls = 0;
+    const ZUGFeRDGenerator generator(QString(), PageSource::OwnLayout,
+                                     {{QStringLiteral("LibreOffice"), [&](const QString&, const std::optional<QString>&) {
+                                           ++calls;
+                                           return test::office_pdf(QStringLiteral("Rechnung"));
+                                       }}});
+    LogCapture log;
+    generator.generate(test::complete_invoice(), QStringLiteral("rechnung.xlsx"));
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(log.starting_with(u"INFO: Rechnungsseite: eigenes Layout"_qs).size(), 1);
 }
 
 TEST(ZUGFeRDGeneratorTest, FailedEmbeddingReturnsThePageSourceUnchanged)

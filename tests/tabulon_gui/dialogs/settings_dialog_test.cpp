@@ -136,6 +136,28 @@ eigener_schluessel: bleibt
     EXPECT_EQ(window().windowTitle(), QStringLiteral("Tabulon — Neue Firma GmbH"));
 }
 
+TEST_F(SettingsDialogTest, PageSourceIsChosenByItsLabelAndSavedAsItsKey)
+{
+    SettingsDialog* dialog = open_on("pdf:\n  page_source: own_layout\n");
+    ASSERT_NE(dialog, nullptr);
+    auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("pdf.page_source"));
+    ASSERT_NE(combo, nullptr);
+    QStringList labels;
+    for (int index = 0; index < combo->count(); ++index) {
+        labels << combo->itemText(index);
+    }
+    EXPECT_EQ(labels, (QStringList{"Automatisch", "Druckbild der Arbeitsmappe", "eigenes Layout"}));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("eigenes Layout"));
+    int rows = 0;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        rows += label->text() == QStringLiteral("Rechnungsseite:") && label->buddy() == combo ? 1 : 0;
+    }
+    EXPECT_EQ(rows, 1);
+    combo->setCurrentIndex(1);
+    click(dialog, QStringLiteral("Speichern"));
+    EXPECT_EQ(text(yaml(config())["pdf"]["page_source"]), QStringLiteral("workbook"));
+}
+
 TEST_F(SettingsDialogTest, APortThatIsNoPortNumberWritesNothingAndKeepsTheEntries)
 {
     const QByteArray original = "seller:\n  name: Firma\nemail:\n  smtp_host: smtp.example.org\n  smtp_user: u\n";

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string_view>
 
 using namespace tabulon;
 using namespace tabulon::test;
@@ -101,5 +102,32 @@ TEST(SettingsValuesTest, ReadingTakesTheEntryElseKeepsTheFilesPassword)
         values.read_password(store);
         EXPECT_EQ(values.smtp_password, c.shown);
         EXPECT_EQ(values.password_read, c.read);
+    }
+}
+
+// The page source round trip: what the combo box can show, and the key written back.
+TEST(SettingsValuesTest, PageSourceIsOneOfTheChoicesAndIsWrittenAsItsKey)
+{
+    struct Case {
+        const char* yaml;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"seller: {name: A}\n", "auto"},
+        {"pdf:\n  page_source: workbook\n  eigener_schluessel: 1\n", "workbook"},
+        {"pdf:\n  page_source: own_layout\n", "own_layout"},
+        {"pdf:\n  page_source: excel\n", "auto"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.yaml);
+        const YAML::Node config = YAML::Load(c.yaml);
+        SettingsValues values = SettingsValues::from_config(config);
+        EXPECT_EQ(values.page_source, QString::fromLatin1(c.shown));
+        values.page_source = QStringLiteral("own_layout");
+        const YAML::Node written = values.apply_to(config);
+        EXPECT_EQ(written["pdf"]["page_source"].as<std::string>(), "own_layout");
+        // A key of the section that the dialog does not show survives.
+        EXPECT_EQ(static_cast<bool>(written["pdf"]["eigener_schluessel"]),
+                  std::string_view(c.yaml).find("eigener_schluessel") != std::string_view::npos);
     }
 }

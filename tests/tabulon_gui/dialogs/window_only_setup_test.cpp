@@ -7,6 +7,7 @@
 #include "tabulon_gui/mapping_dialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
@@ -47,6 +48,10 @@ TEST_F(WindowOnlySetup, SellerAndTwoRateMappingEnteredInTheDialogsGiveAValidInvo
         type(settings, name, QString::fromUtf8(value));
     }
     type(settings, "output.directory", temp(QStringLiteral("aus")));
+    // The page with the rate columns and the totals per rate is the own layout's.
+    auto* page_source = settings->findChild<QComboBox*>(QStringLiteral("pdf.page_source"));
+    ASSERT_NE(page_source, nullptr);
+    page_source->setCurrentIndex(page_source->findText(QStringLiteral("eigenes Layout")));
 
     click(settings, QStringLiteral("Mapping konfigurieren …"));
     auto* mapping = settings->findChild<MappingDialog*>();

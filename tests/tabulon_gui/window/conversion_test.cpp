@@ -49,6 +49,8 @@ protected:
         QByteArray config = read(EXAMPLES + "company/config.yaml");
         config.replace("archive_directory: ../../out/Archiv", "archive_directory: " + out().toUtf8() + "/Archiv");
         config.replace("directory: ../../out", "directory: " + out().toUtf8());
+        // The window is under test, not the page: the own layout spares a LibreOffice start per run.
+        config.append("pdf:\n  page_source: own_layout\n");
         add_company("holzwerkstatt", config, read(EXAMPLES + "company/excel_mapping.yaml"));
     }
 
@@ -258,6 +260,7 @@ TEST_F(Conversion, OpenAfterShowsTheFolderTheFilesWereWrittenTo)
         QByteArray config = read(EXAMPLES + "company/config.yaml");
         config.replace("archive_directory: ../../out/Archiv", "archive_directory: ''");
         config.replace("directory: ../../out", QByteArray("directory: ") + c.written);
+        config.append("pdf:\n  page_source: own_layout\n");
         add_company("holzwerkstatt", config, read(EXAMPLES + "company/excel_mapping.yaml"));
         desktop.opened_folders.clear();
         boxes.shown.clear();

@@ -1,7 +1,7 @@
-#include "zugferd/com_excel_export.h"
+#include "page_source/com_excel_export.h"
 
 #include "platform/logging.h"
-#include "zugferd/excel_export_error.h"
+#include "page_source/excel_export_error.h"
 
 #include <QDir>
 #include <QFile>

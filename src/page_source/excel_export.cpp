@@ -1,11 +1,11 @@
-#include "zugferd/excel_export.h"
+#include "page_source/excel_export.h"
 
 #include "platform/excel_automation.h"
 #include "platform/qprocess_runner.h"
 #include "platform/system_clock.h"
-#include "zugferd/com_excel_export.h"
-#include "zugferd/excel_export_error.h"
-#include "zugferd/mac_excel_export.h"
+#include "page_source/com_excel_export.h"
+#include "page_source/excel_export_error.h"
+#include "page_source/mac_excel_export.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
-#include "zugferd/com_excel_export.h"
-#include "zugferd/excel_export.h"
-#include "zugferd/excel_export_error.h"
+#include "page_source/com_excel_export.h"
+#include "page_source/excel_export.h"
+#include "page_source/excel_export_error.h"
 
 #include "log_capture.h"
 #include "temp_home.h"

@@ -1,4 +1,4 @@
-#include "zugferd/mac_excel_export.h"
+#include "page_source/mac_excel_export.h"
 
 #include "platform/qprocess_runner.h"
 
