@@ -259,6 +259,8 @@ TEST_F(InstalledProgram, TheOwnLayoutDrawsWithTheFontsInstalledWithIt)
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     QByteArray config = source.readAll();
     config.replace("directory: ../../out", "directory: " + home_.filePath("aus").toUtf8());
+    // The fonts are the own layout's; an office program's print would bring its own.
+    config.append("pdf:\n  page_source: own_layout\n");
     QFile target(home_.filePath("config.yaml"));
     ASSERT_TRUE(target.open(QIODevice::WriteOnly));
     target.write(config);
