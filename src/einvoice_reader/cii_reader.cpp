@@ -56,7 +56,10 @@ ReceivedInvoice CiiDocument::read()
     for (Node line : tree_.nodes(transaction, "ram:IncludedSupplyChainTradeLineItem")) {
         invoice.line_items << read_line(line, received.unheld);
     }
-    invoice.lines_mapped = !invoice.line_items.isEmpty();
+    invoice.lines_mapped = true;
+    if (invoice.line_items.isEmpty()) {
+        add_group_lines(received);
+    }
     settle_invoice_category(received);
     return received;
 }
@@ -239,8 +242,26 @@ void CiiDocument::read_settlement(ReceivedInvoice& received, Node settlement)
     for (Node node : tree_.nodes(settlement, "ram:SpecifiedTradeAllowanceCharge")) {
         invoice.allowances_charges << read_allowance_charge(node, true);
     }
+    // EXTENDED: a logistics charge is a document charge to the model.
+    for (Node node : tree_.nodes(settlement, "ram:SpecifiedLogisticsServiceCharge")) {
+        AllowanceCharge charge;
+        charge.is_charge = true;
+        charge.reason = tree_.text(node, "ram:Description");
+        charge.amount = or_zero(tree_.amount(node, "ram:AppliedAmount"));
+        charge.vat_category = tree_.text(node, "ram:AppliedTradeTax/ram:CategoryCode");
+        charge.vat_rate = or_zero(tree_.amount(node, "ram:AppliedTradeTax/ram:RateApplicablePercent"));
+        tree_.text(node, "ram:AppliedTradeTax/ram:TypeCode");
+        invoice.allowances_charges << charge;
+    }
     QStringList terms;
+    std::optional<CashDiscount> structured_discount;
     for (Node node : tree_.nodes(settlement, "ram:SpecifiedTradePaymentTerms")) {
+        // EXTENDED states a Skonto in elements of its own.
+        if (Node discount = tree_.node(node, "ram:ApplicableTradePaymentDiscountTerms"); discount && !structured_discount) {
+            structured_discount = CashDiscount{or_zero(tree_.amount(discount, "ram:BasisPeriodMeasure")).to_int64(),
+                                               or_zero(tree_.amount(discount, "ram:CalculationPercent")),
+                                               tree_.amount(discount, "ram:BasisAmount")};
+        }
         if (const QString description = tree_.text(node, "ram:Description"); !description.isEmpty()) {
             terms << description;
         }
@@ -252,6 +273,9 @@ void CiiDocument::read_settlement(ReceivedInvoice& received, Node settlement)
         }
     }
     take_payment_terms(invoice, terms.join(u'\n'), received.unheld);
+    if (!invoice.cash_discount) {
+        invoice.cash_discount = structured_discount;
+    }
     read_totals(received, settlement);
     Node preceding = tree_.node(settlement, "ram:InvoiceReferencedDocument");
     invoice.preceding_invoice_number = tree_.text(preceding, "ram:IssuerAssignedID");

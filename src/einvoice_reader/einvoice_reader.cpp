@@ -71,6 +71,11 @@ ReceivedInvoice EInvoiceReader::_read_xml(const QByteArray& xml, const QString& 
     if (space == QLatin1String(CII) && tree.root_name() == u"CrossIndustryInvoice") {
         return CiiReader::read(tree);
     }
+    if (tree.root_name() == u"CrossIndustryDocument") {
+        throw EInvoiceError(QStringLiteral("„%1“ ist eine Rechnung im Format ZUGFeRD 1.0, das vor EN 16931 galt; "
+                                           "Tabulon liest ZUGFeRD ab Version 2 und XRechnung.")
+                                .arg(name));
+    }
     throw EInvoiceError(QStringLiteral("„%1“ ist keine E-Rechnung: das XML beginnt mit „%2“ statt mit einer "
                                        "UBL-Rechnung, UBL-Gutschrift oder CII-Rechnung.")
                             .arg(name, tree.root_name()));

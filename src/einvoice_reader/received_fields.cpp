@@ -2,6 +2,7 @@
 
 #include "einvoice_reader/payment_terms_text.h"
 #include "invoice_parser/placeholders.h"
+#include "invoice_parser/vat_category.h"
 
 #include <QRegularExpression>
 
@@ -124,6 +125,31 @@ void take_price_base(LineItem& line, const std::optional<Decimal>& base_quantity
     if (base_quantity && !base_quantity->is_zero() && *base_quantity != Decimal(1)) {
         unheld << QStringLiteral("Position %1: der Preis %2 gilt für %3 Einheiten (BT-149, BaseQuantity)")
                       .arg(position, line.unit_price.to_string(), base_quantity->to_string());
+    }
+}
+
+void add_group_lines(ReceivedInvoice& received)
+{
+    Invoice& invoice = received.invoice;
+    int position = 0;
+    for (const VatGroup& group : received.stated.breakdown) {
+        Decimal net = group.basis;
+        for (const AllowanceCharge& allowance_charge : invoice.allowances_charges) {
+            if (allowance_charge.vat_category == group.category && allowance_charge.vat_rate == group.rate) {
+                net += allowance_charge.is_charge ? -allowance_charge.amount : allowance_charge.amount;
+            }
+        }
+        const QString text = has_no_rate(group.category)
+                                 ? QStringLiteral("Leistungen der Kategorie %1").arg(group.category)
+                                 : QStringLiteral("Leistungen zu %1 %").arg(group.rate.normalized().to_string().replace(u'.', u','));
+        LineItem line(++position, Decimal(1), QStringLiteral("C62"), QString(), text, net, net, group.rate);
+        line.vat_category = group.category;
+        invoice.line_items << line;
+    }
+    if (position > 0) {
+        received.unheld << QStringLiteral("Die Rechnung hat keine Positionen (Profil %1); sie sind je Steuersatz "
+                                          "zusammengefasst dargestellt.")
+                               .arg(received.profile);
     }
 }
 

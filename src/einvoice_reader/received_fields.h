@@ -50,6 +50,11 @@ QString line_description(const QString& name, const QString& description, const 
 void take_price_base(LineItem& line, const std::optional<Decimal>& base_quantity, const QString& position,
                      QStringList& unheld);
 
+// An invoice without lines (the profiles MINIMUM and BASIC WL) gets one line per stated VAT
+// group, over that group's net amount before document allowances and charges, so that the page
+// and the model's breakdown show the rates the file states; a note says so.
+void add_group_lines(ReceivedInvoice& received);
+
 // The invoice's category and rate from the first VAT group, and each group's exemption reason.
 void settle_invoice_category(ReceivedInvoice& received);
 

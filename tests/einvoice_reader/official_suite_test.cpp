@@ -1,8 +1,11 @@
-// The official XRechnung test suite's invoices, UBL and CII, read and drawn. The suite is not
-// part of this tree: TABULON_XRECHNUNG_SUITE names a folder holding its XML files (searched
-// recursively); without it the test skips.
+// Invoices from outside, read and drawn: the official XRechnung test suite (UBL and CII) and
+// Factur-X / ZUGFeRD sample PDFs. Neither is part of this tree: TABULON_XRECHNUNG_SUITE names a
+// folder holding the suite's XML files, TABULON_EINVOICE_SAMPLES one with sample PDFs and XML
+// (both searched recursively); without them the tests skip.
 
+#include "einvoice_reader/einvoice_error.h"
 #include "einvoice_reader/einvoice_reader.h"
+#include "einvoice_reader/pdf_invoice_attachment.h"
 #include "einvoice_reader/received_check.h"
 #include "einvoice_reader/received_page.h"
 #include "invoice_parser/vat_breakdown.h"
@@ -120,6 +123,9 @@ QStringList differences(const Figures& stated, const Figures& own)
         for (const Decimal& value : model) {
             b << value.quantize(2).to_string();
         }
+        // The breakdown's order is the file's; the model's follows its lines.
+        a.sort();
+        b.sort();
         if (a != b) {
             found << QStringLiteral("%1: Datei %2, gelesen %3").arg(QString::fromUtf8(what), a.join(u' '), b.join(u' '));
         }
@@ -136,7 +142,79 @@ bool shows(const QString& page, const QString& text)
     return page.simplified().contains(text.simplified());
 }
 
-TEST(OfficialSuite, EveryInvoiceReadsWithTheFilesOwnAmountsAndDrawsItsPage)
+// Counts of one folder's files.
+struct Tally {
+    int ubl = 0;
+    int cii = 0;
+    int pdf = 0;
+    int valid = 0;
+    int extension_gaps = 0;
+    QStringList refused;
+};
+
+// Reads one file, compares its amounts with the file's own and looks for them on its page.
+void check_file(const QString& path, Tally& tally)
+{
+    SCOPED_TRACE(path.toStdString());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ReceivedInvoice received;
+    QByteArray xml = bytes;
+    try {
+        received = EInvoiceReader::read_file(path);
+        if (path.endsWith(QStringLiteral(".pdf"))) {
+            xml = PdfInvoiceAttachment::extract(bytes, path).xml;
+            ++tally.pdf;
+        }
+    } catch (const EInvoiceError& error) {
+        tally.refused << QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), QString::fromUtf8(error.what()));
+        return;
+    }
+    const bool ubl = xml.contains("urn:oasis:names:specification:ubl:schema:xsd");
+    (ubl ? tally.ubl : tally.cii) += 1;
+    const Figures stated = stated_in(xml, ubl);
+    Figures own = model_of(received.invoice);
+    if (stated.line_totals.isEmpty()) {
+        own.line_totals.clear();  // a file without lines gets one per VAT group
+    }
+    const QStringList wrong = differences(stated, own);
+    // The XRechnung extension adds third-party payments (BG-DEX-09) to the amount due; the model
+    // has no place for them, so the amount due is the core one and the check says so.
+    if (received.profile.contains(QStringLiteral("extension")) && xml.contains("PrepaidPayment")) {
+        EXPECT_EQ(wrong.size(), 1) << wrong.join(u'\n').toStdString();
+        EXPECT_TRUE(ReceivedCheck::check(received).errors.join(u'\n').contains(QStringLiteral("BT-115")));
+        ++tally.extension_gaps;
+    } else {
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
+    }
+    const ReceivedVerdict verdict = ReceivedCheck::check(received);
+    tally.valid += verdict.valid ? 1 : 0;
+    const QString page = test::PdfProbe(received_page_pdf(received)).text();
+    const Invoice& invoice = received.invoice;
+    EXPECT_TRUE(shows(page, invoice.invoice_number)) << invoice.invoice_number.toStdString();
+    EXPECT_TRUE(shows(page, invoice.seller.name)) << invoice.seller.name.toStdString();
+    EXPECT_TRUE(shows(page, invoice.buyer.name)) << invoice.buyer.name.toStdString();
+    const QString due = _fmtn(monetary_totals(invoice).due_payable);
+    EXPECT_TRUE(shows(page, due)) << due.toStdString();
+}
+
+Tally check_folder(const QString& folder)
+{
+    Tally tally;
+    QDirIterator files(folder, {QStringLiteral("*.xml"), QStringLiteral("*.pdf")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        check_file(files.next(), tally);
+    }
+    std::cout << "UBL: " << tally.ubl << ", CII: " << tally.cii << " (davon aus PDF: " << tally.pdf
+              << "), ohne Fehler: " << tally.valid << ", Drittentgelte nicht übernommen: " << tally.extension_gaps
+              << ", abgelehnt: " << tally.refused.size() << "\n  " << tally.refused.join(QStringLiteral("\n  ")).toStdString()
+              << "\n";
+    return tally;
+}
+
+TEST(ReceivedSamples, TheOfficialSuiteReadsWithTheFilesOwnAmountsAndDrawsItsPages)
 {
     const QString folder = qEnvironmentVariable("TABULON_XRECHNUNG_SUITE");
     if (folder.isEmpty()) {
@@ -145,49 +223,23 @@ TEST(OfficialSuite, EveryInvoiceReadsWithTheFilesOwnAmountsAndDrawsItsPage)
     if (!test::PdfProbe::available()) {
         GTEST_SKIP() << "poppler-utils are not installed";
     }
-    int ubl_files = 0;
-    int cii_files = 0;
-    int valid = 0;
-    int extension_gaps = 0;
-    QDirIterator files(folder, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QByteArray bytes = file.readAll();
-        const bool ubl = bytes.contains("urn:oasis:names:specification:ubl:schema:xsd");
-        if (!ubl && !bytes.contains("CrossIndustryInvoice")) {
-            continue;
-        }
-        (ubl ? ubl_files : cii_files) += 1;
-        SCOPED_TRACE(path.toStdString());
-        const ReceivedInvoice received = EInvoiceReader::read_file(path);
-        const QStringList wrong = differences(stated_in(bytes, ubl), model_of(received.invoice));
-        // The XRechnung extension adds third-party payments (BG-DEX-09) to the amount due; the
-        // model has no place for them, so the amount due is the core one and the check says so.
-        if (received.profile.contains(QStringLiteral("extension")) && bytes.contains("PrepaidPayment")) {
-            EXPECT_EQ(wrong.size(), 1) << wrong.join(u'\n').toStdString();
-            EXPECT_TRUE(ReceivedCheck::check(received).errors.join(u'\n').contains(QStringLiteral("BT-115")));
-            ++extension_gaps;
-        } else {
-            EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
-        }
-        const ReceivedVerdict verdict = ReceivedCheck::check(received);
-        valid += verdict.valid ? 1 : 0;
-        const QString page = test::PdfProbe(received_page_pdf(received)).text();
-        const Invoice& invoice = received.invoice;
-        EXPECT_TRUE(shows(page, invoice.invoice_number)) << invoice.invoice_number.toStdString();
-        EXPECT_TRUE(shows(page, invoice.seller.name)) << invoice.seller.name.toStdString();
-        EXPECT_TRUE(shows(page, invoice.buyer.name)) << invoice.buyer.name.toStdString();
-        const QString due = _fmtn(monetary_totals(invoice).due_payable);
-        EXPECT_TRUE(shows(page, due)) << due.toStdString();
-        if (!verdict.valid) {
-            std::cout << path.toStdString() << "\n  " << verdict.errors.join(QStringLiteral("\n  ")).toStdString() << "\n";
-        }
+    const Tally tally = check_folder(folder);
+    EXPECT_GT(tally.ubl + tally.cii, 0);
+    EXPECT_EQ(tally.refused, QStringList());
+}
+
+// Sample PDFs include ones that are no invoice (an order, a damaged file): those are refused
+// with a German message, and every one that is read must agree with itself.
+TEST(ReceivedSamples, FacturXSamplesReadWithTheFilesOwnAmountsAndDrawTheirPages)
+{
+    const QString folder = qEnvironmentVariable("TABULON_EINVOICE_SAMPLES");
+    if (folder.isEmpty()) {
+        GTEST_SKIP() << "TABULON_EINVOICE_SAMPLES names no folder of Factur-X / ZUGFeRD samples";
     }
-    std::cout << "UBL: " << ubl_files << ", CII: " << cii_files << ", ohne Fehler: " << valid
-              << ", Drittentgelte nicht übernommen: " << extension_gaps << "\n";
-    EXPECT_GT(ubl_files + cii_files, 0);
+    if (!test::PdfProbe::available()) {
+        GTEST_SKIP() << "poppler-utils are not installed";
+    }
+    EXPECT_GT(check_folder(folder).pdf, 0);
 }
 
 }  // namespace
