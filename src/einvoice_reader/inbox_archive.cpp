@@ -4,6 +4,7 @@
 #include "delivery/file_name_rules.h"
 #include "delivery/stored_file.h"
 #include "invoice_parser/company_config.h"
+#include "invoice_parser/config_paths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,11 +15,14 @@ namespace tabulon {
 
 InboxArchive::InboxArchive(QString folder) : folder_(std::move(folder)) {}
 
-QString InboxArchive::folder_of(const QString& output_directory, const QString& archive_directory)
+QString InboxArchive::folder_beside(const QString& archive_folder)
 {
-    const QString output = output_directory.isEmpty() ? default_output_directory() : output_directory;
-    const QString archive = archive_directory.isEmpty() ? archive_folder_of(output) : archive_directory;
-    return QDir::cleanPath(QFileInfo(archive).absoluteFilePath() + QStringLiteral("/../") + FOLDER);
+    return QDir::cleanPath(QFileInfo(archive_folder).absoluteFilePath() + QStringLiteral("/../") + FOLDER);
+}
+
+QString InboxArchive::folder_for_config(const QString& config_path)
+{
+    return folder_beside(archive_folder(config_path, CompanyConfig::load(config_path).output));
 }
 
 QString InboxArchive::base_name_of(const Invoice& invoice)

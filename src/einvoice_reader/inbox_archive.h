@@ -16,9 +16,11 @@ public:
 
     explicit InboxArchive(QString folder);
 
-    // The Eingang folder beside the archive folder of a company's configuration: the archive
-    // folder, else the output folder's "Archiv" (and without an output folder the default one).
-    static QString folder_of(const QString& output_directory, const QString& archive_directory);
+    // The Eingang folder beside an archive folder.
+    static QString folder_beside(const QString& archive_folder);
+    // The Eingang folder of the company whose config.yaml is `config_path`: beside the archive
+    // folder its runs use. Throws ConfigError when the file cannot be read.
+    static QString folder_for_config(const QString& config_path);
 
     // "<supplier>_<number>_<YYYY-MM-DD>", each part cleaned so that it cannot leave the folder.
     static QString base_name_of(const Invoice& invoice);

@@ -60,9 +60,14 @@ TEST(InboxArchive, NameStaysInsideTheFolderAndTheFolderBesideTheArchive)
     invoice.invoice_number = QStringLiteral("..\\R/7");
     invoice.invoice_date = QDate(2025, 1, 2);
     EXPECT_EQ(InboxArchive::base_name_of(invoice), u"etc_Lieferant__A_B_R_7_2025-01-02");
-    EXPECT_EQ(InboxArchive::folder_of(QStringLiteral("/daten/eRechnungen"), QString()), u"/daten/eRechnungen/Eingang");
-    EXPECT_EQ(InboxArchive::folder_of(QStringLiteral("/daten/out"), QStringLiteral("/daten/Ablage/Archiv")),
-              u"/daten/Ablage/Eingang");
+    EXPECT_EQ(InboxArchive::folder_beside(QStringLiteral("/daten/eRechnungen/Archiv")), u"/daten/eRechnungen/Eingang");
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("config.yaml"));
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("output:\n  directory: ausgabe\n  archive_directory: ''\n");
+    file.close();
+    EXPECT_EQ(InboxArchive::folder_for_config(config), dir.filePath(QStringLiteral("ausgabe/Eingang")));
 }
 
 }  // namespace
