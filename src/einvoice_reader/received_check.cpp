@@ -110,9 +110,17 @@ ReceivedVerdict ReceivedCheck::check(const ReceivedInvoice& received)
     for (const RuleFinding& finding : cross_check(received)) {
         (finding.is_error() ? verdict.errors : verdict.hints) << finding.note();
     }
-    const RuleVerdict rules = RuleCheck().verdict(received.invoice, syntaxes_of(received));
-    verdict.errors << rules.errors;
-    verdict.hints << rules.hints;
+    // A received invoice carries no reader warnings, so the rule check's verdict is its findings.
+    const Party& seller = received.invoice.seller;
+    const bool seller_identified = !seller.id.isEmpty() || !seller.identifier.isEmpty();
+    for (const RuleFinding& finding : RuleCheck().findings(received.invoice, syntaxes_of(received))) {
+        // Our writers leave the seller identifier (BT-29) out of the CII, so the rule check does
+        // not count it for BR-CO-26; a received file that states it meets the rule.
+        if (seller_identified && finding.rule_ids == QStringList{QStringLiteral("BR-CO-26")}) {
+            continue;
+        }
+        (finding.is_error() ? verdict.errors : verdict.hints) << finding.note();
+    }
     for (const QString& note : received.unheld) {
         verdict.hints << QStringLiteral("Nicht übernommen: %1").arg(note);
     }

@@ -141,6 +141,25 @@ TEST(EInvoiceReader, CheckNamesTheTermAndElementOfEveryFigureThatDisagrees)
     }
 }
 
+// The seller may be identified by its identifier (BT-29) alone, which our own CII never states.
+TEST(EInvoiceReader, SellerWithOnlyAnIdentifierMeetsTheIdentificationRule)
+{
+    QByteArray without_vat_id = fixture();
+    const QByteArray vat_scheme = "<cac:PartyTaxScheme><cbc:CompanyID>DE123456789</cbc:CompanyID><cac:TaxScheme><cbc:ID>VAT"
+                                  "</cbc:ID></cac:TaxScheme></cac:PartyTaxScheme>";
+    ASSERT_TRUE(without_vat_id.contains(vat_scheme));
+    // A tax number (Steuernummer) instead: it meets the VAT rules, but it does not identify.
+    without_vat_id.replace(vat_scheme, "<cac:PartyTaxScheme><cbc:CompanyID>201/113/40209</cbc:CompanyID><cac:TaxScheme>"
+                                       "<cbc:ID>FC</cbc:ID></cac:TaxScheme></cac:PartyTaxScheme>");
+    const ReceivedVerdict unidentified = ReceivedCheck::check(EInvoiceReader::read_bytes(without_vat_id, QStringLiteral("x.xml")));
+    EXPECT_TRUE(unidentified.errors.join(u'\n').contains(QStringLiteral("BR-CO-26")));
+    QByteArray identified = without_vat_id;
+    identified.replace("<cac:PostalAddress><cbc:StreetName>Weg 1",
+                       "<cac:PartyIdentification><cbc:ID>4711</cbc:ID></cac:PartyIdentification><cac:PostalAddress><cbc:StreetName>Weg 1");
+    const ReceivedVerdict verdict = ReceivedCheck::check(EInvoiceReader::read_bytes(identified, QStringLiteral("x.xml")));
+    EXPECT_TRUE(verdict.valid) << verdict.errors.join(u'\n').toStdString();
+}
+
 TEST(EInvoiceReader, HostileAndBrokenFilesAreRefusedInGerman)
 {
     const QByteArray ubl = fixture();
