@@ -49,9 +49,6 @@ ReceivedInvoice CiiDocument::read()
     read_agreement(received, tree_.node(transaction, "ram:ApplicableHeaderTradeAgreement"));
     read_delivery(received, tree_.node(transaction, "ram:ApplicableHeaderTradeDelivery"));
     read_settlement(received, tree_.node(transaction, "ram:ApplicableHeaderTradeSettlement"));
-    received.line_total_element =
-        QStringLiteral("IncludedSupplyChainTradeLineItem/SpecifiedLineTradeSettlement/"
-                       "SpecifiedTradeSettlementLineMonetarySummation/LineTotalAmount");
     Invoice& invoice = received.invoice;
     for (Node line : tree_.nodes(transaction, "ram:IncludedSupplyChainTradeLineItem")) {
         invoice.line_items << read_line(line, received.unheld);

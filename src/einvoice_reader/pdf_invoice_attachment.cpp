@@ -6,7 +6,6 @@
 
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFEmbeddedFileDocumentHelper.hh>
-#include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFFileSpecObjectHelper.hh>
 
 #include <exception>
@@ -77,34 +76,29 @@ PdfInvoiceAttachment PdfInvoiceAttachment::extract(const QByteArray& pdf, const 
         if (embedded_name.isEmpty()) {
             throw EInvoiceError(QStringLiteral("Diese PDF enthält keine E-Rechnung: „%1“ trägt keine eingebettete "
                                                "Rechnungsdatei (%2).")
-                                    .arg(source, INVOICE_FILE_NAMES.join(QStringLiteral(", ")))
-                                    );
+                                    .arg(source, INVOICE_FILE_NAMES.join(QStringLiteral(", "))));
         }
         if (!chosen.isStream()) {
             throw EInvoiceError(QStringLiteral("„%1“ wird nicht gelesen: die eingebettete Datei „%2“ ist beschädigt.")
-                                    .arg(source, embedded_name)
-                                    );
+                                    .arg(source, embedded_name));
         }
         LimitedBuffer buffer(found.xml);
         bool filtered = false;
         if (!chosen.pipeStreamData(&buffer, &filtered, 0, qpdf_dl_generalized, true, false)) {
             throw EInvoiceError(QStringLiteral("„%1“ wird nicht gelesen: die eingebettete Datei „%2“ ist beschädigt "
                                                "und lässt sich nicht entpacken.")
-                                    .arg(source, embedded_name)
-                                    );
+                                    .arg(source, embedded_name));
         }
     } catch (const AttachmentTooLarge&) {
         throw EInvoiceError(QStringLiteral("„%1“ wird nicht gelesen: die eingebettete Datei „%2“ ist größer als %3 MB, "
                                            "größer als jede Rechnung.")
                                 .arg(source, embedded_name)
-                                .arg(XmlTree::MAX_BYTES / (1024 * 1024))
-                                );
+                                .arg(XmlTree::MAX_BYTES / (1024 * 1024)));
     } catch (const EInvoiceError&) {
         throw;
     } catch (const std::exception& error) {
         throw EInvoiceError(QStringLiteral("„%1“ wird nicht gelesen: die PDF ist beschädigt (%2).")
-                                .arg(source, QString::fromLocal8Bit(error.what()))
-                                );
+                                .arg(source, QString::fromLocal8Bit(error.what())));
     }
     found.name = embedded_name;
     return found;

@@ -43,8 +43,6 @@ struct ReceivedInvoice {
     QString syntax;
     QString profile;
     StatedTotals stated;
-    // The element (below the root) the line's net amount stands in, for notes.
-    QString line_total_element;
     // Attached documents (BG-24), by name; their contents are not taken over.
     QStringList attachments;
     // What the file holds that the model has no place for, one note each.

@@ -1,9 +1,7 @@
 #include "einvoice_reader/ubl_reader.h"
 
-#include "einvoice_reader/payment_terms_text.h"
 #include "einvoice_reader/received_fields.h"
 #include "einvoice_reader/xml_tree.h"
-#include "invoice_parser/placeholders.h"
 
 namespace tabulon {
 
@@ -71,7 +69,6 @@ ReceivedInvoice UblDocument::read()
     }
     read_tax(received);
     read_totals(received);
-    received.line_total_element = QStringLiteral("%1/LineExtensionAmount").arg(credit_ ? u"CreditNoteLine" : u"InvoiceLine");
     for (Node line : tree_.nodes(root_, credit_ ? "cac:CreditNoteLine" : "cac:InvoiceLine")) {
         invoice.line_items << read_line(line, received.unheld);
     }
