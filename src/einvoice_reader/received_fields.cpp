@@ -150,7 +150,16 @@ void add_group_lines(ReceivedInvoice& received)
         received.unheld << QStringLiteral("Die Rechnung hat keine Positionen (Profil %1); sie sind je Steuersatz "
                                           "zusammengefasst dargestellt.")
                                .arg(received.profile);
+        return;
     }
+    // Not even a breakdown (MINIMUM): one line over the net total, at the rate its sums give.
+    invoice.lines_mapped = false;
+    const Decimal basis = monetary_totals(invoice).tax_basis;
+    invoice.vat_rate = basis.is_zero() ? Decimal(0) : (invoice.vat_amount * Decimal(100) / basis).quantize(2, Rounding::HalfUp);
+    received.unheld << QStringLiteral("Die Rechnung nennt weder Positionen noch Steuersätze (Profil %1); die Seite zeigt "
+                                      "eine Summenzeile, der Steuersatz %2 % ist aus Steuerbetrag und Nettosumme "
+                                      "errechnet.")
+                           .arg(received.profile, invoice.vat_rate.to_string().replace(u'.', u','));
 }
 
 void settle_invoice_category(ReceivedInvoice& received)

@@ -52,7 +52,9 @@ void take_price_base(LineItem& line, const std::optional<Decimal>& base_quantity
 
 // An invoice without lines (the profiles MINIMUM and BASIC WL) gets one line per stated VAT
 // group, over that group's net amount before document allowances and charges, so that the page
-// and the model's breakdown show the rates the file states; a note says so.
+// and the model's breakdown show the rates the file states; without a breakdown either (MINIMUM)
+// it keeps the summary line over its net total at the rate its VAT and net sums give. A note says
+// which.
 void add_group_lines(ReceivedInvoice& received);
 
 // The invoice's category and rate from the first VAT group, and each group's exemption reason.

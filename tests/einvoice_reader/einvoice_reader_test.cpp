@@ -5,6 +5,7 @@
 #include "einvoice_reader/einvoice_reader.h"
 #include "einvoice_reader/received_check.h"
 #include "einvoice_reader/xml_tree.h"
+#include "invoice_parser/vat_breakdown.h"
 #include "zugferd/qpdf_bytes.h"
 
 #include <qpdf/Pl_Buffer.hh>
@@ -14,6 +15,7 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -139,6 +141,30 @@ TEST(EInvoiceReader, CheckNamesTheTermAndElementOfEveryFigureThatDisagrees)
         EXPECT_FALSE(verdict.valid);
         EXPECT_TRUE(verdict.errors.join(u'\n').contains(QString::fromUtf8(c.expected))) << verdict.errors.join(u'\n').toStdString();
     }
+}
+
+// The smaller profiles state no lines (BASIC WL) or not even a VAT breakdown (MINIMUM).
+TEST(EInvoiceReader, CiiWithoutLinesShowsOneLinePerRateOrOneSum)
+{
+    QFile file(QStringLiteral(TABULON_TEST_DATA_DIR "/received_cii.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString basic_wl = QString::fromUtf8(file.readAll());
+    basic_wl.remove(QRegularExpression(QStringLiteral("<ram:IncludedSupplyChainTradeLineItem>.*</ram:IncludedSupplyChainTradeLineItem>")));
+    QString minimum = basic_wl;
+    minimum.remove(QRegularExpression(QStringLiteral("<ram:ApplicableTradeTax>.*</ram:ApplicableTradeTax>")));
+
+    const ReceivedInvoice per_rate = EInvoiceReader::read_bytes(basic_wl.toUtf8(), QStringLiteral("basic.xml"));
+    ASSERT_EQ(per_rate.invoice.line_items.size(), 1);
+    EXPECT_EQ(per_rate.invoice.line_items.first().description, u"Leistungen zu 7 %");
+    EXPECT_EQ(per_rate.invoice.line_items.first().line_total, Decimal(10));
+    EXPECT_TRUE(per_rate.unheld.join(u'\n').contains(QStringLiteral("je Steuersatz zusammengefasst")));
+
+    const ReceivedInvoice one_sum = EInvoiceReader::read_bytes(minimum.toUtf8(), QStringLiteral("minimum.xml"));
+    EXPECT_TRUE(one_sum.invoice.has_summary_line());
+    EXPECT_EQ(one_sum.invoice.vat_rate, Decimal(7));
+    EXPECT_EQ(monetary_totals(one_sum.invoice).due_payable.to_string(), u"10.70");
+    EXPECT_TRUE(one_sum.unheld.join(u'\n').contains(QStringLiteral("der Steuersatz 7,00 % ist aus Steuerbetrag und Nettosumme errechnet")))
+        << one_sum.unheld.join(u'\n').toStdString();
 }
 
 // The seller may be identified by its identifier (BT-29) alone, which our own CII never states.
