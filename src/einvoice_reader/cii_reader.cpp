@@ -359,6 +359,7 @@ ReceivedInvoice CiiReader::read(XmlTree& tree)
 {
     ReceivedInvoice received = CiiDocument(tree).read();
     received.unheld << tree.unread();
+    received.unheld.removeDuplicates();
     return received;
 }
 

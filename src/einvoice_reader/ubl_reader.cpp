@@ -345,6 +345,7 @@ ReceivedInvoice UblReader::read(XmlTree& tree)
     const bool credit = tree.root_name() == u"CreditNote";
     ReceivedInvoice received = UblDocument(tree, credit).read();
     received.unheld << tree.unread();
+    received.unheld.removeDuplicates();
     return received;
 }
 

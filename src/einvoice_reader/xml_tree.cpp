@@ -234,7 +234,17 @@ QString XmlTree::path_of(Node node)
     QStringList names;
     for (; node && node->type == XML_ELEMENT_NODE && node->parent && node->parent->type == XML_ELEMENT_NODE;
          node = node->parent) {
-        names.prepend(qt_text(node->name));
+        // Among siblings of the same name (the lines of an invoice) the note says which one.
+        int position = 0;
+        int count = 0;
+        for (Node sibling = node->parent->children; sibling; sibling = sibling->next) {
+            if (sibling->type == XML_ELEMENT_NODE && xmlStrEqual(sibling->name, node->name)) {
+                ++count;
+                position = sibling == node ? count : position;
+            }
+        }
+        const QString name = qt_text(node->name);
+        names.prepend(count > 1 ? QStringLiteral("%1[%2]").arg(name).arg(position) : name);
     }
     return names.isEmpty() && node ? qt_text(node->name) : names.join(u'/');
 }

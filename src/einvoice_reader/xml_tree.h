@@ -62,7 +62,8 @@ public:
     // order, the path without the root and without namespace prefixes.
     QStringList unread() const;
 
-    // The element's path below the root, for notes: "AccountingSupplierParty/Party/…".
+    // The element's path below the root, for notes: "AccountingSupplierParty/Party/…", with the
+    // position among same-named siblings where there are several ("InvoiceLine[2]/Note").
     static QString path_of(Node node);
 
 private:
