@@ -3,18 +3,28 @@
 //   tabulon-convert [--config FILE --mapping FILE | --company SLUG] [--sheet NAME] [--json] WORKBOOK...
 //   tabulon-convert --inspect WORKBOOK
 //   tabulon-convert --propose-mapping WORKBOOK
+//   tabulon-convert --read FILE...
+//   tabulon-convert --render FILE --out PDF
 //
 // The first form runs one pipeline per workbook on the main thread (the credential store
 // answers there) and prints each result; the log goes to standard error. Without --config and
 // --mapping it converts for a company of the profile store: the one named by --company, else
 // the active one. The second form prints what Tabulon reads out of a workbook, as JSON, for
 // people writing a mapping. The third prints the excel_mapping.yaml Tabulon proposes for a
-// workbook, with the reason of each entry as a comment.
+// workbook, with the reason of each entry as a comment. --read prints each received e-invoice
+// (XRechnung, ZUGFeRD) as one JSON line: the invoice as read and its check; --render writes it as
+// a readable page.
+#include "einvoice_reader/einvoice_error.h"
+#include "einvoice_reader/einvoice_reader.h"
+#include "einvoice_reader/received_check.h"
+#include "einvoice_reader/received_json.h"
+#include "einvoice_reader/received_page.h"
 #include "excel_reader/mapping_proposer.h"
 #include "pipeline/tabulon_pipeline.h"
 #include "platform/config_error.h"
 #include "platform/keychain_credential_store.h"
 #include "platform/logging.h"
+#include "platform/whole_file.h"
 #include "workbook/workbook_error.h"
 #include "workbook/workbook_inspection.h"
 #include "tabulon_gui/profiles/command_company.h"
@@ -59,6 +69,38 @@ int _inspect(const QString& workbook)
         return EXIT_ALL_DONE;
     } catch (const tabulon::WorkbookError& error) {
         _print(stderr, error.message());
+        return EXIT_SOME_FAILED;
+    }
+}
+
+// One JSON line per file; the exit code says whether any was unreadable or breaks a rule.
+int _read_received(const QStringList& files)
+{
+    int status = EXIT_ALL_DONE;
+    for (const QString& file : files) {
+        QJsonObject json;
+        try {
+            const tabulon::ReceivedInvoice received = tabulon::EInvoiceReader::read_file(file);
+            const tabulon::ReceivedVerdict verdict = tabulon::ReceivedCheck::check(received);
+            json = tabulon::received_to_json(file, received, verdict);
+            if (!verdict.valid && status == EXIT_ALL_DONE)
+                status = EXIT_SOME_INVALID;
+        } catch (const tabulon::EInvoiceError& error) {
+            json = tabulon::refusal_to_json(file, QString::fromUtf8(error.what()));
+            status = EXIT_SOME_FAILED;
+        }
+        _print(stdout, QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)));
+    }
+    return status;
+}
+
+int _render_received(const QString& file, const QString& pdf)
+{
+    try {
+        tabulon::write_whole_file(pdf, tabulon::received_page_pdf(tabulon::EInvoiceReader::read_file(file)));
+        return EXIT_ALL_DONE;
+    } catch (const std::exception& error) {
+        _print(stderr, QString::fromUtf8(error.what()));
         return EXIT_SOME_FAILED;
     }
 }
@@ -151,9 +193,17 @@ int main(int argc, char* argv[])
     const QCommandLineOption propose_option(
         QStringLiteral("propose-mapping"),
         QStringLiteral("schlägt eine excel_mapping.yaml für die Arbeitsmappe vor (mit Begründungen als Kommentar)"));
+    const QCommandLineOption read_option(QStringLiteral("read"),
+                                         QStringLiteral("liest empfangene E-Rechnungen (XRechnung-XML, ZUGFeRD-PDF) und "
+                                                        "gibt je Datei eine JSON-Zeile mit Prüfergebnis aus"));
+    const QCommandLineOption render_option(QStringLiteral("render"),
+                                           QStringLiteral("zeichnet eine empfangene E-Rechnung als lesbare PDF (mit --out)"),
+                                           QStringLiteral("DATEI"));
+    const QCommandLineOption out_option(QStringLiteral("out"), QStringLiteral("Zieldatei für --render"),
+                                        QStringLiteral("PDF"));
     const QCommandLineOption help_option = parser.addHelpOption();
     parser.addOptions({config_option, mapping_option, company_option, sheet_option, json_option, ca_option, inspect_option,
-                       propose_option});
+                       propose_option, read_option, render_option, out_option});
     parser.addPositionalArgument(QStringLiteral("ARBEITSMAPPE"), QStringLiteral("Excel-Rechnung (.xlsx, .xlsm)"),
                                  QStringLiteral("ARBEITSMAPPE..."));
 
@@ -164,6 +214,19 @@ int main(int argc, char* argv[])
         return EXIT_ALL_DONE;
     }
     const QStringList workbooks = parser.positionalArguments();
+    const bool converting = parser.isSet(config_option) || parser.isSet(mapping_option) || parser.isSet(company_option)
+                            || parser.isSet(sheet_option) || parser.isSet(json_option) || parser.isSet(inspect_option)
+                            || parser.isSet(propose_option);
+    if (parser.isSet(read_option)) {
+        if (workbooks.isEmpty() || converting || parser.isSet(render_option) || parser.isSet(out_option))
+            return _usage_error(parser, QStringLiteral("--read erwartet eine oder mehrere Dateien und sonst nichts."));
+        return _read_received(workbooks);
+    }
+    if (parser.isSet(render_option) || parser.isSet(out_option)) {
+        if (!parser.isSet(render_option) || !parser.isSet(out_option) || !workbooks.isEmpty() || converting)
+            return _usage_error(parser, QStringLiteral("--render erwartet genau eine Datei und --out mit der Ziel-PDF."));
+        return _render_received(parser.value(render_option), parser.value(out_option));
+    }
     if (parser.isSet(inspect_option)) {
         if (workbooks.size() != 1 || parser.isSet(config_option) || parser.isSet(mapping_option) ||
             parser.isSet(company_option))

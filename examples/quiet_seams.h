@@ -26,6 +26,11 @@ public:
     bool open_in_browser(const QString&) override { return false; }
     std::optional<QString> choose_file(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     std::optional<QString> choose_folder(QWidget*, const QString&, const QString&) override { return {}; }
+    std::optional<QString> choose_save_file(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return {};
+    }
+    bool print_pdf(QWidget*, const QString&, const QByteArray&) override { return false; }
     std::optional<QString> ask_text(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
 };
 

@@ -14,9 +14,6 @@ namespace tabulon {
 
 namespace {
 
-// More invoices under one name than this is a pattern that ignores the invoice.
-constexpr int MAX_SUFFIX = 999;
-
 // Absolute, so that the logged and returned paths stay right whatever the working folder.
 QString absolute(const QString& path)
 {
@@ -44,11 +41,6 @@ void set_value(FilenameVariables& table, const QString& name, const QString& val
         }
     }
     table.emplace_back(name, value);
-}
-
-QString numbered(const QString& base_name, int number)
-{
-    return number == 1 ? base_name : QStringLiteral("%1_%2").arg(base_name).arg(number);
 }
 
 QByteArray read_all(const QString& path)
@@ -121,18 +113,18 @@ DeliveredFiles FileDelivery::deliver(const QString& invoice_number,
     const QDir folder(output_dir_);
     int number = 1;
     for (;; ++number) {
-        if (number > MAX_SUFFIX)
+        if (number > MAX_NAME_NUMBER)
             throw FileDeliveryError(QStringLiteral("Kein freier Dateiname für „%1“ in „%2“.")
                                         .arg(wanted, shown(output_dir_))
                                         .toStdString());
         bool usable = true;
         for (const Output& output : outputs)
-            usable = usable && name_state(folder.filePath(numbered(wanted, number) + output.extension),
+            usable = usable && name_state(folder.filePath(numbered_name(wanted, number) + output.extension),
                                           *output.bytes) != NameState::Taken;
         if (usable)
             break;
     }
-    delivered.base_name = numbered(wanted, number);
+    delivered.base_name = numbered_name(wanted, number);
 
     for (const Output& output : outputs) {
         const QString path = folder.filePath(delivered.base_name + output.extension);
@@ -204,34 +196,29 @@ DeliveredFiles FileDelivery::deliver_for_review(const QString& invoice_number,
 
 QString FileDelivery::_archive(const QString& path) const
 {
-    const QByteArray bytes = read_all(path);
     const QFileInfo written(path);
-    const QString base_name = written.completeBaseName();
     const QString extension = written.suffix().isEmpty() ? QString() : QLatin1Char('.') + written.suffix();
-    const QDir folder(archive_dir_);
-    const QString first = folder.filePath(written.fileName());
-    for (int number = 1; number <= MAX_SUFFIX; ++number) {
-        const QString target = folder.filePath(numbered(base_name, number) + extension);
-        const NameState state = name_state(target, bytes);
-        if (state != NameState::Free && number == 1) {
-            qCWarning(lc_delivery).noquote()
-                << QStringLiteral("Archivdatei existiert bereits: %1 – nicht überschrieben.").arg(target);
-        }
-        // The same bytes under this name: this invoice is archived already.
-        if (state == NameState::SameContent)
-            return QString();
-        if (state == NameState::Taken || !store_new_file(target, bytes, path))
-            continue;
-        qCDebug(lc_delivery).noquote() << QStringLiteral("Archiviert: %1").arg(target);
-        if (number == 1)
-            return QString();
-        return QStringLiteral("Im Archiv gibt es schon eine andere Datei „%1“ – diese Rechnung wurde als "
-                              "„%2“ archiviert.")
-            .arg(QFileInfo(first).fileName(), QFileInfo(target).fileName());
+    const std::optional<KeptCopy> kept = keep_once(archive_dir_, written.completeBaseName(), extension, read_all(path), path);
+    if (!kept) {
+        throw FileDeliveryError(QStringLiteral("Kein freier Name im Archiv „%1“ für „%2“.")
+                                    .arg(shown(archive_dir_), written.fileName())
+                                    .toStdString());
     }
-    throw FileDeliveryError(QStringLiteral("Kein freier Name im Archiv „%1“ für „%2“.")
-                                .arg(shown(archive_dir_), written.fileName())
-                                .toStdString());
+    const QString first = QDir(archive_dir_).filePath(written.fileName());
+    if (kept->first_name_taken) {
+        qCWarning(lc_delivery).noquote()
+            << QStringLiteral("Archivdatei existiert bereits: %1 – nicht überschrieben.").arg(first);
+    }
+    if (kept->already_kept) {
+        return QString();
+    }
+    qCDebug(lc_delivery).noquote() << QStringLiteral("Archiviert: %1").arg(kept->path);
+    if (!kept->first_name_taken) {
+        return QString();
+    }
+    return QStringLiteral("Im Archiv gibt es schon eine andere Datei „%1“ – diese Rechnung wurde als "
+                          "„%2“ archiviert.")
+        .arg(written.fileName(), QFileInfo(kept->path).fileName());
 }
 
 }  // namespace tabulon

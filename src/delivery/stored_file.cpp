@@ -196,4 +196,31 @@ bool replace_file(const QString& path, const QByteArray& bytes)
                                 .toStdString());
 }
 
+QString numbered_name(const QString& base_name, int number)
+{
+    return number == 1 ? base_name : QStringLiteral("%1_%2").arg(base_name).arg(number);
+}
+
+std::optional<KeptCopy> keep_once(const QString& folder, const QString& base_name, const QString& extension,
+                                  const QByteArray& bytes, const QString& like)
+{
+    const QDir dir(folder);
+    KeptCopy kept;
+    for (int number = 1; number <= MAX_NAME_NUMBER; ++number) {
+        kept.path = dir.filePath(numbered_name(base_name, number) + extension);
+        const NameState state = name_state(kept.path, bytes);
+        if (number == 1) {
+            kept.first_name_taken = state != NameState::Free;
+        }
+        if (state == NameState::SameContent) {
+            kept.already_kept = true;
+            return kept;
+        }
+        if (state == NameState::Free && store_new_file(kept.path, bytes, like)) {
+            return kept;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace tabulon

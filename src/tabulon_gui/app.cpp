@@ -1,6 +1,11 @@
 #include "tabulon_gui/app.h"
 
+#include "einvoice_reader/inbox_archive.h"
+#include "einvoice_reader/received_document.h"
+#include "platform/config_error.h"
+
 #include "tabulon_gui/app_style.h"
+#include "tabulon_gui/command_line.h"
 #include "tabulon_gui/conversion_job.h"
 #include "tabulon_gui/conversion_refusal.h"
 #include "tabulon_gui/conversion_worker.h"
@@ -11,6 +16,7 @@
 #include "tabulon_gui/log_view.h"
 #include "tabulon_gui/options_card.h"
 #include "tabulon_gui/profiles/company_store.h"
+#include "tabulon_gui/received_invoice_window.h"
 #include "tabulon_gui/sheet_list.h"
 #include "tabulon_gui/workbook_card.h"
 #include "tabulon_gui/written_folder.h"
@@ -20,12 +26,17 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 
+#include <algorithm>
 #include <exception>
 
 namespace tabulon {
@@ -79,12 +90,60 @@ App::App(CompanyStore& store, AppSeams seams, AppOptions options, QWidget* paren
     _setup_logging();
     if (!options.initial_workbook.isEmpty())
         workbook_->excel_field()->setText(options.initial_workbook);
+    setAcceptDrops(true);
+    if (!options.initial_invoice.isEmpty())
+        QTimer::singleShot(0, this, [this, path = options.initial_invoice] { open_received_invoice(path); });
     QTimer::singleShot(100, this, &App::_check_first_start);
     if (store_.scrubbed_count() > 0)
         QTimer::singleShot(400, this, &App::_show_scrub_notice);
 }
 
 App::~App() = default;
+
+void App::open_received_invoice(const QString& path)
+{
+    QString inbox;
+    try {
+        inbox = InboxArchive::folder_for_config(store_.active_config_path());
+    } catch (const ConfigError& error) {
+        qWarning().noquote() << QString::fromUtf8(error.what());
+    }
+    try {
+        auto* window = new ReceivedInvoiceWindow(ReceivedDocument::open(path), inbox, seams_.message_boxes,
+                                                 seams_.desktop, this);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        qInfo().noquote() << QStringLiteral("Empfangene Rechnung geöffnet: %1").arg(path);
+    } catch (const std::exception& error) {
+        seams_.message_boxes.warning(this, QStringLiteral("Rechnung öffnen"), QString::fromUtf8(error.what()));
+    }
+}
+
+void App::_browse_invoice()
+{
+    const std::optional<QString> path =
+        seams_.desktop.choose_file(this, QStringLiteral("Rechnung öffnen"), QDir::homePath(),
+                                   QStringLiteral("E-Rechnungen (*.xml *.pdf);;Alle Dateien (*)"));
+    if (path)
+        open_received_invoice(*path);
+}
+
+void App::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (std::any_of(urls.begin(), urls.end(),
+                    [](const QUrl& url) { return url.isLocalFile() && is_received_invoice_file(url.toLocalFile()); }))
+        event->acceptProposedAction();
+}
+
+void App::dropEvent(QDropEvent* event)
+{
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile() && is_received_invoice_file(url.toLocalFile()))
+            open_received_invoice(url.toLocalFile());
+    }
+    event->acceptProposedAction();
+}
 
 void App::_build_layout()
 {
@@ -115,8 +174,11 @@ void App::_build_layout()
     create_button_ = button(QStringLiteral("  eRechnung erstellen  "), QStringLiteral("create_button"), "primary", content);
     auto* settings = button(QStringLiteral("Einstellungen …"), QStringLiteral("settings_button"), "secondary", content);
     auto* help = button(QStringLiteral("Hilfe"), QStringLiteral("help_button"), "secondary", content);
+    auto* open_invoice =
+        button(QStringLiteral("Rechnung öffnen …"), QStringLiteral("open_invoice_button"), "secondary", content);
     buttons->addWidget(create_button_);
     buttons->addSpacing(4);
+    buttons->addWidget(open_invoice);
     buttons->addWidget(settings);
     buttons->addWidget(help);
     buttons->addStretch();
@@ -148,6 +210,7 @@ void App::_build_layout()
     connect(workbook_->browse_output(), &QPushButton::clicked, this, &App::_browse_output);
     connect(create_button_, &QPushButton::clicked, this, &App::_run_pipeline);
     connect(settings, &QPushButton::clicked, this, &App::_open_settings);
+    connect(open_invoice, &QPushButton::clicked, this, &App::_browse_invoice);
     connect(help, &QPushButton::clicked, this, [this] { _run_hook(help_hook_); });
     connect(footer, &FooterBar::about_clicked, this, [this] { _run_hook(about_hook_); });
     _refresh_company_combo();

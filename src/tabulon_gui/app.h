@@ -15,6 +15,8 @@
 
 #include <functional>
 
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -40,6 +42,8 @@ struct AppOptions {
     QString initial_workbook;
     // Handed to every conversion (SMTP certificate authorities, time limit).
     PipelineOptions pipeline;
+    // A received e-invoice opened once the window is up; empty: none.
+    QString initial_invoice = {};
 };
 
 // Tabulon's main window and the owner of the GUI thread. It only wires the cards to the rules
@@ -77,6 +81,8 @@ public:
     void _open_settings();
     // Starts a conversion of the workbook field (the create button's action).
     void _run_pipeline();
+    // Opens a received e-invoice in a window of its own; a file that is none gets a message box.
+    void open_received_invoice(const QString& path);
 
     // The slug of the active company as the window knows it; the companies tab sets it after
     // renaming or deleting the active company, together with the store's _activate_company.
@@ -96,8 +102,13 @@ public:
     Desktop& desktop() const { return seams_.desktop; }
     CredentialStore& credentials() const { return seams_.credentials; }
 
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     void _build_layout();
+    void _browse_invoice();
     void _setup_logging();
     void _on_company_selected();
     void _update_sheet_list();

@@ -11,13 +11,20 @@ bool looks_like_option(const QString& argument)
 
 }  // namespace
 
+bool is_received_invoice_file(const QString& path)
+{
+    return path.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) || path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+}
+
 const QString CommandLine::HELP = CommandLine::USAGE + QStringLiteral(
     "\n"
     "Erzeugt ZUGFeRD/XRechnung aus einer Excel-Datei.\n"
     "\n"
     "Optionen:\n"
     "  -h, --help    diese Hilfe anzeigen und beenden\n"
-    "  --excel PFAD  Excel-Datei beim Start vorauswählen (z. B. aus Excel-Add-in).\n");
+    "  --excel PFAD  Excel-Datei beim Start vorauswählen (z. B. aus Excel-Add-in).\n"
+    "\n"
+    "Ein Pfad zu einer .xml- oder .pdf-Datei öffnet sie als empfangene E-Rechnung.\n");
 
 CommandLine CommandLine::parse(const QStringList& arguments)
 {
@@ -55,7 +62,12 @@ QString CommandLine::initial_workbook() const
 {
     if (excel && !excel->isEmpty())
         return *excel;
-    return positional.value_or(QString());
+    return positional && !is_received_invoice_file(*positional) ? *positional : QString();
+}
+
+QString CommandLine::initial_invoice() const
+{
+    return positional && is_received_invoice_file(*positional) ? *positional : QString();
 }
 
 }  // namespace tabulon

@@ -7,8 +7,13 @@
 
 namespace tabulon {
 
-// The command line of the desktop program: `tabulon [--excel PFAD] [PFAD]`. Parsed before any
-// window or display is needed.
+// Whether a file is opened as a received e-invoice (XML or PDF) rather than taken as a workbook:
+// on the command line and when dropped on the window.
+bool is_received_invoice_file(const QString& path);
+
+// The command line of the desktop program: `tabulon [--excel PFAD] [PFAD]`, where a bare path to
+// an XML or PDF file is a received e-invoice to open. Parsed before any window or display is
+// needed.
 struct CommandLine {
     static inline const QString USAGE = QStringLiteral("Aufruf: Tabulon [-h] [--excel PFAD]\n");
     static const QString HELP;
@@ -23,9 +28,11 @@ struct CommandLine {
     // --excel without a value and a second bare path are errors.
     static CommandLine parse(const QStringList& arguments);
 
-    // The workbook to preselect: --excel when given and not empty, else the bare path, else
-    // empty.
+    // The workbook to preselect: --excel when given and not empty, else the bare path unless it
+    // is a received e-invoice, else empty.
     QString initial_workbook() const;
+    // The bare path when it is a received e-invoice to open at start, else empty.
+    QString initial_invoice() const;
 };
 
 }  // namespace tabulon

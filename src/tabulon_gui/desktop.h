@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -9,7 +10,7 @@ class QWidget;
 namespace tabulon {
 
 // What the desktop program asks of the user's desktop: the file manager, the web browser, the
-// file and folder choosers and a one-line text prompt. Tests answer it through a scripted
+// file and folder choosers, a one-line text prompt and the printer. Tests answer it through a scripted
 // implementation.
 class Desktop
 {
@@ -28,6 +29,13 @@ public:
     // An existing folder; none when the chooser was cancelled.
     virtual std::optional<QString> choose_folder(QWidget* parent, const QString& title,
                                                  const QString& start_folder) = 0;
+    // A file to write, chosen in a save dialog that asks before replacing one; none when
+    // cancelled. `start_path` names the folder and the suggested file name.
+    virtual std::optional<QString> choose_save_file(QWidget* parent, const QString& title, const QString& start_path,
+                                                    const QString& filter) = 0;
+    // Prints the pages of `pdf` after the platform's print dialog; false when it was cancelled
+    // or nothing could be printed.
+    virtual bool print_pdf(QWidget* parent, const QString& title, const QByteArray& pdf) = 0;
     // One line of text, untrimmed; none when the prompt was cancelled.
     virtual std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& label,
                                             const QString& initial_text) = 0;

@@ -20,6 +20,7 @@ DesktopProgram::DesktopProgram(const StoreLocations& locations, const CommandLin
                                                "Standardknöpfe erscheinen englisch.");
     AppOptions options;
     options.initial_workbook = command_line.initial_workbook();
+    options.initial_invoice = command_line.initial_invoice();
     window_ = std::make_unique<App>(store_, AppSeams{message_boxes_, desktop_, credentials_}, std::move(options));
     install_dialogs(*window_);
 }

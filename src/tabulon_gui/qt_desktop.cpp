@@ -1,9 +1,14 @@
 #include "tabulon_gui/qt_desktop.h"
 
+#include "tabulon_gui/pdf_pages.h"
+
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QUrl>
 
 namespace tabulon {
@@ -47,6 +52,35 @@ std::optional<QString> QtDesktop::choose_folder(QWidget* parent, const QString& 
                                                 const QString& start_folder)
 {
     return chosen(QFileDialog::getExistingDirectory(parent, title, start_folder));
+}
+
+std::optional<QString> QtDesktop::choose_save_file(QWidget* parent, const QString& title, const QString& start_path,
+                                                  const QString& filter)
+{
+    return chosen(QFileDialog::getSaveFileName(parent, title, start_path, filter));
+}
+
+bool QtDesktop::print_pdf(QWidget* parent, const QString& title, const QByteArray& pdf)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(title);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(title);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    // Drawn at the printer's resolution: the page stays sharp on paper.
+    const QList<QImage> pages = pdf_page_images(pdf, printer.resolution() / 72.0);
+    QPainter painter;
+    if (pages.isEmpty() || !painter.begin(&printer))
+        return false;
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (i > 0)
+            printer.newPage();
+        const QRect area = painter.viewport();
+        const QSize size = pages.at(i).size().scaled(area.size(), Qt::KeepAspectRatio);
+        painter.drawImage(QRect(area.topLeft(), size), pages.at(i));
+    }
+    return painter.end();
 }
 
 std::optional<QString> QtDesktop::ask_text(QWidget* parent, const QString& title, const QString& label,

@@ -1,5 +1,8 @@
 // The example of the README must stay what its generator writes, and must convert cleanly.
+#include "einvoice_reader/einvoice_reader.h"
+#include "excel_reader/excel_reader.h"
 #include "pipeline/tabulon_pipeline.h"
+#include "read_back.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,4 +51,16 @@ TEST(Example, ConvertsWithoutNotes)
               (QStringList{"RE_RE-2025-0042_Bäckerei_Krause_OHG.pdf", "RE_RE-2025-0042_Bäckerei_Krause_OHG.xml"}));
     const QByteArray xml = read_all(*result.xml_path);
     EXPECT_TRUE(xml.contains("<cbc:PayableAmount currencyID=\"EUR\">4143.34</cbc:PayableAmount>")) << xml.toStdString();
+
+    // Both files read back into the invoice the workbook gives.
+    const tabulon::ExcelReader reader(tabulon::ExcelMapping::load(EXAMPLES + QStringLiteral("/company/excel_mapping.yaml")),
+                                      tabulon::CompanyConfig::load(file.fileName()).seller);
+    const tabulon::Invoice written = reader.read(EXAMPLES + QStringLiteral("/Rechnung_RE-2025-0042.xlsx"));
+    for (const auto& [path, syntax] : {std::pair{*result.xml_path, tabulon::test::WrittenAs::Ubl},
+                                       std::pair{*result.pdf_path, tabulon::test::WrittenAs::Cii}}) {
+        const tabulon::ReceivedInvoice read = tabulon::EInvoiceReader::read_file(path);
+        const QStringList differences = tabulon::test::read_back_differences(written, read.invoice, syntax);
+        EXPECT_TRUE(differences.isEmpty()) << path.toStdString() << "\n" << differences.join(u'\n').toStdString();
+        EXPECT_EQ(read.unheld, QStringList());
+    }
 }

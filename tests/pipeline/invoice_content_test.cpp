@@ -2,7 +2,9 @@
 // own PDF layout, and checked field by field. With TABULON_TEST_OUTPUT_DIR set, the files are
 // also kept there (for the official rule checker).
 
+#include "einvoice_reader/einvoice_reader.h"
 #include "invoice_content.h"
+#include "read_back.h"
 
 #include <QDir>
 #include <QFile>
@@ -343,6 +345,13 @@ void run_cases(const std::vector<Case>& cases)
         }
         for (const QString& absent : c.not_on_page) {
             EXPECT_FALSE(converted.page_text.contains(absent)) << absent.toStdString();
+        }
+        // What we write reads back into the invoice it was written from, from every file.
+        for (const auto& [file, syntax] : {std::pair{converted.ubl, WrittenAs::Ubl}, std::pair{converted.pdf, WrittenAs::Cii}}) {
+            const ReceivedInvoice read = EInvoiceReader::read_bytes(file, QStringLiteral("gelesen"));
+            const QStringList differences = read_back_differences(converted.invoice, read.invoice, syntax);
+            EXPECT_TRUE(differences.isEmpty()) << differences.join(u'\n').toStdString();
+            EXPECT_EQ(read.unheld, QStringList());
         }
         if (!keep.isEmpty()) {
             keep_files(converted, QDir(QString::fromLocal8Bit(keep)), QString::fromUtf8(c.name));

@@ -2,6 +2,8 @@
 #include "company_files.h"
 #include "smtp_peer.h"
 
+#include "platform/whole_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -9,6 +11,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <libxml/parser.h>
 // qpdf's smart pointers as std::shared_ptr, as in the PDF stage.
@@ -195,6 +198,11 @@ TEST(TabulonConvert, UsageErrorsExitTwo)
         {"--propose-mapping"},
         {"--propose-mapping", "a.xlsx", "b.xlsx"},
         {"--propose-mapping", "--mapping", "m.yaml", "a.xlsx"},
+        {"--read"},
+        {"--read", "--json", "a.xml"},
+        {"--render", "a.xml"},
+        {"--out", "a.pdf"},
+        {"--render", "a.xml", "--out", "a.pdf", "b.xml"},
     };
     for (const QStringList& arguments : cases) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
@@ -204,6 +212,42 @@ TEST(TabulonConvert, UsageErrorsExitTwo)
         EXPECT_FALSE(run.err.isEmpty());
     }
     EXPECT_EQ(run_convert({"--help"}).exit_code, 0);
+}
+
+TEST(TabulonConvert, ReadPrintsEachReceivedInvoiceAsJsonAndRenderWritesItsPage)
+{
+    QTemporaryDir dir;
+    const QString received = QStringLiteral(TABULON_SOURCE_DIR "/tests/einvoice_reader/data/received_ubl.xml");
+    QByteArray wrong_total = read_all(received);
+    wrong_total.replace("<cbc:PayableAmount currencyID=\"EUR\">107.10", "<cbc:PayableAmount currencyID=\"EUR\">99.00");
+    const QString wrong = dir.filePath(QStringLiteral("falsch.xml"));
+    tabulon::write_whole_file(wrong, wrong_total);
+
+    ConvertRun run = run_convert({"--read", received, wrong});
+    EXPECT_EQ(run.exit_code, 3) << run.err.toStdString();
+    const QStringList lines = run.out.trimmed().split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << run.out.toStdString();
+    const QJsonObject good = QJsonDocument::fromJson(lines.at(0).toUtf8()).object();
+    EXPECT_TRUE(good.value("valid").toBool());
+    EXPECT_EQ(good.value("invoice").toObject().value("invoice_number").toString(), "R-1");
+    EXPECT_EQ(good.value("invoice").toObject().value("totals").toObject().value("due_payable").toString(), "107.10");
+    EXPECT_EQ(good.value("invoice").toObject().value("seller").toObject().value("name").toString(), "Verkäufer GmbH");
+    EXPECT_FALSE(good.value("hints").toArray().isEmpty());
+    const QJsonObject bad = QJsonDocument::fromJson(lines.at(1).toUtf8()).object();
+    EXPECT_FALSE(bad.value("valid").toBool());
+    EXPECT_TRUE(bad.value("errors").toArray().first().toString().contains("BT-115")) << lines.at(1).toStdString();
+
+    run = run_convert({"--read", received, dir.filePath(QStringLiteral("fehlt.xml"))});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("die Datei gibt es nicht"))) << run.out.toStdString();
+
+    const QString page = dir.filePath(QStringLiteral("seite.pdf"));
+    run = run_convert({"--render", received, "--out", page});
+    EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
+    EXPECT_TRUE(read_all(page).startsWith("%PDF-"));
+    run = run_convert({"--render", wrong + QStringLiteral(".fehlt"), "--out", page});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("die Datei gibt es nicht")));
 }
 
 TEST(TabulonConvert, PipelineThatCannotBeBuiltFailsEachWorkbook)

@@ -42,6 +42,17 @@ public:
         folder_requests.push_back({title, start_folder, {}});
         return next(folder_answers, title);
     }
+    std::optional<QString> choose_save_file(QWidget*, const QString& title, const QString& start_path,
+                                            const QString& filter) override
+    {
+        save_requests.push_back({title, filter, start_path});
+        return next(save_answers, title);
+    }
+    bool print_pdf(QWidget*, const QString& title, const QByteArray& pdf) override
+    {
+        printed.push_back({title, pdf});
+        return printer_works;
+    }
     std::optional<QString> ask_text(QWidget*, const QString& title, const QString& label,
                                     const QString& initial_text) override
     {
@@ -55,6 +66,11 @@ public:
     std::vector<Request> file_requests;
     std::vector<Request> folder_requests;
     std::vector<Request> text_requests;
+    // initial_text: the suggested path.
+    std::vector<Request> save_requests;
+    std::deque<std::optional<QString>> save_answers;
+    std::vector<std::pair<QString, QByteArray>> printed;
+    bool printer_works = true;
     std::deque<std::optional<QString>> file_answers;
     std::deque<std::optional<QString>> folder_answers;
     std::deque<std::optional<QString>> text_answers;

@@ -234,11 +234,12 @@ TEST(ConversionRefusalTest, ChecksWorkbookFieldFileAndMappingInThisOrder)
     }
 }
 
-TEST(CommandLineTest, InitialWorkbookPrefersANonEmptyExcelOption)
+TEST(CommandLineTest, InitialWorkbookPrefersANonEmptyExcelOptionAndABareXmlOrPdfIsAnInvoice)
 {
     const struct {
         QStringList arguments;
         QString workbook;
+        QString invoice = {};
     } cases[] = {
         {{"--excel", "C:/Rechnung 1.xlsx", "b.xlsx"}, "C:/Rechnung 1.xlsx"},
         {{"b.xlsx", "--excel=a.xlsx"}, "a.xlsx"},
@@ -246,12 +247,15 @@ TEST(CommandLineTest, InitialWorkbookPrefersANonEmptyExcelOption)
         {{"--", "-seltsam.xlsx"}, "-seltsam.xlsx"},
         {{"/gibt/es/nicht.xlsx"}, "/gibt/es/nicht.xlsx"},
         {{}, ""},
+        {{"Eingang/RE-7.XML"}, "", "Eingang/RE-7.XML"},
+        {{"--excel", "a.xlsx", "zugferd.pdf"}, "a.xlsx", "zugferd.pdf"},
     };
     for (const auto& c : cases) {
         const CommandLine line = CommandLine::parse(c.arguments);
         EXPECT_TRUE(line.error.isEmpty()) << line.error.toStdString();
         EXPECT_FALSE(line.help);
         EXPECT_EQ(line.initial_workbook(), c.workbook) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(line.initial_invoice(), c.invoice) << c.arguments.join(' ').toStdString();
     }
 }
 

@@ -1,17 +1,23 @@
-// Makes the two pictures of a conversion that the help page shows:
+// Makes the pictures of a conversion that the help page shows:
 //
 //   make_result_pictures resources/docs
 //
 // It converts a two-rate workbook twice through the pipeline: for a company whose seller has no
 // contact (the box "eRechnung erstellt – nicht gültig" as the window shows it, saved as
 // ergebnis_nicht_gueltig.png) and for a complete one (the first page of the PDF, rendered by
-// pdftoppm, saved as seite_zwei_steuersaetze.png). Runs headless (offscreen); writes nothing but
-// the pictures, the rest lives in a temporary folder.
+// pdftoppm, saved as seite_zwei_steuersaetze.png). That ZUGFeRD PDF is then opened as a received
+// invoice, and its window saved as empfangene_rechnung.png. Runs headless (offscreen); writes
+// nothing but the pictures, the rest lives in a temporary folder.
 #include "company_files.h"
 #include "two_rate_workbook.h"
 
+#include "einvoice_reader/received_document.h"
 #include "pipeline/tabulon_pipeline.h"
+#include "tabulon_gui/app_style.h"
 #include "tabulon_gui/long_message_box.h"
+#include "tabulon_gui/qt_desktop.h"
+#include "tabulon_gui/qt_message_boxes.h"
+#include "tabulon_gui/received_invoice_window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -97,6 +103,17 @@ int main(int argc, char** argv)
                   *valid.pdf_path, target.filePath(QStringLiteral("seite_zwei_steuersaetze"))});
     if (!render.waitForFinished(60000) || render.exitCode() != 0) {
         return fail("pdftoppm (poppler-utils) konnte die Seite nicht zeichnen");
+    }
+
+    tabulon::QtMessageBoxes boxes;
+    tabulon::QtDesktop desktop;
+    tabulon::ReceivedInvoiceWindow received(tabulon::ReceivedDocument::open(*valid.pdf_path),
+                                            company.path(QStringLiteral("Eingang")), boxes, desktop);
+    tabulon::apply_app_style(received);
+    received.show();
+    QTest::qWait(200);
+    if (!received.grab().save(target.filePath(QStringLiteral("empfangene_rechnung.png")))) {
+        return fail("Bild der empfangenen Rechnung nicht geschrieben");
     }
     return 0;
 }
