@@ -1,5 +1,6 @@
 #include "einvoice_reader/received_page.h"
 
+#include "invoice_parser/unit_code.h"
 #include "page_layout/invoice_layout.h"
 #include "page_layout/layout_fonts.h"
 
@@ -7,7 +8,12 @@ namespace tabulon {
 
 QByteArray received_page_pdf(const ReceivedInvoice& received)
 {
-    return _render_invoice(received.invoice, _register_fonts(), false);
+    // The file carries unit codes; its reader wants the words a German invoice prints.
+    Invoice shown = received.invoice;
+    for (LineItem& item : shown.line_items) {
+        item.unit = unit_display_name(item.unit);
+    }
+    return _render_invoice(shown, _register_fonts(), false);
 }
 
 }  // namespace tabulon

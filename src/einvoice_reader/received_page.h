@@ -7,7 +7,7 @@
 namespace tabulon {
 
 // The received invoice as a readable page, PDF bytes, drawn with the own layout without a
-// letterhead, so that the seller's block and footer show. Needs a QGuiApplication (fonts).
+// letterhead, so that the seller's block and footer show, with units as German words.
 // Throws LayoutError.
 QByteArray received_page_pdf(const ReceivedInvoice& received);
 

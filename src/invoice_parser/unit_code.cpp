@@ -138,6 +138,26 @@ const QHash<QString, QString>& unit_words()
 
 }  // namespace
 
+QString unit_display_name(const QString& code)
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("C62"), QStringLiteral("Stk")},     {QStringLiteral("H87"), QStringLiteral("Stk")},
+        {QStringLiteral("XPP"), QStringLiteral("Stk")},     {QStringLiteral("HUR"), QStringLiteral("Std")},
+        {QStringLiteral("MIN"), QStringLiteral("Min")},     {QStringLiteral("DAY"), QStringLiteral("Tag")},
+        {QStringLiteral("WEE"), QStringLiteral("Woche")},   {QStringLiteral("MON"), QStringLiteral("Monat")},
+        {QStringLiteral("ANN"), QStringLiteral("Jahr")},    {QStringLiteral("KGM"), QStringLiteral("kg")},
+        {QStringLiteral("GRM"), QStringLiteral("g")},       {QStringLiteral("TNE"), QStringLiteral("t")},
+        {QStringLiteral("MTR"), QStringLiteral("m")},       {QStringLiteral("CMT"), QStringLiteral("cm")},
+        {QStringLiteral("MMT"), QStringLiteral("mm")},      {QStringLiteral("KMT"), QStringLiteral("km")},
+        {QStringLiteral("MTK"), QStringLiteral("m²")},      {QStringLiteral("MTQ"), QStringLiteral("m³")},
+        {QStringLiteral("LTR"), QStringLiteral("l")},       {QStringLiteral("MLT"), QStringLiteral("ml")},
+        {QStringLiteral("KWH"), QStringLiteral("kWh")},     {QStringLiteral("LS"), QStringLiteral("pauschal")},
+        {QStringLiteral("SET"), QStringLiteral("Satz")},    {QStringLiteral("PR"), QStringLiteral("Paar")},
+        {QStringLiteral("XPK"), QStringLiteral("Paket")},   {QStringLiteral("XBX"), QStringLiteral("Karton")},
+    };
+    return names.value(code.trimmed(), code);
+}
+
 std::optional<QString> un_ece_unit_code(const QString& unit)
 {
     const QString trimmed = unit.trimmed();

@@ -19,4 +19,8 @@ inline constexpr char FALLBACK_UNIT_CODE[] = "C62";
 // un_ece_unit_code, or the fall-back code.
 QString unit_code_or_fallback(const QString& unit);
 
+// The German word a reader expects on a page for a unit code of a received invoice ("HUR" ->
+// "Std", "C62" -> "Stk"); a code without a common word comes back as it is.
+QString unit_display_name(const QString& code);
+
 }  // namespace tabulon

@@ -4,9 +4,12 @@
 #include "einvoice_reader/einvoice_error.h"
 #include "einvoice_reader/einvoice_reader.h"
 #include "einvoice_reader/received_check.h"
+#include "einvoice_reader/received_page.h"
 #include "einvoice_reader/xml_tree.h"
 #include "invoice_parser/vat_breakdown.h"
 #include "page_layout/qpdf_bytes.h"
+
+#include "pdf_probe.h"
 
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/Pl_Flate.hh>
@@ -108,6 +111,18 @@ TEST(EInvoiceReader, UblFixtureReadsIntoTheModelAndListsWhatItCannotHold)
                                  "Anhang (nicht angezeigt): Stundenzettel (stunden.pdf)"}) {
         EXPECT_TRUE(hints.contains(QString::fromUtf8(expected))) << expected << "\n" << hints.toStdString();
     }
+}
+
+// The file says "HUR"; a person reading the page expects hours.
+TEST(EInvoiceReader, PageShowsUnitCodesAsGermanWords)
+{
+    if (!test::PdfProbe::available()) {
+        GTEST_SKIP() << "poppler-utils fehlen";
+    }
+    const ReceivedInvoice received = EInvoiceReader::read_bytes(fixture(), QStringLiteral("eingang.xml"));
+    const QString page = test::PdfProbe(received_page_pdf(received)).text();
+    EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("4,00 +Std")))) << page.toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("HUR"))) << page.toStdString();
 }
 
 // Each figure the file states beside its lines is held against them; the note names the
