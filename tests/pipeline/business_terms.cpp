@@ -55,6 +55,14 @@ bool left_out(const QString& path)
 
 void collect(const xmlNode* node, const QString& path, QStringList& out)
 {
+    // A buyer's tax registration other than its VAT id is no business term.
+    if (path == u"/Invoice/AccountingCustomerParty/Party/PartyTaxScheme") {
+        QStringList scheme;
+        collect(node, QStringLiteral("s"), scheme);
+        if (!scheme.contains(QStringLiteral("s/TaxScheme/ID = VAT"))) {
+            return;
+        }
+    }
     bool has_children = false;
     for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
         if (child->type == XML_ELEMENT_NODE) {
