@@ -487,6 +487,7 @@ void add_settlement(XmlWriter& xml, xmlNodePtr transaction, const Invoice& invoi
     add_payee(xml, settlement, invoice.payee);
     add_payment_means(xml, settlement, invoice);
 
+    bool first_group = true;
     for (const VatGroup& group : vat_breakdown(invoice)) {
         xmlNodePtr tax = xml.add(settlement, "ram:ApplicableTradeTax");
         xml.add(tax, "ram:CalculatedAmount", _amt(group.tax));
@@ -499,12 +500,15 @@ void add_settlement(XmlWriter& xml, xmlNodePtr transaction, const Invoice& invoi
         if (_nonempty(group.exemption_code)) {
             xml.add(tax, "ram:ExemptionReasonCode", group.exemption_code);
         }
-        if (invoice.tax_point_date) {
+        // The syntax takes the VAT point date once, in the first breakdown.
+        const QString due_code = first_group ? due_date_type_code(invoice.tax_point_code) : QString();
+        if (first_group && invoice.tax_point_date) {
             xml.set_attribute(xml.add(xml.add(tax, "ram:TaxPointDate"), "udt:DateString", _d(invoice.tax_point_date)),
                               "format", QStringLiteral("102"));
-        } else if (const QString code = due_date_type_code(invoice.tax_point_code); !code.isEmpty()) {
-            xml.add(tax, "ram:DueDateTypeCode", code);
+        } else if (!due_code.isEmpty()) {
+            xml.add(tax, "ram:DueDateTypeCode", due_code);
         }
+        first_group = false;
         // The breakdown names a rate also where the lines must not (not subject to VAT: 0).
         xml.add(tax, "ram:RateApplicablePercent", _amt(group.rate));
     }
