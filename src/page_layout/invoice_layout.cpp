@@ -100,9 +100,10 @@ QStringList seller_footer(const Invoice& invoice)
 {
     const Party& seller = invoice.seller;
     const QStringList lines{
-        joined({seller.name, seller.street, place_of(seller), seller.country == u"DE" ? QString() : seller.country}),
+        joined({seller.name, seller.street, seller.address_line2, seller.address_line3, place_of(seller),
+                seller.country == u"DE" ? QString() : seller.country}),
         joined({labelled("USt-IdNr.: ", seller.tax_id), labelled("Steuernummer: ", seller.tax_number),
-                labelled("Registereintrag: ", seller.company_id)}),
+                labelled("Registereintrag: ", seller.company_id), seller.legal_info}),
         joined({labelled("Kontakt: ", seller.contact), labelled("Tel.: ", seller.phone),
                 labelled("E-Mail: ", seller.email)}),
         // Bank and BIC say nothing to pay to without the account.
@@ -234,7 +235,8 @@ QStringList item_details(const LineItem& item)
         details << price;
     }
     if (item.base_quantity && *item.base_quantity != Decimal(1)) {
-        details << QStringLiteral("Preis je %1 %2").arg(_fmtq(*item.base_quantity),
+        // A base such as 100 pieces reads as a count, without decimal places.
+        details << QStringLiteral("Preis je %1 %2").arg(item.base_quantity->normalized().to_string().replace(u'.', u','),
                                                         item.base_quantity_unit.isEmpty() ? item.unit : item.base_quantity_unit);
     }
     add("Ihre Bestellposition: ", item.order_line_reference);
@@ -502,7 +504,8 @@ std::vector<std::unique_ptr<FlowBlock>> _invoice_blocks(const Invoice& invoice, 
 
     spacer(0.2 * CM);
     if (!with_letterhead) {
-        const QString sender = joined({invoice.seller.name, invoice.seller.street, place_of(invoice.seller)});
+        const QString sender = joined({invoice.seller.name, invoice.seller.street, invoice.seller.address_line2,
+                                       place_of(invoice.seller)});
         if (!sender.isEmpty()) {
             paragraph(sender, styles.small);
             spacer(0.1 * CM);

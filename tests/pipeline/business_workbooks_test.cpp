@@ -87,7 +87,8 @@ sheet: Rechnung
 fields: {invoice_number: F2, invoice_date: F3, delivery_date: F4, order_reference: F5, sales_order_reference: F6,
          despatch_advice_reference: F7, buyer_name: A2, buyer_street: A3, buyer_address_line2: A4,
          buyer_postcode_city: A5, buyer_email: A6, deliver_to_name: C2, deliver_to_street: C3,
-         deliver_to_address_line2: C4, deliver_to_postcode: C5, deliver_to_city: C6, remittance_information: F8}
+         deliver_to_address_line2: C4, deliver_to_postcode: C5, deliver_to_city: C6, remittance_information: F8,
+         payment_terms: A8}
 line_items:
   start_row: 11
   columns: {position: A, description: B, quantity: C, unit: D, unit_price: E, line_total: F}
@@ -115,6 +116,7 @@ attachments:
         .text("F6", "A-2025-118")
         .text("F7", "LS-4711")
         .text("F8", "RE-2025-0311 Wohnung 3")
+        .text("A8", "Zahlbar innerhalb von 14 Tagen ohne Abzug.")
         .text("A11", "1")
         .text("B11", "Fliesen verlegt")
         .number("C11", 21.3)
@@ -161,7 +163,7 @@ TEST(BusinessWorkbooks, ShopWithGtinsAttributesAndAPriceBase)
     company.write_mapping(QStringLiteral(R"(mode: fixed_cells
 sheet: Rechnung
 fields: {invoice_number: B1, invoice_date: B2, buyer_name: B3, buyer_street: B4, buyer_postcode_city: B5,
-         buyer_email: B6}
+         buyer_email: B6, payment_terms: B7}
 line_items:
   start_row: 10
   columns: {description: A, quantity: B, unit: C, unit_price: D, standard_item_id: E, attributes: F,
@@ -177,6 +179,7 @@ tax: {category: S}
         .text("B4", "Markt 3")
         .text("B5", "04109 Leipzig")
         .text("B6", "einkauf@lindenbluete.example")
+        .text("B7", "Zahlbar innerhalb von 10 Tagen ohne Abzug.")
         .text("A10", "Kaffeebecher 0,3 l")
         .number("B10", 24)
         .text("C10", "Stk")
@@ -236,7 +239,7 @@ TEST(BusinessWorkbooks, SellerFromAbroadWithTaxRepresentative)
     company.write_mapping(QStringLiteral(R"(mode: fixed_cells
 sheet: Rechnung
 fields: {invoice_number: B1, invoice_date: B2, buyer_name: B3, buyer_street: B4, buyer_postcode_city: B5,
-         buyer_email: B6, tax_point_date: B7}
+         buyer_email: B6, tax_point_date: B7, payment_terms: B8}
 line_items:
   start_row: 10
   columns: {description: A, quantity: B, unit: C, unit_price: D}
@@ -251,6 +254,7 @@ tax: {category: S}
         .text("B5", "04159 Leipzig")
         .text("B6", "buchhaltung@auensee.example")
         .date("B7", QDate(2025, 4, 30))
+        .text("B8", "Zahlbar innerhalb von 30 Tagen ohne Abzug.")
         .text("A10", "Zirbenholz-Nachtkästchen")
         .number("B10", 4)
         .text("C10", "Stk")
@@ -267,7 +271,8 @@ tax: {category: S}
               QStringLiteral("DE987654321"));
     EXPECT_EQ(cii.text("//ram:ApplicableTradeTax/ram:TaxPointDate/udt:DateString"), QStringLiteral("20250430"));
     for (const char* text : {"Steuerlicher Vertreter: Steuerkanzlei Brandt · Ritterstraße 8 · 04109 Leipzig · USt-IdNr. DE987654321",
-                             "Steuerzeitpunkt: 30.04.2025"}) {
+                             "Steuerzeitpunkt: 30.04.2025", "Lindenstraße 12 · Stiege 2 · 5020 Salzburg · AT",
+                             "GmbH, Stammkapital 35.000 EUR"}) {
         EXPECT_TRUE(converted.page.contains(QString::fromUtf8(text))) << text << "\n" << converted.page.toStdString();
     }
 }
