@@ -40,6 +40,16 @@ void vat_point_date(const RuleContext& context, QList<RuleFinding>& findings)
     }
 }
 
+void vat_currency(const RuleContext& context, QList<RuleFinding>& findings)
+{
+    const Invoice& invoice = context.invoice;
+    if (!blank(invoice.tax_currency) && invoice.tax_currency != invoice.currency && !invoice.tax_total_in_tax_currency) {
+        findings << RuleFinding{QStringLiteral("Steuerwährung %1 ohne MwSt.-Betrag in dieser Währung – %2 füllen")
+                                    .arg(invoice.tax_currency, context.sources.field(u"vat_amount_tax_currency")),
+                                {QStringLiteral("BR-53")}};
+    }
+}
+
 void tax_representative(const RuleContext& context, QList<RuleFinding>& findings)
 {
     const Party& representative = context.invoice.tax_representative;

@@ -426,7 +426,7 @@ void cash_discount_terms(const RuleContext& context, Findings& findings)
     }
 }
 
-constexpr std::array<RuleFunction, 33> RULES{
+constexpr std::array<RuleFunction, 34> RULES{
     invoice_number,
     invoice_date,
     party_names,
@@ -443,6 +443,7 @@ constexpr std::array<RuleFunction, 33> RULES{
     credit_note_sign,
     invoicing_period,
     vat_point_date,
+    vat_currency,
     tax_representative,
     note_subjects,
     payment_account,

@@ -309,6 +309,8 @@ TEST(RuleCheck, EachBrokenRuleGivesItsOwnIds)
          BOTH,
          {"BR-CO-03"}},
         {"VAT point code alone", [](Invoice& i) { i.tax_point_code = QStringLiteral("35"); }, BOTH, {}},
+        {"VAT currency without the VAT total in it", [](Invoice& i) { i.tax_currency = QStringLiteral("GBP"); }, BOTH,
+         {"BR-53"}},
         {"tax representative without VAT id",
          [](Invoice& i) {
              i.tax_representative.name = QStringLiteral("Steuerberatung Nord GmbH");
