@@ -55,7 +55,7 @@ void nothing(Invoice&) {}
 void direct_debit(Invoice& invoice)
 {
     invoice.payment_means = {QStringLiteral("59"), QStringLiteral("MANDAT-0815"), QStringLiteral("DE98ZZZ09999999999"),
-                             QStringLiteral("DE02120300000000202051"), {}, {}};
+                             QStringLiteral("DE02120300000000202051"), {}, {}, {}, {}};
 }
 
 const std::vector<CorpusCase>& cases()
@@ -118,7 +118,7 @@ const std::vector<CorpusCase>& cases()
              direct_debit(i);
              i.iban.clear();
          }},
-        {"card", "S", [](Invoice& i) { i.payment_means = {QStringLiteral("54"), {}, {}, {}, QStringLiteral("4711"), {}}; }},
+        {"card", "S", [](Invoice& i) { i.payment_means = {QStringLiteral("54"), {}, {}, {}, QStringLiteral("4711"), {}, {}, {}}; }},
         {"card_no_number", "S", [](Invoice& i) { i.payment_means.code = QStringLiteral("54"); }},
         {"iban_check_digit", "S", [](Invoice& i) { i.iban = QStringLiteral("DE88 3704 0044 0532 0130 00"); }},
         {"no_due_date_no_terms",

@@ -103,21 +103,79 @@ void add_allowance_charge(XmlWriter& xml, xmlNodePtr parent, const AllowanceChar
     }
 }
 
-void add_line(XmlWriter& xml, xmlNodePtr transaction, const Invoice& invoice, const LineItem& line)
+// A price's base quantity with its unit.
+void add_basis_quantity(XmlWriter& xml, xmlNodePtr price, const LineItem& line)
 {
-    xmlNodePtr item = xml.add(transaction, "ram:IncludedSupplyChainTradeLineItem");
-    xml.add(xml.add(item, "ram:AssociatedDocumentLineDocument"), "ram:LineID", line.position);
+    if (!line.base_quantity) {
+        return;
+    }
+    xml.set_attribute(xml.add(price, "ram:BasisQuantity", line.base_quantity->normalized().to_string()), "unitCode",
+                      unit_code_or_fallback(line.base_quantity_unit.isEmpty() ? line.unit : line.base_quantity_unit));
+}
 
+void add_line_product(XmlWriter& xml, xmlNodePtr item, const LineItem& line)
+{
     xmlNodePtr product = xml.add(item, "ram:SpecifiedTradeProduct");
+    if (_nonempty(line.standard_item_id.id)) {
+        xml.set_attribute(xml.add(product, "ram:GlobalID", line.standard_item_id.id), "schemeID",
+                          or_if_blank(line.standard_item_id.scheme, "0160"));
+    }
     if (_nonempty(line.article_id)) {
         xml.add(product, "ram:SellerAssignedID", line.article_id);
     }
+    if (_nonempty(line.buyer_item_id)) {
+        xml.add(product, "ram:BuyerAssignedID", line.buyer_item_id);
+    }
     xml.add(product, "ram:Name", or_if_empty(line.description, "Position"));
+    if (_nonempty(line.item_description)) {
+        xml.add(product, "ram:Description", line.item_description);
+    }
+    for (const ItemAttribute& attribute : line.attributes) {
+        xmlNodePtr characteristic = xml.add(product, "ram:ApplicableProductCharacteristic");
+        xml.add(characteristic, "ram:Description", attribute.name);
+        xml.add(characteristic, "ram:Value", attribute.value);
+    }
+    for (const ItemClassification& classification : line.classifications) {
+        xmlNodePtr code = xml.add(xml.add(product, "ram:DesignatedProductClassification"), "ram:ClassCode",
+                                  classification.code);
+        xml.set_attribute(code, "listID", or_if_blank(classification.list_id, "ZZZ"));
+        if (_nonempty(classification.list_version)) {
+            xml.set_attribute(code, "listVersionID", classification.list_version);
+        }
+    }
+    if (_nonempty(line.origin_country)) {
+        xml.add(xml.add(product, "ram:OriginTradeCountry"), "ram:ID", line.origin_country);
+    }
+}
+
+void add_line(XmlWriter& xml, xmlNodePtr transaction, const Invoice& invoice, const LineItem& line)
+{
+    xmlNodePtr item = xml.add(transaction, "ram:IncludedSupplyChainTradeLineItem");
+    xmlNodePtr line_document = xml.add(item, "ram:AssociatedDocumentLineDocument");
+    xml.add(line_document, "ram:LineID", line.position);
+    if (_nonempty(line.note)) {
+        xml.add(xml.add(line_document, "ram:IncludedNote"), "ram:Content", line.note);
+    }
+    add_line_product(xml, item, line);
 
     xmlNodePtr agreement = xml.add(item, "ram:SpecifiedLineTradeAgreement");
+    if (_nonempty(line.order_line_reference)) {
+        xml.add(xml.add(agreement, "ram:BuyerOrderReferencedDocument"), "ram:LineID", line.order_line_reference);
+    }
+    if (line.gross_price) {
+        xmlNodePtr gross = xml.add(agreement, "ram:GrossPriceProductTradePrice");
+        xml.add(gross, "ram:ChargeAmount", line.gross_price->at_least_places(2).to_string());
+        add_basis_quantity(xml, gross, line);
+        if (line.price_discount) {
+            xmlNodePtr discount = xml.add(gross, "ram:AppliedTradeAllowanceCharge");
+            xml.add(xml.add(discount, "ram:ChargeIndicator"), "udt:Indicator", QStringLiteral("false"));
+            xml.add(discount, "ram:ActualAmount", line.price_discount->at_least_places(2).to_string());
+        }
+    }
     // Prices keep all their places (0.061232374 €) and quantities theirs up to six, unlike the amounts.
-    xml.add(xml.add(agreement, "ram:NetPriceProductTradePrice"), "ram:ChargeAmount",
-            line.unit_price.at_least_places(2).to_string());
+    xmlNodePtr net = xml.add(agreement, "ram:NetPriceProductTradePrice");
+    xml.add(net, "ram:ChargeAmount", line.unit_price.at_least_places(2).to_string());
+    add_basis_quantity(xml, net, line);
 
     xmlNodePtr delivery = xml.add(item, "ram:SpecifiedLineTradeDelivery");
     xmlNodePtr quantity = xml.add(delivery, "ram:BilledQuantity", line.quantity.with_places(2, 6).to_string());
@@ -131,6 +189,18 @@ void add_line(XmlWriter& xml, xmlNodePtr transaction, const Invoice& invoice, co
     }
     xml.add(xml.add(settlement, "ram:SpecifiedTradeSettlementLineMonetarySummation"), "ram:LineTotalAmount",
             _amt(line.line_total));
+    if (_nonempty(line.object_id.id)) {
+        xmlNodePtr object = xml.add(settlement, "ram:AdditionalReferencedDocument");
+        xml.add(object, "ram:IssuerAssignedID", line.object_id.id);
+        xml.add(object, "ram:TypeCode", QStringLiteral("130"));
+        if (_nonempty(line.object_id.scheme)) {
+            xml.add(object, "ram:ReferenceTypeCode", line.object_id.scheme);
+        }
+    }
+    if (_nonempty(line.accounting_reference)) {
+        xml.add(xml.add(settlement, "ram:ReceivableSpecifiedTradeAccountingAccount"), "ram:ID",
+                line.accounting_reference);
+    }
 }
 
 // A party's identifier: its own number, or with a scheme a global one.
@@ -146,15 +216,107 @@ void add_party_id(XmlWriter& xml, xmlNodePtr party, const QString& id, const QSt
     }
 }
 
-void add_address(XmlWriter& xml, xmlNodePtr party_node, const Party& party)
+// `placeholders`: a party's address needs city and postcode, which a deliver-to place may lack.
+void add_address(XmlWriter& xml, xmlNodePtr party_node, const Party& party, bool placeholders = true)
 {
     xmlNodePtr address = xml.add(party_node, "ram:PostalTradeAddress");
-    xml.add(address, "ram:PostcodeCode", or_if_blank(party.postcode, "00000"));
-    if (_nonempty(party.street)) {
-        xml.add(address, "ram:LineOne", party.street);
+    if (placeholders || _nonempty(party.postcode)) {
+        xml.add(address, "ram:PostcodeCode", or_if_blank(party.postcode, "00000"));
     }
-    xml.add(address, "ram:CityName", or_if_blank(party.city, "Unbekannt"));
+    for (const auto& [name, text] : {std::pair{"ram:LineOne", &party.street}, std::pair{"ram:LineTwo", &party.address_line2},
+                                     std::pair{"ram:LineThree", &party.address_line3}}) {
+        if (_nonempty(*text)) {
+            xml.add(address, name, *text);
+        }
+    }
+    if (placeholders || _nonempty(party.city)) {
+        xml.add(address, "ram:CityName", or_if_blank(party.city, "Unbekannt"));
+    }
     xml.add(address, "ram:CountryID", or_if_empty(party.country, "DE"));
+    if (_nonempty(party.subdivision)) {
+        xml.add(address, "ram:CountrySubDivisionName", party.subdivision);
+    }
+}
+
+// The legal registration with its scheme and the trading name.
+void add_legal_organization(XmlWriter& xml, xmlNodePtr party_node, const Party& party)
+{
+    if (!_nonempty(party.company_id) && !_nonempty(party.trading_name)) {
+        return;
+    }
+    xmlNodePtr legal = xml.add(party_node, "ram:SpecifiedLegalOrganization");
+    if (_nonempty(party.company_id)) {
+        xmlNodePtr id = xml.add(legal, "ram:ID", party.company_id);
+        if (_nonempty(party.company_id_scheme)) {
+            xml.set_attribute(id, "schemeID", party.company_id_scheme);
+        }
+    }
+    if (_nonempty(party.trading_name)) {
+        xml.add(legal, "ram:TradingBusinessName", party.trading_name);
+    }
+}
+
+// The VAT point date code as CII has it: UNTDID 2475 where UBL takes UNTDID 2005.
+QString due_date_type_code(const QString& code)
+{
+    if (code == u"3") {
+        return QStringLiteral("5");
+    }
+    if (code == u"35") {
+        return QStringLiteral("29");
+    }
+    if (code == u"432") {
+        return QStringLiteral("72");
+    }
+    return code.trimmed();
+}
+
+// A reference by identifier, of a type, with a scheme.
+void add_referenced_document(XmlWriter& xml, xmlNodePtr parent, const char* name, const QString& id,
+                             const char* type_code = nullptr, const QString& scheme = QString())
+{
+    if (!_nonempty(id)) {
+        return;
+    }
+    xmlNodePtr reference = xml.add(parent, name);
+    xml.add(reference, "ram:IssuerAssignedID", id);
+    if (type_code) {
+        xml.add(reference, "ram:TypeCode", QString::fromLatin1(type_code));
+    }
+    if (_nonempty(scheme)) {
+        xml.add(reference, "ram:ReferenceTypeCode", scheme);
+    }
+}
+
+void add_supporting_document(XmlWriter& xml, xmlNodePtr agreement, const SupportingDocument& document)
+{
+    xmlNodePtr reference = xml.add(agreement, "ram:AdditionalReferencedDocument");
+    xml.add(reference, "ram:IssuerAssignedID", document.id);
+    if (_nonempty(document.uri)) {
+        xml.add(reference, "ram:URIID", document.uri);
+    }
+    xml.add(reference, "ram:TypeCode", QStringLiteral("916"));
+    if (_nonempty(document.description)) {
+        xml.add(reference, "ram:Name", document.description);
+    }
+    if (!document.filename.isEmpty()) {
+        xmlNodePtr binary =
+            xml.add(reference, "ram:AttachmentBinaryObject", QString::fromLatin1(document.content.toBase64()));
+        xml.set_attribute(binary, "mimeCode", document.mime_code);
+        xml.set_attribute(binary, "filename", document.filename);
+    }
+}
+
+void add_tax_representative(XmlWriter& xml, xmlNodePtr agreement, const Party& representative)
+{
+    if (!_nonempty(representative.name)) {
+        return;
+    }
+    xmlNodePtr party = xml.add(agreement, "ram:SellerTaxRepresentativeTradeParty");
+    xml.add(party, "ram:Name", representative.name);
+    add_address(xml, party, representative, false);
+    xml.set_attribute(xml.add(xml.add(party, "ram:SpecifiedTaxRegistration"), "ram:ID", representative.tax_id),
+                      "schemeID", QStringLiteral("VA"));
 }
 
 // Whether any line or document allowance or charge is of `category`.
@@ -171,8 +333,11 @@ void add_electronic_address_and_tax(XmlWriter& xml, xmlNodePtr party_node, const
                                     const char* placeholder, bool with_vat_id)
 {
     xmlNodePtr uri = xml.add(party_node, "ram:URIUniversalCommunication");
-    xmlNodePtr uri_id = xml.add(uri, "ram:URIID", or_if_blank(party.email, placeholder));
-    xml.set_attribute(uri_id, "schemeID", QStringLiteral("EM"));
+    const bool own_address = _nonempty(party.electronic_address);
+    xmlNodePtr uri_id =
+        xml.add(uri, "ram:URIID", own_address ? party.electronic_address : or_if_blank(party.email, placeholder));
+    xml.set_attribute(uri_id, "schemeID",
+                      own_address ? or_if_blank(party.electronic_address_scheme, "EM") : QStringLiteral("EM"));
     if (_nonempty(party.tax_number)) {
         xmlNodePtr registration = xml.add(party_node, "ram:SpecifiedTaxRegistration");
         xml.set_attribute(xml.add(registration, "ram:ID", party.tax_number), "schemeID", QStringLiteral("FC"));
@@ -187,11 +352,22 @@ void add_electronic_address_and_tax(XmlWriter& xml, xmlNodePtr party_node, const
 void add_seller(XmlWriter& xml, xmlNodePtr agreement, const Party& seller, bool with_vat_id)
 {
     xmlNodePtr party = xml.add(agreement, "ram:SellerTradeParty");
-    xml.add(party, "ram:Name", or_if_empty(seller.name, "Unbekannt"));
-    // The registration number is the seller's identifier when it has no VAT number.
-    if (_nonempty(seller.company_id)) {
-        xml.add(xml.add(party, "ram:SpecifiedLegalOrganization"), "ram:ID", seller.company_id);
+    for (const SchemedId& identifier : seller.identifiers) {
+        if (!_nonempty(identifier.scheme)) {
+            add_party_id(xml, party, identifier.id, QString());
+        }
     }
+    for (const SchemedId& identifier : seller.identifiers) {
+        if (_nonempty(identifier.scheme)) {
+            add_party_id(xml, party, identifier.id, identifier.scheme);
+        }
+    }
+    xml.add(party, "ram:Name", or_if_empty(seller.name, "Unbekannt"));
+    if (_nonempty(seller.legal_info)) {
+        xml.add(party, "ram:Description", seller.legal_info);
+    }
+    // The registration number is the seller's identifier when it has no VAT number.
+    add_legal_organization(xml, party, seller);
 
     xmlNodePtr contact = xml.add(party, "ram:DefinedTradeContact");
     QString person = QStringLiteral("Buchhaltung");
@@ -222,11 +398,15 @@ void add_buyer(XmlWriter& xml, xmlNodePtr agreement, const Party& buyer, bool wi
         add_party_id(xml, party, buyer.identifier, buyer.identifier_scheme);
     }
     xml.add(party, "ram:Name", or_if_blank(buyer.name, "Unbekannt"));
-    if (_nonempty(buyer.company_id)) {
-        xml.add(xml.add(party, "ram:SpecifiedLegalOrganization"), "ram:ID", buyer.company_id);
-    }
-    if (_nonempty(buyer.contact)) {
-        xml.add(xml.add(party, "ram:DefinedTradeContact"), "ram:PersonName", buyer.contact);
+    add_legal_organization(xml, party, buyer);
+    if (_nonempty(buyer.contact) || _nonempty(buyer.phone)) {
+        xmlNodePtr contact = xml.add(party, "ram:DefinedTradeContact");
+        if (_nonempty(buyer.contact)) {
+            xml.add(contact, "ram:PersonName", buyer.contact);
+        }
+        if (_nonempty(buyer.phone)) {
+            xml.add(xml.add(contact, "ram:TelephoneUniversalCommunication"), "ram:CompleteNumber", buyer.phone);
+        }
     }
     add_address(xml, party, buyer);
     add_electronic_address_and_tax(xml, party, buyer, PLACEHOLDER_EMAIL, with_vat_id);
@@ -239,7 +419,7 @@ void add_payee(XmlWriter& xml, xmlNodePtr settlement, const Payee& payee)
         return;
     }
     xmlNodePtr party = xml.add(settlement, "ram:PayeeTradeParty");
-    add_party_id(xml, party, payee.id, QString());
+    add_party_id(xml, party, payee.id, payee.id_scheme);
     xml.add(party, "ram:Name", payee.name);
     if (_nonempty(payee.company_id)) {
         xml.add(xml.add(party, "ram:SpecifiedLegalOrganization"), "ram:ID", payee.company_id);
@@ -254,6 +434,9 @@ void add_payment_means(XmlWriter& xml, xmlNodePtr settlement, const Invoice& inv
     const auto means_node = [&xml, settlement, &payment] {
         xmlNodePtr means = xml.add(settlement, "ram:SpecifiedTradeSettlementPaymentMeans");
         xml.add(means, "ram:TypeCode", payment.code);
+        if (_nonempty(payment.text)) {
+            xml.add(means, "ram:Information", payment.text);
+        }
         return means;
     };
     if (is_credit_transfer(payment.code)) {
@@ -292,11 +475,19 @@ void add_settlement(XmlWriter& xml, xmlNodePtr transaction, const Invoice& invoi
     if (direct_debit && _nonempty(payment.creditor_id)) {
         xml.add(settlement, "ram:CreditorReferenceID", payment.creditor_id);
     }
+    if (_nonempty(payment.remittance_information)) {
+        xml.add(settlement, "ram:PaymentReference", payment.remittance_information);
+    }
     const QString currency = or_if_empty(invoice.currency, "EUR");
+    const bool tax_currency = _nonempty(invoice.tax_currency) && invoice.tax_currency != currency;
+    if (tax_currency) {
+        xml.add(settlement, "ram:TaxCurrencyCode", invoice.tax_currency);
+    }
     xml.add(settlement, "ram:InvoiceCurrencyCode", currency);
     add_payee(xml, settlement, invoice.payee);
     add_payment_means(xml, settlement, invoice);
 
+    bool first_group = true;
     for (const VatGroup& group : vat_breakdown(invoice)) {
         xmlNodePtr tax = xml.add(settlement, "ram:ApplicableTradeTax");
         xml.add(tax, "ram:CalculatedAmount", _amt(group.tax));
@@ -309,6 +500,15 @@ void add_settlement(XmlWriter& xml, xmlNodePtr transaction, const Invoice& invoi
         if (_nonempty(group.exemption_code)) {
             xml.add(tax, "ram:ExemptionReasonCode", group.exemption_code);
         }
+        // The syntax takes the VAT point date once, in the first breakdown.
+        const QString due_code = first_group ? due_date_type_code(invoice.tax_point_code) : QString();
+        if (first_group && invoice.tax_point_date) {
+            xml.set_attribute(xml.add(xml.add(tax, "ram:TaxPointDate"), "udt:DateString", _d(invoice.tax_point_date)),
+                              "format", QStringLiteral("102"));
+        } else if (!due_code.isEmpty()) {
+            xml.add(tax, "ram:DueDateTypeCode", due_code);
+        }
+        first_group = false;
         // The breakdown names a rate also where the lines must not (not subject to VAT: 0).
         xml.add(tax, "ram:RateApplicablePercent", _amt(group.rate));
     }
@@ -343,6 +543,10 @@ void add_settlement(XmlWriter& xml, xmlNodePtr transaction, const Invoice& invoi
     xml.add(sums, "ram:TaxBasisTotalAmount", _amt(totals.tax_basis));
     xmlNodePtr tax_total = xml.add(sums, "ram:TaxTotalAmount", _amt(totals.vat_total));
     xml.set_attribute(tax_total, "currencyID", currency);
+    if (tax_currency && invoice.tax_total_in_tax_currency) {
+        xml.set_attribute(xml.add(sums, "ram:TaxTotalAmount", _amt(*invoice.tax_total_in_tax_currency)), "currencyID",
+                          invoice.tax_currency);
+    }
     if (!totals.rounding.is_zero()) {
         xml.add(sums, "ram:RoundingAmount", _amt(totals.rounding));
     }
@@ -437,14 +641,16 @@ QByteArray generate_cii(const Invoice& invoice)
     const bool with_vat_ids = !has_category(invoice, u"O");
     add_seller(xml, agreement, invoice.seller, with_vat_ids);
     add_buyer(xml, agreement, invoice.buyer, with_vat_ids);
-    if (_nonempty(invoice.order_reference)) {
-        xml.add(xml.add(agreement, "ram:BuyerOrderReferencedDocument"), "ram:IssuerAssignedID",
-                invoice.order_reference);
+    add_tax_representative(xml, agreement, invoice.tax_representative);
+    add_referenced_document(xml, agreement, "ram:SellerOrderReferencedDocument", invoice.sales_order_reference);
+    add_referenced_document(xml, agreement, "ram:BuyerOrderReferencedDocument", invoice.order_reference);
+    add_referenced_document(xml, agreement, "ram:ContractReferencedDocument", invoice.contract_reference);
+    for (const SupportingDocument& supporting : invoice.supporting_documents) {
+        add_supporting_document(xml, agreement, supporting);
     }
-    if (_nonempty(invoice.contract_reference)) {
-        xml.add(xml.add(agreement, "ram:ContractReferencedDocument"), "ram:IssuerAssignedID",
-                invoice.contract_reference);
-    }
+    add_referenced_document(xml, agreement, "ram:AdditionalReferencedDocument", invoice.tender_reference, "50");
+    add_referenced_document(xml, agreement, "ram:AdditionalReferencedDocument", invoice.invoiced_object.id, "130",
+                            invoice.invoiced_object.scheme);
     if (_nonempty(invoice.project_reference)) {
         xmlNodePtr project = xml.add(agreement, "ram:SpecifiedProcuringProject");
         xml.add(project, "ram:ID", invoice.project_reference);
@@ -453,7 +659,20 @@ QByteArray generate_cii(const Invoice& invoice)
     }
 
     xmlNodePtr delivery = xml.add(transaction, "ram:ApplicableHeaderTradeDelivery");
-    if (has_category(invoice, u"K")) {
+    const Party& deliver_to = invoice.deliver_to;
+    const bool place = _nonempty(deliver_to.street) || _nonempty(deliver_to.city) || _nonempty(deliver_to.postcode);
+    if (place || _nonempty(deliver_to.name) || _nonempty(deliver_to.identifier)) {
+        xmlNodePtr ship_to = xml.add(delivery, "ram:ShipToTradeParty");
+        add_party_id(xml, ship_to, deliver_to.identifier, deliver_to.identifier_scheme);
+        if (_nonempty(deliver_to.name)) {
+            xml.add(ship_to, "ram:Name", deliver_to.name);
+        }
+        if (place) {
+            add_address(xml, ship_to, deliver_to, false);
+        } else if (has_category(invoice, u"K")) {
+            add_address(xml, ship_to, invoice.buyer);
+        }
+    } else if (has_category(invoice, u"K")) {
         // An intra-community supply names the country it was delivered to: the buyer's address.
         add_address(xml, xml.add(delivery, "ram:ShipToTradeParty"), invoice.buyer);
     }
@@ -461,6 +680,8 @@ QByteArray generate_cii(const Invoice& invoice)
         add_date(xml, xml.add(delivery, "ram:ActualDeliverySupplyChainEvent"), "ram:OccurrenceDateTime",
                  invoice.delivery_date);
     }
+    add_referenced_document(xml, delivery, "ram:DespatchAdviceReferencedDocument", invoice.despatch_advice_reference);
+    add_referenced_document(xml, delivery, "ram:ReceivingAdviceReferencedDocument", invoice.receiving_advice_reference);
 
     add_settlement(xml, transaction, invoice);
     return xml.serialise();

@@ -194,9 +194,14 @@ void read_allowance_charge_rows(const Worksheet& sheet, Invoice& invoice, const 
         if (has_amount) {
             const Decimal signed_amount = _to_decimal(amount);
             entry.amount = signed_amount.abs();
-            // An amount of 0 has no sign; then the percentage's tells, or it is a discount.
+            // An amount of 0 has no sign; then the percentage's tells, else a reason code of
+            // letters (the charge codes of UNTDID 7161), or it is a discount.
             if (!signed_amount.is_zero() || !has_percent) {
                 entry.is_charge = signed_amount.sign() > 0;
+            }
+            if (signed_amount.is_zero() && (!has_percent || percent_from(percent).is_zero())) {
+                const QString code = _str(at(row, code_column)).trimmed();
+                entry.is_charge = !code.isEmpty() && code.at(0).isLetter();
             }
             if (entry.percentage && disagree(entry.amount, *entry.base_amount, *entry.percentage)) {
                 invoice.parse_warnings << QStringLiteral("%1 in Zeile %2: %3 – Betrag (Spalte %4) oder Prozentsatz "

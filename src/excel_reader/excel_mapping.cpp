@@ -5,6 +5,8 @@
 #include "platform/yaml_values.h"
 #include "workbook/cell_address.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <limits>
@@ -189,6 +191,19 @@ ExcelMapping ExcelMapping::from_yaml(const YAML::Node& document)
             }
         }
     }
+    const YAML::Node attachments = root["attachments"];
+    if (attachments.IsDefined() && attachments.IsSequence()) {
+        for (const YAML::Node& entry : attachments) {
+            if (!entry.IsMap()) {
+                continue;
+            }
+            const AttachmentEntry attachment{read_text(entry["id"]).trimmed(), read_text(entry["description"]).trimmed(),
+                                             read_text(entry["uri"]).trimmed(), read_text(entry["file"]).trimmed()};
+            if (!attachment.id.isEmpty() || !attachment.uri.isEmpty() || !attachment.file.isEmpty()) {
+                mapping.attachments.append(attachment);
+            }
+        }
+    }
     return mapping;
 }
 
@@ -196,7 +211,14 @@ ExcelMapping ExcelMapping::load(const QString& path)
 {
     const YAML::Node document = read_yaml_file(path);
     check_mapping(document);
-    return from_yaml(document);
+    ExcelMapping mapping = from_yaml(document);
+    const QDir folder = QFileInfo(path).absoluteDir();
+    for (AttachmentEntry& attachment : mapping.attachments) {
+        if (!attachment.file.isEmpty()) {
+            attachment.file = folder.absoluteFilePath(attachment.file);
+        }
+    }
+    return mapping;
 }
 
 ExcelMapping ExcelMapping::load_or_empty(const QString& path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "excel_reader/attachments.h"
 #include "invoice_parser/invoice.h"
 
 #include <QString>
@@ -95,6 +96,10 @@ struct ExcelMapping {
     // Top-level `document_type`: the type of every invoice whose workbook gives none (a code such
     // as 381, or a German name); empty when missing, which means 380.
     QString document_type;
+    // Top-level `attachments`: supporting documents sent with every invoice, each with `id`,
+    // `description`, `uri` or `file`; `load` makes a relative file name absolute from the
+    // mapping's folder. Entries with none of them are left out.
+    QList<AttachmentEntry> attachments;
 
     // The view of a parsed document; a document that is not a mapping gives the defaults.
     static ExcelMapping from_yaml(const YAML::Node& document);

@@ -62,6 +62,9 @@ Invoice ExcelReader::read(const QString& workbook_path, const std::optional<QStr
         _apply_document_type(invoice, mapping_.document_type);
         _note_placeholders(invoice);
         invoice.notes = mapping_.notes + invoice.notes;
+        for (const AttachmentEntry& attachment : mapping_.attachments) {
+            invoice.supporting_documents.append(load_attachment(attachment));
+        }
         // Named ranges say themselves where the invoice stands.
         if (invoice.source_sheet.isEmpty()) {
             invoice.source_sheet = sheet.name();

@@ -1,6 +1,7 @@
 #include "excel_reader/header_fields.h"
 
 #include "excel_reader/cell_conversion.h"
+#include "excel_reader/further_fields.h"
 #include "excel_reader/mapping_form.h"
 #include "excel_reader/period_text.h"
 #include "invoice_parser/payment_code.h"
@@ -180,6 +181,15 @@ void _fill_seller(Invoice& invoice, const SellerConfig& seller)
     party.tax_id = seller.tax_id;
     party.tax_number = seller.tax_number;
     party.company_id = seller.company_id;
+    party.trading_name = seller.trading_name;
+    party.address_line2 = seller.address_line2;
+    party.address_line3 = seller.address_line3;
+    party.subdivision = seller.subdivision;
+    party.company_id_scheme = seller.company_id_scheme;
+    party.legal_info = seller.legal_info;
+    party.identifiers = seller.identifiers;
+    party.electronic_address = seller.electronic_address;
+    party.electronic_address_scheme = seller.electronic_address_scheme;
     party.contact = seller.contact_name;
     party.email = seller.contact_email;
     party.phone = seller.contact_phone;
@@ -198,6 +208,7 @@ void _fill_seller(Invoice& invoice, const SellerConfig& seller)
     }
     invoice.payment_means.code = seller.payment_means_code;
     invoice.payment_means.creditor_id = seller.creditor_id;
+    invoice.tax_representative = seller.tax_representative;
 }
 
 QString unreadable_date_note(QStringView field_key, const QString& location, const CellValue& value)
@@ -299,6 +310,7 @@ bool fill_header_fields(Invoice& invoice, const FieldLookup& lookup, const Field
     invoice.gross_total = decimal(u"gross_total");
     invoice.prepaid_amount = decimal(u"prepaid_amount");
     invoice.rounding_amount = decimal(u"rounding_amount");
+    fill_further_fields(invoice, lookup, location);
     return !rate.is_empty();
 }
 

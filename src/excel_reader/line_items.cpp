@@ -3,6 +3,7 @@
 #include "excel_reader/cell_conversion.h"
 #include "excel_reader/excel_read_error.h"
 #include "excel_reader/header_fields.h"
+#include "excel_reader/line_details.h"
 #include "excel_reader/mapping_form.h"
 #include "workbook/cell_address.h"
 #include "platform/yaml_values.h"
@@ -26,11 +27,6 @@ struct LineColumns {
     int line_total = 0;
     int vat_rate = 0;
     int vat_category = 0;
-    int allowance_amount = 0;
-    int allowance_percent = 0;
-    int allowance_reason = 0;
-    int charge_amount = 0;
-    int charge_reason = 0;
     int period_start = 0;
     int period_end = 0;
 };
@@ -41,10 +37,8 @@ LineColumns line_columns(const MappingEntries& columns)
             mapping_column(columns, u"quantity"),          mapping_column(columns, u"unit"),
             mapping_column(columns, u"article_id"),        mapping_column(columns, u"unit_price"),
             mapping_column(columns, u"line_total"),        mapping_column(columns, u"vat_rate"),
-            mapping_column(columns, u"vat_category"),      mapping_column(columns, u"allowance_amount"),
-            mapping_column(columns, u"allowance_percent"), mapping_column(columns, u"allowance_reason"),
-            mapping_column(columns, u"charge_amount"),     mapping_column(columns, u"charge_reason"),
-            mapping_column(columns, u"period_start"),      mapping_column(columns, u"period_end")};
+            mapping_column(columns, u"vat_category"),      mapping_column(columns, u"period_start"),
+            mapping_column(columns, u"period_end")};
 }
 
 const CellValue& value_at(const Worksheet& sheet, int row, int column)
@@ -73,34 +67,6 @@ QString position_from(const Worksheet& sheet, const CellValue& value, int row, i
     throw ExcelReadError(QStringLiteral("Die Positionsnummer „%1“ in Zelle %2 des Blatts „%3“ ist weder Zahl noch Text "
                                         "– bitte die Zelle als Text formatieren und die Position neu eintragen.")
                              .arg(_str(value), CellAddress{row, column}.to_string(), sheet.name()));
-}
-
-// A discount or surcharge of one line from its amount or percentage cell (a percentage applies to
-// quantity times price); nothing when neither is set. A negative amount lowers the line in either
-// column, as in the rows of document discounts and surcharges: a negative surcharge is a discount.
-std::optional<AllowanceCharge> line_allowance_charge(bool is_charge, const CellValue& amount, const CellValue& percent,
-                                                     const CellValue& reason, const Decimal& gross_line)
-{
-    if (!is_set(amount) && !is_set(percent)) {
-        return std::nullopt;
-    }
-    AllowanceCharge result;
-    result.is_charge = is_charge;
-    if (is_set(percent)) {
-        result.percentage = percent_from(percent).abs();
-        result.base_amount = gross_line;
-        result.amount = (gross_line * *result.percentage / Decimal(100)).quantize(2, Rounding::HalfEven);
-    }
-    if (is_set(amount)) {
-        const Decimal signed_amount = _to_decimal(amount);
-        result.amount = signed_amount.abs();
-        result.is_charge = is_charge && !signed_amount.is_negative();
-    }
-    result.reason = _str(reason);
-    if (result.reason.isEmpty()) {
-        result.reason = result.is_charge ? QStringLiteral("Zuschlag") : QStringLiteral("Rabatt");
-    }
-    return result;
 }
 
 // A price or a quantity may well have three places, so "1.250" there is 1250 the German way and
@@ -147,6 +113,7 @@ bool read_line_rows(const Worksheet& sheet, Invoice& invoice, const MappingEntri
                     int last_row, EmptyRow empty_row)
 {
     const LineColumns column = line_columns(columns);
+    const LineDetails details(columns);
     const auto date = [&](int row, int date_column) {
         const CellValue& value = value_at(sheet, row, date_column);
         const OptionalDate parsed = _to_date(value);
@@ -188,19 +155,9 @@ bool read_line_rows(const Worksheet& sheet, Invoice& invoice, const MappingEntri
         const Decimal unit_price = _to_decimal(price);
         Decimal line_total = _to_decimal(value_at(sheet, row, column.line_total));
         const Decimal amount = quantity.is_empty() ? Decimal(1) : _to_decimal(quantity);
-        const Decimal gross_line = (unit_price * amount).quantize(2, Rounding::HalfEven);
-        QList<AllowanceCharge> allowances_charges;
-        for (const bool is_charge : {false, true}) {
-            const std::optional<AllowanceCharge> found =
-                is_charge ? line_allowance_charge(true, value_at(sheet, row, column.charge_amount), NOTHING,
-                                                  value_at(sheet, row, column.charge_reason), gross_line)
-                          : line_allowance_charge(false, value_at(sheet, row, column.allowance_amount),
-                                                  value_at(sheet, row, column.allowance_percent),
-                                                  value_at(sheet, row, column.allowance_reason), gross_line);
-            if (found) {
-                allowances_charges.append(*found);
-            }
-        }
+        const Decimal gross_line =
+            (details.per_unit(sheet, row, unit_price) * amount).quantize(2, Rounding::HalfEven);
+        const QList<AllowanceCharge> allowances_charges = details.allowances_charges(sheet, row, gross_line);
         if (line_total.is_zero() && !unit_price.is_zero() && !amount.is_zero()) {
             line_total = gross_line;
             for (const AllowanceCharge& allowance_charge : std::as_const(allowances_charges)) {
@@ -219,6 +176,7 @@ bool read_line_rows(const Worksheet& sheet, Invoice& invoice, const MappingEntri
         line.allowances_charges = allowances_charges;
         line.period_start = date(row, column.period_start);
         line.period_end = date(row, column.period_end);
+        details.read(sheet, row, line);
         invoice.line_items.append(line);
         ++counter;
     }

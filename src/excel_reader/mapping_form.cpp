@@ -6,6 +6,7 @@ namespace {
 
 const QString FORM = QStringLiteral("Mapping › ");
 const QString MORE = QStringLiteral("Mapping › Weitere Angaben › ");
+const QString TERMS = QStringLiteral("Mapping › Angaben nach EN 16931 › ");
 
 }  // namespace
 
@@ -16,6 +17,9 @@ QString mapping_field_name(QStringView key)
     }
     if (const auto label = form_field_name_of(MORE_HEADER_FIELDS, key)) {
         return MORE + *label;
+    }
+    if (const auto label = form_field_name_of(TERM_HEADER_FIELDS, key)) {
+        return TERMS + *label;
     }
     return QStringLiteral("excel_mapping.yaml › %1").arg(key);
 }
@@ -28,6 +32,9 @@ QString mapping_column_name(QStringView key)
     if (const auto label = form_field_name_of(MORE_LINE_COLUMNS, key)) {
         return MORE + QStringLiteral("Positionen › ") + *label;
     }
+    if (const auto label = form_field_name_of(TERM_LINE_COLUMNS, key)) {
+        return TERMS + QStringLiteral("Positionen › ") + *label;
+    }
     return QStringLiteral("excel_mapping.yaml › line_items.columns.%1").arg(key);
 }
 
@@ -36,7 +43,10 @@ QString mapping_column_label(QStringView key)
     if (const auto label = form_field_name_of(LINE_COLUMNS, key)) {
         return *label;
     }
-    return form_field_name_of(MORE_LINE_COLUMNS, key).value_or(key.toString());
+    if (const auto label = form_field_name_of(MORE_LINE_COLUMNS, key)) {
+        return *label;
+    }
+    return form_field_name_of(TERM_LINE_COLUMNS, key).value_or(key.toString());
 }
 
 QString mapping_allowance_column_name(QStringView key)

@@ -132,6 +132,114 @@ inline constexpr std::array<FormField, 8> MORE_LINE_COLUMNS = {{
     {"period_end", "Leistungszeitraum bis:"},
 }};
 
+// The keys of EN 16931 business terms that small businesses write on some invoices: a
+// deliver-to place, further address lines, references, remittance information, the VAT point
+// date and a VAT currency; the mapping dialog has a section of their own for them.
+inline constexpr std::array<FormField, 32> TERM_HEADER_FIELDS = {{
+    {"deliver_to_name", "Lieferanschrift: Name:"},
+    {"deliver_to_street", "Lieferanschrift: Straße:"},
+    {"deliver_to_address_line2", "Lieferanschrift: Adresszeile 2 (c/o, Gebäude):"},
+    {"deliver_to_address_line3", "Lieferanschrift: Adresszeile 3 (Etage):"},
+    {"deliver_to_postcode", "Lieferanschrift: PLZ:"},
+    {"deliver_to_city", "Lieferanschrift: Ort:"},
+    {"deliver_to_subdivision", "Lieferanschrift: Bundesland/Region:"},
+    {"deliver_to_country", "Lieferanschrift: Land (z. B. AT):"},
+    {"deliver_to_location_id", "Lieferort-ID (z. B. GLN):"},
+    {"deliver_to_location_scheme", "Schema der Lieferort-ID (z. B. 0088):"},
+    {"buyer_trading_name", "Handelsname des Kunden:"},
+    {"buyer_address_line2", "Kunden-Adresszeile 2 (c/o, Gebäude):"},
+    {"buyer_address_line3", "Kunden-Adresszeile 3 (Etage):"},
+    {"buyer_subdivision", "Kunden-Bundesland/Region:"},
+    {"buyer_phone", "Kunden-Telefon:"},
+    {"buyer_company_id", "Registernr. des Kunden (z. B. HRB):"},
+    {"buyer_company_id_scheme", "Schema der Registernr. (z. B. 0204):"},
+    {"buyer_electronic_address", "Elektronische Adresse des Kunden:"},
+    {"buyer_electronic_address_scheme", "Schema der Adresse (z. B. EM, 0204):"},
+    {"sales_order_reference", "Auftragsnummer (eigene):"},
+    {"tender_reference", "Vergabe- oder Losnummer:"},
+    {"receiving_advice_reference", "Wareneingangsmeldung:"},
+    {"despatch_advice_reference", "Lieferschein-Nr.:"},
+    {"invoiced_object", "Abgerechnetes Objekt (z. B. Zählernummer):"},
+    {"invoiced_object_scheme", "Schema des Objekts:"},
+    {"remittance_information", "Verwendungszweck:"},
+    {"payment_means_text", "Zahlungsart in Worten:"},
+    {"payee_id_scheme", "Schema der Kennung des Zahlungsempfängers:"},
+    {"tax_point_date", "Steuerzeitpunkt (Datum):"},
+    {"tax_point_code", "Steuerzeitpunkt-Code (3, 35, 432):"},
+    {"tax_currency", "Steuerwährung (z. B. GBP):"},
+    {"vat_amount_tax_currency", "MwSt.-Betrag in der Steuerwährung:"},
+}};
+
+inline constexpr std::array<FieldGroup, 5> TERM_HEADER_GROUPS = {{
+    {"Lieferanschrift (wenn nicht an den Kunden geliefert wird):", 10},
+    {"Anschrift und Kennungen des Kunden:", 9},
+    {"Referenzen:", 6},
+    {"Zahlung:", 3},
+    {"Steuerzeitpunkt und Steuerwährung:", 4},
+}};
+static_assert(
+    [] {
+        std::size_t fields = 0;
+        for (const FieldGroup& group : TERM_HEADER_GROUPS) {
+            fields += group.count;
+        }
+        return fields;
+    }() == TERM_HEADER_FIELDS.size(),
+    "every term header field belongs to one group");
+
+// Item details, price details, the buyer's order line and up to three discounts and surcharges
+// of a line (key in `line_items.columns`).
+inline constexpr std::array<FormField, 48> TERM_LINE_COLUMNS = {{
+    {"item_description", "Artikelbeschreibung (lang):"},
+    {"note", "Positionshinweis:"},
+    {"buyer_item_id", "Artikel-Nr. des Kunden:"},
+    {"standard_item_id", "GTIN/EAN:"},
+    {"standard_item_scheme", "Schema der GTIN (leer = 0160):"},
+    {"classification", "Warenklassifikation:"},
+    {"classification_list", "Liste der Klassifikation (z. B. STI):"},
+    {"classification_version", "Version der Liste:"},
+    {"classification_2", "Zweite Klassifikation:"},
+    {"classification_list_2", "Liste der zweiten Klassifikation:"},
+    {"classification_version_2", "Version der zweiten Liste:"},
+    {"origin_country", "Herkunftsland (z. B. CN):"},
+    {"attributes", "Artikelmerkmale („Name: Wert“ je Zeile):"},
+    {"attribute_name", "Merkmal-Name:"},
+    {"attribute_value", "Merkmal-Wert:"},
+    {"gross_price", "Listenpreis (brutto vor Preisnachlass):"},
+    {"price_discount", "Preisnachlass je Einheit:"},
+    {"base_quantity", "Preisbasismenge (z. B. 100):"},
+    {"base_quantity_unit", "Einheit der Preisbasis:"},
+    {"order_line_reference", "Bestellposition des Kunden:"},
+    {"object_id", "Objekt der Position:"},
+    {"object_scheme", "Schema des Objekts:"},
+    {"accounting_reference", "Buchungskonto der Position:"},
+    {"allowance_base", "Rabatt Basisbetrag:"},
+    {"allowance_reason_code", "Rabatt Code:"},
+    {"charge_percent", "Zuschlag %:"},
+    {"charge_base", "Zuschlag Basisbetrag:"},
+    {"charge_reason_code", "Zuschlag Code:"},
+    {"allowance_amount_2", "Rabatt 2 Betrag:"},
+    {"allowance_percent_2", "Rabatt 2 %:"},
+    {"allowance_base_2", "Rabatt 2 Basisbetrag:"},
+    {"allowance_reason_2", "Rabatt 2 Grund:"},
+    {"allowance_reason_code_2", "Rabatt 2 Code:"},
+    {"charge_amount_2", "Zuschlag 2 Betrag:"},
+    {"charge_percent_2", "Zuschlag 2 %:"},
+    {"charge_base_2", "Zuschlag 2 Basisbetrag:"},
+    {"charge_reason_2", "Zuschlag 2 Grund:"},
+    {"charge_reason_code_2", "Zuschlag 2 Code:"},
+    {"allowance_amount_3", "Rabatt 3 Betrag:"},
+    {"allowance_percent_3", "Rabatt 3 %:"},
+    {"allowance_base_3", "Rabatt 3 Basisbetrag:"},
+    {"allowance_reason_3", "Rabatt 3 Grund:"},
+    {"allowance_reason_code_3", "Rabatt 3 Code:"},
+    {"charge_amount_3", "Zuschlag 3 Betrag:"},
+    {"charge_percent_3", "Zuschlag 3 %:"},
+    {"charge_base_3", "Zuschlag 3 Basisbetrag:"},
+    {"charge_reason_3", "Zuschlag 3 Grund:"},
+    {"charge_reason_code_3", "Zuschlag 3 Code:"},
+}};
+
 // The columns of several document discounts and surcharges in rows (key in
 // `allowances_charges.columns`).
 inline constexpr std::array<FormField, 7> ALLOWANCE_CHARGE_COLUMNS = {{

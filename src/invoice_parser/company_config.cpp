@@ -48,6 +48,37 @@ SellerConfig read_seller(const YAML::Node& section)
         seller.payment_means_code = code;
     }
     seller.creditor_id = read_text(section["creditor_id"]).trimmed();
+    seller.trading_name = read_text(section["trading_name"]);
+    seller.address_line2 = read_text(section["address_line2"]);
+    seller.address_line3 = read_text(section["address_line3"]);
+    seller.subdivision = read_text(section["subdivision"]);
+    seller.company_id_scheme = read_text(section["company_id_scheme"]).trimmed();
+    seller.legal_info = read_text(section["legal_info"]);
+    seller.electronic_address = read_text(section["electronic_address"]).trimmed();
+    seller.electronic_address_scheme = read_text(section["electronic_address_scheme"]).trimmed();
+    const YAML::Node identifiers = section["identifiers"];
+    if (!is_unset(identifiers) && identifiers.IsSequence()) {
+        for (const YAML::Node& entry : identifiers) {
+            const SchemedId id = entry.IsMap() ? SchemedId{read_text(entry["id"]).trimmed(), read_text(entry["scheme"]).trimmed()}
+                                               : SchemedId{read_text(entry).trimmed(), QString()};
+            if (!id.id.isEmpty()) {
+                seller.identifiers.append(id);
+            }
+        }
+    }
+    const YAML::Node representative = section["tax_representative"];
+    if (!is_unset(representative) && representative.IsMap()) {
+        Party& party = seller.tax_representative;
+        party.name = read_text(representative["name"]);
+        party.street = read_text(representative["street"]);
+        party.address_line2 = read_text(representative["address_line2"]);
+        party.address_line3 = read_text(representative["address_line3"]);
+        party.postcode = read_text(representative["postcode"]);
+        party.city = read_text(representative["city"]);
+        party.subdivision = read_text(representative["subdivision"]);
+        party.country = read_text(representative["country_code"], party.country);
+        party.tax_id = read_text(representative["tax_id"]).trimmed();
+    }
     return seller;
 }
 

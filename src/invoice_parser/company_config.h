@@ -53,6 +53,23 @@ struct SellerConfig {
     QString payment_means_code = QStringLiteral("58");
     // The seller's SEPA creditor id (Gläubiger-ID), needed for direct debits.
     QString creditor_id;
+    // Optional beside the above: `trading_name`, `address_line2`, `address_line3`, `subdivision`
+    // (Bundesland), `company_id_scheme`, `legal_info` (legal form, share capital), `identifiers`
+    // (a list of `{id, scheme}`: a GLN, the supplier number a buyer gave), `electronic_address`
+    // with `electronic_address_scheme` (instead of `contact_email` under EM).
+    QString trading_name;
+    QString address_line2;
+    QString address_line3;
+    QString subdivision;
+    QString company_id_scheme;
+    QString legal_info;
+    QList<SchemedId> identifiers;
+    QString electronic_address;
+    QString electronic_address_scheme;
+    // Subsection `tax_representative` (`name`, `street`, `address_line2`, `address_line3`,
+    // `postcode`, `city`, `subdivision`, `country_code`, `tax_id`): who accounts for VAT for a
+    // seller from abroad; no name, none.
+    Party tax_representative;
 };
 
 // Section `output`.

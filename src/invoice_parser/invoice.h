@@ -2,6 +2,7 @@
 
 #include "invoice_parser/decimal.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QMap>
@@ -16,10 +17,23 @@ namespace tabulon {
 // A calendar date, or no date at all.
 using OptionalDate = std::optional<QDate>;
 
-// Seller or buyer of an invoice.
+// An identifier with the scheme it is issued under (ISO 6523 ICD such as 0088, or none).
+struct SchemedId {
+    QString id;
+    QString scheme;
+};
+
+// Seller or buyer of an invoice; also the deliver-to place and a tax representative.
 struct Party {
     QString name;
+    // The name the party trades under, when it is not its registered name.
+    QString trading_name;
     QString street;
+    // Further address lines: c/o, building, floor.
+    QString address_line2;
+    QString address_line3;
+    // Region, county or Bundesland.
+    QString subdivision;
     QString postcode;
     QString city;
     QString country = QStringLiteral("DE");
@@ -27,6 +41,14 @@ struct Party {
     // Seller only: the tax number (Steuernummer) given by the tax office.
     QString tax_number;
     QString company_id;
+    QString company_id_scheme;
+    // Seller only: further legal information (legal form, share capital).
+    QString legal_info;
+    // Seller only: identifiers beside the VAT id (a GLN, a supplier number the buyer gave).
+    QList<SchemedId> identifiers;
+    // The electronic address; empty: `email` under scheme EM.
+    QString electronic_address;
+    QString electronic_address_scheme;
     QString id;
     // Buyer only: the buyer's own identifier (e.g. a GLN), beside `id`, the seller's customer
     // number; with the identification scheme (ISO 6523 ICD, e.g. 0088) when it has one.
@@ -41,6 +63,8 @@ struct Party {
 struct Payee {
     QString name;
     QString id;
+    // The scheme of `id` (0088 for a GLN); empty: an identifier of the seller's own.
+    QString id_scheme;
     // The payee's legal registration (register entry).
     QString company_id;
 };
@@ -66,6 +90,10 @@ struct PaymentMeans {
     // Card: only the last digits of the card number, and the holder's name.
     QString card_number;
     QString card_holder;
+    // The way of paying in words, beside its code.
+    QString text;
+    // What the payer states with the transfer (Verwendungszweck), so that the seller can match it.
+    QString remittance_information;
 };
 
 // A discount (allowance) or a surcharge (charge), on the whole invoice or on one line.
@@ -94,6 +122,31 @@ struct VatExemption {
 struct DocumentNote {
     QString text;
     QString subject_code;
+};
+
+// A document that supports the invoice (a time sheet, a delivery note): by reference, at an
+// address on the web, or attached.
+struct SupportingDocument {
+    QString id;
+    QString description;
+    QString uri;
+    // The attached file's name as the buyer sees it, its MIME type and its bytes.
+    QString filename;
+    QString mime_code;
+    QByteArray content;
+};
+
+// A classification of an item under a list (UNTDID 7143: STI, CPV "STL", ...).
+struct ItemClassification {
+    QString code;
+    QString list_id;
+    QString list_version;
+};
+
+// An attribute of an item ("Farbe: Blau").
+struct ItemAttribute {
+    QString name;
+    QString value;
 };
 
 // Skonto: a discount for paying within a number of days, a percentage of the amount due or of a
@@ -142,6 +195,27 @@ struct LineItem {
     // The line's own service period; either end may be absent.
     OptionalDate period_start;
     OptionalDate period_end;
+    QString note;
+    // The line of the buyer's order this line refers to.
+    QString order_line_reference;
+    // An object the line is invoiced for (a meter, a vehicle), with its scheme.
+    SchemedId object_id;
+    // The buyer's booking account for this line.
+    QString accounting_reference;
+    // Beside `description`, which is the item's name: a longer description of the item.
+    QString item_description;
+    QString buyer_item_id;
+    // A standard identifier such as a GTIN, with its scheme (0160 for GTIN).
+    SchemedId standard_item_id;
+    QList<ItemClassification> classifications;
+    QString origin_country;
+    QList<ItemAttribute> attributes;
+    // The list price before the price discount; `unit_price` is the net price after it.
+    std::optional<Decimal> gross_price;
+    std::optional<Decimal> price_discount;
+    // The quantity the price is for (a price per 100 pieces); nothing: one unit.
+    std::optional<Decimal> base_quantity;
+    QString base_quantity_unit;
 };
 
 // The whole invoice, a plain value. Copies share nothing.
@@ -162,6 +236,26 @@ struct Invoice {
     QString project_reference;
     // The buyer's booking account for this invoice.
     QString buyer_accounting_reference;
+    // The seller's own order number (Auftragsnummer).
+    QString sales_order_reference;
+    QString tender_reference;
+    QString receiving_advice_reference;
+    QString despatch_advice_reference;
+    // An object the invoice is for (a subscription, a meter), with its scheme.
+    SchemedId invoiced_object;
+    // When VAT became due, when it is neither the invoice date nor the delivery date; or its
+    // UNTDID 2005 code (3 invoice date, 35 delivery date, 432 payment date).
+    OptionalDate tax_point_date;
+    QString tax_point_code;
+    // The currency VAT is accounted in, when not the invoice currency, and the VAT total in it.
+    QString tax_currency;
+    std::optional<Decimal> tax_total_in_tax_currency;
+    // Where the goods went, when not to the buyer; its name, address and location id (`id`
+    // with `identifier_scheme`).
+    Party deliver_to;
+    // Who accounts for VAT for a seller from abroad.
+    Party tax_representative;
+    QList<SupportingDocument> supporting_documents;
     // The invoicing period (service period); either end may be absent.
     OptionalDate period_start;
     OptionalDate period_end;

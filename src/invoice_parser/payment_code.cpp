@@ -36,7 +36,7 @@ QString payment_means_code(const QString& text)
 
 bool is_credit_transfer(const QString& code)
 {
-    return code == u"30" || code == u"58";
+    return code == u"30" || code == u"42" || code == u"58";
 }
 
 bool is_direct_debit(const QString& code)

@@ -13,7 +13,7 @@ namespace tabulon {
 // "Bar" and "Barzahlung" (10), in any case; empty text for anything else.
 QString payment_means_code(const QString& text);
 
-// Whether the code pays by transfer to the seller's accounts (30, 58), by direct debit (59) or by
+// Whether the code pays by transfer to the seller's accounts (30, 42, 58), by direct debit (59) or by
 // card (48, 54, 55).
 bool is_credit_transfer(const QString& code);
 bool is_direct_debit(const QString& code);

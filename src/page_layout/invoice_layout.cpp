@@ -100,9 +100,10 @@ QStringList seller_footer(const Invoice& invoice)
 {
     const Party& seller = invoice.seller;
     const QStringList lines{
-        joined({seller.name, seller.street, place_of(seller), seller.country == u"DE" ? QString() : seller.country}),
+        joined({seller.name, seller.street, seller.address_line2, seller.address_line3, place_of(seller),
+                seller.country == u"DE" ? QString() : seller.country}),
         joined({labelled("USt-IdNr.: ", seller.tax_id), labelled("Steuernummer: ", seller.tax_number),
-                labelled("Registereintrag: ", seller.company_id)}),
+                labelled("Registereintrag: ", seller.company_id), seller.legal_info}),
         joined({labelled("Kontakt: ", seller.contact), labelled("Tel.: ", seller.phone),
                 labelled("E-Mail: ", seller.email)}),
         // Bank and BIC say nothing to pay to without the account.
@@ -149,7 +150,9 @@ QStringList payment_lines(const Invoice& invoice)
             }
             lines << bank;
         }
-        lines << QStringLiteral("Bitte geben Sie bei der Überweisung die Rechnungsnummer an.");
+        lines << (payment.remittance_information.trimmed().isEmpty()
+                      ? QStringLiteral("Bitte geben Sie bei der Überweisung die Rechnungsnummer an.")
+                      : QStringLiteral("Verwendungszweck: ") + payment.remittance_information.trimmed());
     } else if (is_direct_debit(payment.code)) {
         QString sentence = QStringLiteral("Der Betrag von %1 wird").arg(amount);
         if (invoice.due_date) {
@@ -182,6 +185,67 @@ QStringList payment_lines(const Invoice& invoice)
     return lines;
 }
 
+// The lines of an address block: name, attention, street, further lines, place, region and a
+// foreign country.
+QStringList address_lines(const Party& party, const QString& attention = QString())
+{
+    QStringList lines;
+    for (const QString& line : {party.name, attention, party.street, party.address_line2, party.address_line3,
+                                place_of(party), party.subdivision,
+                                party.country == u"DE" ? QString() : party.country}) {
+        if (!line.trimmed().isEmpty()) {
+            lines << line.trimmed();
+        }
+    }
+    return lines;
+}
+
+bool has_deliver_to(const Invoice& invoice)
+{
+    const Party& place = invoice.deliver_to;
+    return !place.name.trimmed().isEmpty() || !place.street.trimmed().isEmpty() || !place.city.trimmed().isEmpty()
+           || !place.identifier.trimmed().isEmpty();
+}
+
+// What the line says beyond its name: the item's description, identifiers, origin and
+// attributes, the list price and its discount, the price base, the buyer's order line and
+// object, the line's note.
+QStringList item_details(const LineItem& item)
+{
+    QStringList details;
+    const auto add = [&details](const char* label, const QString& value) {
+        if (!value.trimmed().isEmpty()) {
+            details << QString::fromUtf8(label) + value.trimmed();
+        }
+    };
+    add("", item.item_description);
+    add("GTIN: ", item.standard_item_id.scheme == u"0160" || item.standard_item_id.scheme.isEmpty()
+                      ? item.standard_item_id.id
+                      : QStringLiteral("%1 (%2)").arg(item.standard_item_id.id, item.standard_item_id.scheme));
+    add("Ihre Art.-Nr.: ", item.buyer_item_id);
+    for (const ItemAttribute& attribute : item.attributes) {
+        details << attribute.name + QStringLiteral(": ") + attribute.value;
+    }
+    add("Herkunftsland: ", item.origin_country);
+    if (item.gross_price) {
+        QString price = QStringLiteral("Listenpreis ") + _fmtq(*item.gross_price);
+        if (item.price_discount && !item.price_discount->is_zero()) {
+            price += QStringLiteral(", abzgl. ") + _fmtq(*item.price_discount);
+        }
+        details << price;
+    }
+    if (item.base_quantity && *item.base_quantity != Decimal(1)) {
+        // A base such as 100 pieces reads as a count, without decimal places.
+        details << QStringLiteral("Preis je %1 %2").arg(item.base_quantity->normalized().to_string().replace(u'.', u','),
+                                                        item.base_quantity_unit.isEmpty() ? item.unit : item.base_quantity_unit);
+    }
+    add("Ihre Bestellposition: ", item.order_line_reference);
+    add("Objekt: ", item.object_id.id);
+    add("Kostenstelle: ", item.accounting_reference);
+    add("", item.note);
+    return details;
+}
+
 // The cash discount in words, with the amount it saves.
 QString cash_discount_text(const Invoice& invoice)
 {
@@ -210,6 +274,19 @@ std::unique_ptr<TableBlock> meta_block(const Invoice& invoice, const FontPair& f
         text_row({QStringLiteral("Lieferdatum:"), _fmtd(invoice.delivery_date)}),
         text_row({QStringLiteral("Bestellreferenz:"), or_dash(invoice.order_reference)}),
     };
+    for (const auto& [label, value] :
+         {std::pair{"Auftragsnummer:", invoice.sales_order_reference},
+          std::pair{"Lieferschein:", invoice.despatch_advice_reference},
+          std::pair{"Wareneingang:", invoice.receiving_advice_reference},
+          std::pair{"Vergabe/Los:", invoice.tender_reference}, std::pair{"Objekt:", invoice.invoiced_object.id},
+          std::pair{"Vertrag:", invoice.contract_reference}}) {
+        if (!value.trimmed().isEmpty()) {
+            right_rows << text_row({QString::fromUtf8(label), value.trimmed()});
+        }
+    }
+    if (invoice.tax_point_date) {
+        right_rows << text_row({QStringLiteral("Steuerzeitpunkt:"), _fmtd(invoice.tax_point_date)});
+    }
     if (invoice.period_start || invoice.period_end) {
         right_rows << text_row(
             {QStringLiteral("Leistungszeitraum:"), period_text(invoice.period_start, invoice.period_end)});
@@ -298,6 +375,9 @@ std::unique_ptr<TableBlock> item_table(const Invoice& invoice, const QList<VatGr
     QList<TableBlock::Row> rows{text_row(header)};
     for (const LineItem& item : invoice.line_items) {
         QString description = item.description;
+        for (const QString& detail : item_details(item)) {
+            description += u'\n' + detail;
+        }
         if (item.period_start || item.period_end) {
             description += QStringLiteral("\nLeistungszeitraum: ") + period_text(item.period_start, item.period_end);
         }
@@ -424,17 +504,34 @@ std::vector<std::unique_ptr<FlowBlock>> _invoice_blocks(const Invoice& invoice, 
 
     spacer(0.2 * CM);
     if (!with_letterhead) {
-        const QString sender = joined({invoice.seller.name, invoice.seller.street, place_of(invoice.seller)});
+        const QString sender = joined({invoice.seller.name, invoice.seller.street, invoice.seller.address_line2,
+                                       place_of(invoice.seller)});
         if (!sender.isEmpty()) {
             paragraph(sender, styles.small);
             spacer(0.1 * CM);
         }
     }
-    const QString place = place_of(invoice.buyer);
     const QString attention =
         invoice.buyer.contact.trimmed().isEmpty() ? QString() : QStringLiteral("z. Hd. ") + invoice.buyer.contact.trimmed();
-    for (const QString& line : {invoice.buyer.name, attention, invoice.buyer.street, place}) {
-        if (!line.isEmpty()) {
+    const QStringList buyer_lines = address_lines(invoice.buyer, attention);
+    if (has_deliver_to(invoice)) {
+        // The deliver-to place stands beside the buyer's address, as on a paper invoice.
+        QStringList deliver_lines{QStringLiteral("Lieferanschrift:")};
+        deliver_lines << address_lines(invoice.deliver_to);
+        if (!invoice.deliver_to.identifier.trimmed().isEmpty()) {
+            deliver_lines << QStringLiteral("Ort-ID: ") + invoice.deliver_to.identifier.trimmed();
+        }
+        auto addresses = std::make_unique<TableBlock>(QList<qreal>{8.7 * CM, 8.7 * CM},
+                                                      QList<TableBlock::Row>{text_row({buyer_lines.join(u'\n'),
+                                                                                       deliver_lines.join(u'\n')})});
+        addresses->style(0, 0, -1, -1, [&styles](TableCell& cell) {
+            cell.font = styles.addr.font;
+            cell.vertical_alignment = Qt::AlignTop;
+            cell.left_padding = 0;
+        });
+        blocks.push_back(std::move(addresses));
+    } else {
+        for (const QString& line : buyer_lines) {
             paragraph(line, styles.addr);
         }
     }
@@ -463,6 +560,15 @@ std::vector<std::unique_ptr<FlowBlock>> _invoice_blocks(const Invoice& invoice, 
             paragraph(prefix + group.exemption_reason, styles.body);
         }
     }
+    if (invoice.tax_total_in_tax_currency && !invoice.tax_currency.isEmpty() && invoice.tax_currency != invoice.currency) {
+        paragraph(QStringLiteral("Umsatzsteuer in %1: %2 %1").arg(invoice.tax_currency, _fmtn(*invoice.tax_total_in_tax_currency)),
+                  styles.body);
+    }
+    if (const Party& representative = invoice.tax_representative; !representative.name.trimmed().isEmpty()) {
+        QStringList parts = address_lines(representative);
+        parts << labelled("USt-IdNr. ", representative.tax_id);
+        paragraph(QStringLiteral("Steuerlicher Vertreter: ") + joined(parts), styles.body);
+    }
     spacer(0.5 * CM);
     for (const DocumentNote& note : invoice.notes) {
         paragraph(note.text, styles.body);
@@ -475,6 +581,14 @@ std::vector<std::unique_ptr<FlowBlock>> _invoice_blocks(const Invoice& invoice, 
     }
     for (const QString& line : payment_lines(invoice)) {
         paragraph(line, styles.body);
+    }
+    QStringList attachments;
+    for (const SupportingDocument& document : invoice.supporting_documents) {
+        attachments << joined({document.description.isEmpty() ? document.id : document.description,
+                               document.filename, document.uri});
+    }
+    if (!attachments.isEmpty()) {
+        paragraph(QStringLiteral("Anlagen: ") + attachments.join(QStringLiteral("; ")), styles.body);
     }
     spacer(0.5 * CM);
     blocks.push_back(std::make_unique<RuleBlock>(0.3, LIGHT_GREY));

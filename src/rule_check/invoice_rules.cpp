@@ -8,6 +8,7 @@
 #include "rule_check/amount_rules.h"
 #include "rule_check/category_rules.h"
 #include "rule_check/identifier_checks.h"
+#include "rule_check/further_term_rules.h"
 #include "rule_check/rule_text.h"
 
 #include <QRegularExpression>
@@ -425,7 +426,7 @@ void cash_discount_terms(const RuleContext& context, Findings& findings)
     }
 }
 
-constexpr std::array<RuleFunction, 30> RULES{
+constexpr std::array<RuleFunction, 34> RULES{
     invoice_number,
     invoice_date,
     party_names,
@@ -441,6 +442,9 @@ constexpr std::array<RuleFunction, 30> RULES{
     preceding_invoice,
     credit_note_sign,
     invoicing_period,
+    vat_point_date,
+    vat_currency,
+    tax_representative,
     note_subjects,
     payment_account,
     payment_due,
@@ -456,6 +460,7 @@ constexpr std::array<RuleFunction, 30> RULES{
     document_totals,
     document_allowances_charges,
     line_items,
+    item_classifications,
 };
 
 }  // namespace

@@ -24,13 +24,13 @@ EntryTable::EntryTable(const QStringList& headers, const QList<QStringList>& row
     table_->setMinimumHeight(table_->horizontalHeader()->sizeHint().height()
                              + VISIBLE_ROWS * table_->verticalHeader()->defaultSectionSize());
     for (const QStringList& row : rows) {
-        _add_row(row);
+        add_row(row);
     }
 
     auto* add = new QPushButton(QStringLiteral("Zeile hinzufügen"));
     auto* remove = new QPushButton(QStringLiteral("Zeile entfernen"));
     connect(add, &QPushButton::clicked, this, [this] {
-        _add_row({});
+        add_row({});
         table_->setCurrentCell(table_->rowCount() - 1, 0);
     });
     connect(remove, &QPushButton::clicked, this, [this] {
@@ -49,7 +49,7 @@ EntryTable::EntryTable(const QStringList& headers, const QList<QStringList>& row
     layout->addLayout(buttons);
 }
 
-void EntryTable::_add_row(const QStringList& cells)
+void EntryTable::add_row(const QStringList& cells)
 {
     const int row = table_->rowCount();
     table_->insertRow(row);

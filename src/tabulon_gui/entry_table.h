@@ -22,8 +22,10 @@ public:
 
     QTableWidget* table() const { return table_; }
 
+    // Appends a row of these cells (missing cells empty).
+    void add_row(const QStringList& cells);
+
 private:
-    void _add_row(const QStringList& cells);
 
     QTableWidget* table_ = nullptr;
 };

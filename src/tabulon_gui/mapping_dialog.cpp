@@ -7,6 +7,7 @@
 #include "tabulon_gui/desktop.h"
 #include "tabulon_gui/form_widgets.h"
 #include "tabulon_gui/mapping_extras_form.h"
+#include "tabulon_gui/mapping_terms_form.h"
 #include "tabulon_gui/message_boxes.h"
 #include "tabulon_gui/preview_panel.h"
 #include "tabulon_gui/proposal_form.h"
@@ -103,6 +104,7 @@ MappingDialog::MappingDialog(QWidget* owner, const QString& mapping_path, YAML::
     , mapping_path_(mapping_path)
     , loaded_(std::move(loaded))
     , boxes_(boxes)
+    , desktop_(desktop)
     , workbook_offered_(workbook_offered)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -264,6 +266,8 @@ void MappingDialog::_build_content(QWidget* form)
     connect(more, &QToolButton::toggled, this, fold);
     more->setChecked(!values.extras.is_empty());
     fold(more->isChecked());
+    terms_ = new MappingTermsForm(values.terms, desktop_, QFileInfo(mapping_path_).dir());
+    grid->addWidget(terms_, row++, 0, 1, 2);
     grid->setRowStretch(row, 1);
 
     connect(tax_, &QComboBox::currentIndexChanged, this,
@@ -302,6 +306,7 @@ MappingValues MappingDialog::values() const
     }
     values.tax_code = tax_->currentData().toString();
     values.extras = extras_->values();
+    values.terms = terms_->values();
     return values;
 }
 
@@ -326,6 +331,7 @@ void MappingDialog::_on_mode_change()
         field->setEnabled(editable);
     }
     extras_->set_mode(mode);
+    terms_->set_mode(mode);
     _show_default_hints();
 }
 

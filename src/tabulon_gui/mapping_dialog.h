@@ -21,6 +21,7 @@ namespace tabulon {
 
 class Desktop;
 class MappingExtrasForm;
+class MappingTermsForm;
 class MessageBoxes;
 class PreviewPanel;
 
@@ -78,6 +79,7 @@ private:
     QString mapping_path_;
     YAML::Node loaded_;
     MessageBoxes& boxes_;
+    Desktop& desktop_;
     QButtonGroup* modes_ = nullptr;
     // In the order of the modes of the form.
     std::array<QRadioButton*, 3> mode_buttons_{};
@@ -98,6 +100,7 @@ private:
     std::array<QLineEdit*, LINE_COLUMNS.size()> columns_{};
     QComboBox* tax_ = nullptr;
     MappingExtrasForm* extras_ = nullptr;
+    MappingTermsForm* terms_ = nullptr;
     PreviewPanel* preview_ = nullptr;
 };
 

@@ -2,44 +2,13 @@
 
 #include "platform/yaml_values.h"
 #include "tabulon_gui/mapping_checks.h"
+#include "tabulon_gui/mapping_keys.h"
 
 #include <algorithm>
 
 namespace tabulon {
 
 namespace {
-
-template <std::size_t N>
-std::array<QString, N> read_keys(const YAML::Node& section, const std::array<FormField, N>& fields)
-{
-    std::array<QString, N> values;
-    for (std::size_t i = 0; i < N; ++i) {
-        values[i] = read_text(section[fields[i].key]);
-    }
-    return values;
-}
-
-// The form owns these keys: a filled entry sets its key, an empty one removes it.
-template <std::size_t N>
-void write_keys(YAML::Node& section, const std::array<FormField, N>& fields, const std::array<QString, N>& values)
-{
-    for (std::size_t i = 0; i < N; ++i) {
-        if (values[i].isEmpty()) {
-            section.remove(fields[i].key);
-        } else {
-            section[fields[i].key] = text_node(values[i]);
-        }
-    }
-}
-
-void write_or_remove(YAML::Node& section, const char* key, const QString& text)
-{
-    if (text.isEmpty()) {
-        section.remove(key);
-    } else {
-        section[key] = text_node(text);
-    }
-}
 
 // The notes as the reader takes them: a list of texts or of {text, subject_code}; notes without
 // text say nothing and are left out.

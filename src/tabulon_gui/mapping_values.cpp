@@ -79,6 +79,7 @@ MappingValues MappingValues::from_mapping(const YAML::Node& mapping)
         }
     }
     values.extras = MappingExtras::from_mapping(mapping, values.mode == MODE_NAMED_RANGES);
+    values.terms = MappingTerms::from_mapping(mapping, values.mode == MODE_NAMED_RANGES);
     return values;
 }
 
@@ -92,7 +93,10 @@ QString MappingValues::input_problem() const
     if (problem.isEmpty() && mode != MODE_KEYWORD_SCAN) {
         problem = first_column_problem(LINE_COLUMNS, columns);
     }
-    return problem.isEmpty() ? extras.input_problem(mode) : problem;
+    if (problem.isEmpty()) {
+        problem = extras.input_problem(mode);
+    }
+    return problem.isEmpty() ? terms.input_problem(mode) : problem;
 }
 
 YAML::Node MappingValues::apply_to(const YAML::Node& loaded) const
@@ -109,6 +113,7 @@ YAML::Node MappingValues::apply_to(const YAML::Node& loaded) const
         }
     }
     extras.write_header(header_section);
+    terms.write_header(header_section);
     result[header_key] = header_section;
     if (mode == MODE_NAMED_RANGES && !table_name.trimmed().isEmpty()) {
         result["line_items_table"] = text_node(table_name.trimmed());
@@ -122,6 +127,7 @@ YAML::Node MappingValues::apply_to(const YAML::Node& loaded) const
         }
     }
     extras.write_line_columns(column_section);
+    terms.write_line_columns(column_section);
     if (column_section.size() > 0 || !start_row.trimmed().isEmpty()) {
         YAML::Node line_items = YAML::Clone(loaded_lines);
         line_items["start_row"] = number_node(parse_whole_number(start_row).value_or(1));
@@ -149,6 +155,7 @@ YAML::Node MappingValues::apply_to(const YAML::Node& loaded) const
         }
     }
     extras.write_top_level(result, mode);
+    terms.write_top_level(result);
     return result;
 }
 

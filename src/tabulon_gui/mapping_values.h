@@ -2,6 +2,7 @@
 
 #include "excel_reader/mapping_form.h"
 #include "tabulon_gui/mapping_extras.h"
+#include "tabulon_gui/mapping_terms.h"
 #include "tabulon_gui/settings_values.h"
 
 #include <QString>
@@ -46,6 +47,8 @@ struct MappingValues {
     QString tax_code = QStringLiteral("S");
     // The entries under "Weitere Angaben".
     MappingExtras extras;
+    // The entries under "Angaben nach EN 16931".
+    MappingTerms terms;
 
     // The values of a parsed mapping: the header fields from `named_ranges` in that mode, else
     // from `fields`; "auto" as an empty last row; a tax code outside the selector as "S".

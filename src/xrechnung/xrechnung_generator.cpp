@@ -54,6 +54,12 @@ void add_amount(XmlWriter& xml, xmlNodePtr parent, const char* name, const Decim
     xml.set_attribute(xml.add(parent, name, _fmt_amt(value)), "currencyID", currency);
 }
 
+// A price-like amount with all its places.
+void add_amount_exact(XmlWriter& xml, xmlNodePtr parent, const char* name, const Decimal& value, const QString& currency)
+{
+    xml.set_attribute(xml.add(parent, name, value.at_least_places(2).to_string()), "currencyID", currency);
+}
+
 struct LineContent {
     QString id;
     QString quantity;
@@ -68,6 +74,8 @@ struct LineContent {
     QList<AllowanceCharge> allowances_charges;
     OptionalDate period_start;
     OptionalDate period_end;
+    // The workbook's line with its references and item details; none for the summary line.
+    const LineItem* details = nullptr;
 };
 
 // Category, rate and scheme of a tax category element. Lines and allowances or charges "not
@@ -113,10 +121,12 @@ void add_allowance_charge(XmlWriter& xml, xmlNodePtr parent, const AllowanceChar
     }
 }
 
-// An invoicing period with whichever ends it has; nothing without either.
-void add_period(XmlWriter& xml, xmlNodePtr parent, const OptionalDate& start, const OptionalDate& end)
+// An invoicing period with whichever ends it has, and the code of the VAT point date; nothing
+// without any of them.
+void add_period(XmlWriter& xml, xmlNodePtr parent, const OptionalDate& start, const OptionalDate& end,
+                const QString& tax_point_code = QString())
 {
-    if (!start && !end) {
+    if (!start && !end && tax_point_code.isEmpty()) {
         return;
     }
     xmlNodePtr period = xml.add(parent, "cac:InvoicePeriod");
@@ -125,6 +135,79 @@ void add_period(XmlWriter& xml, xmlNodePtr parent, const OptionalDate& start, co
     }
     if (end) {
         xml.add(period, "cbc:EndDate", _fmt_date(end));
+    }
+    if (!tax_point_code.isEmpty()) {
+        xml.add(period, "cbc:DescriptionCode", tax_point_code);
+    }
+}
+
+// A document reference with only an identifier, such as a despatch advice.
+void add_reference(XmlWriter& xml, xmlNodePtr root, const char* name, const QString& id)
+{
+    if (!id.trimmed().isEmpty()) {
+        xml.add(xml.add(root, name), "cbc:ID", id);
+    }
+}
+
+void add_supporting_document(XmlWriter& xml, xmlNodePtr root, const SupportingDocument& document)
+{
+    xmlNodePtr reference = xml.add(root, "cac:AdditionalDocumentReference");
+    xml.add(reference, "cbc:ID", document.id);
+    if (!document.description.isEmpty()) {
+        xml.add(reference, "cbc:DocumentDescription", document.description);
+    }
+    if (document.filename.isEmpty() && document.uri.isEmpty()) {
+        return;
+    }
+    xmlNodePtr attachment = xml.add(reference, "cac:Attachment");
+    if (!document.filename.isEmpty()) {
+        xmlNodePtr binary = xml.add(attachment, "cbc:EmbeddedDocumentBinaryObject",
+                                    QString::fromLatin1(document.content.toBase64()));
+        xml.set_attribute(binary, "mimeCode", document.mime_code);
+        xml.set_attribute(binary, "filename", document.filename);
+    }
+    if (!document.uri.isEmpty()) {
+        xml.add(xml.add(attachment, "cac:ExternalReference"), "cbc:URI", document.uri);
+    }
+}
+
+// An object the invoice or a line is for: a document reference of type 130.
+void add_object_reference(XmlWriter& xml, xmlNodePtr parent, const char* name, const SchemedId& object)
+{
+    if (object.id.trimmed().isEmpty()) {
+        return;
+    }
+    xmlNodePtr reference = xml.add(parent, name);
+    xmlNodePtr id = xml.add(reference, "cbc:ID", object.id);
+    if (!object.scheme.isEmpty()) {
+        xml.set_attribute(id, "schemeID", object.scheme);
+    }
+    xml.add(reference, "cbc:DocumentTypeCode", QStringLiteral("130"));
+}
+
+// The item's identifiers, origin, classifications (all before the tax category).
+void add_item_identity(XmlWriter& xml, xmlNodePtr item, const LineItem& line)
+{
+    if (!line.buyer_item_id.isEmpty()) {
+        xml.add(xml.add(item, "cac:BuyersItemIdentification"), "cbc:ID", line.buyer_item_id);
+    }
+    if (!line.article_id.isEmpty()) {
+        xml.add(xml.add(item, "cac:SellersItemIdentification"), "cbc:ID", line.article_id);
+    }
+    if (!line.standard_item_id.id.isEmpty()) {
+        xmlNodePtr id = xml.add(xml.add(item, "cac:StandardItemIdentification"), "cbc:ID", line.standard_item_id.id);
+        xml.set_attribute(id, "schemeID", or_if_empty(line.standard_item_id.scheme, "0160"));
+    }
+    if (!line.origin_country.isEmpty()) {
+        xml.add(xml.add(item, "cac:OriginCountry"), "cbc:IdentificationCode", line.origin_country);
+    }
+    for (const ItemClassification& classification : line.classifications) {
+        xmlNodePtr code = xml.add(xml.add(item, "cac:CommodityClassification"), "cbc:ItemClassificationCode",
+                                  classification.code);
+        xml.set_attribute(code, "listID", or_if_empty(classification.list_id, "ZZZ"));
+        if (!classification.list_version.isEmpty()) {
+            xml.set_attribute(code, "listVersionID", classification.list_version);
+        }
     }
 }
 
@@ -156,25 +239,58 @@ void add_line(XmlWriter& xml, xmlNodePtr root, const Invoice& invoice, const Lin
 {
     const QString currency = currency_of(invoice);
     const bool credit_note = is_credit_note(invoice);
+    const LineItem* details = content.details;
     xmlNodePtr line = xml.add(root, credit_note ? "cac:CreditNoteLine" : "cac:InvoiceLine");
     xml.add(line, "cbc:ID", content.id);
+    if (details && !details->note.isEmpty()) {
+        xml.add(line, "cbc:Note", details->note);
+    }
     xml.set_attribute(xml.add(line, credit_note ? "cbc:CreditedQuantity" : "cbc:InvoicedQuantity", content.quantity),
                       "unitCode", content.unit_code);
     add_amount(xml, line, "cbc:LineExtensionAmount", content.line_total, currency);
+    if (details && !details->accounting_reference.isEmpty()) {
+        xml.add(line, "cbc:AccountingCost", details->accounting_reference);
+    }
     add_period(xml, line, content.period_start, content.period_end);
+    if (details) {
+        if (!details->order_line_reference.isEmpty()) {
+            xml.add(xml.add(line, "cac:OrderLineReference"), "cbc:LineID", details->order_line_reference);
+        }
+        add_object_reference(xml, line, "cac:DocumentReference", details->object_id);
+    }
     for (const AllowanceCharge& allowance_charge : content.allowances_charges) {
         add_allowance_charge(xml, line, allowance_charge, currency);
     }
     xmlNodePtr item = xml.add(line, "cac:Item");
-    xml.add(item, "cbc:Description", content.description);
+    xml.add(item, "cbc:Description",
+            details && !details->item_description.isEmpty() ? details->item_description : content.description);
     xml.add(item, "cbc:Name", content.name);
-    if (!content.article_id.isEmpty()) {
-        xml.add(xml.add(item, "cac:SellersItemIdentification"), "cbc:ID", content.article_id);
+    if (details) {
+        add_item_identity(xml, item, *details);
     }
     add_tax_category(xml, item, "cac:ClassifiedTaxCategory", content.category, content.rate);
+    if (details) {
+        for (const ItemAttribute& attribute : details->attributes) {
+            xmlNodePtr property = xml.add(item, "cac:AdditionalItemProperty");
+            xml.add(property, "cbc:Name", attribute.name);
+            xml.add(property, "cbc:Value", attribute.value);
+        }
+    }
     // A unit price keeps all its places (0.061232374 €), unlike the amounts.
-    xmlNodePtr price = xml.add(xml.add(line, "cac:Price"), "cbc:PriceAmount", content.price.at_least_places(2).to_string());
+    xmlNodePtr price_node = xml.add(line, "cac:Price");
+    xmlNodePtr price = xml.add(price_node, "cbc:PriceAmount", content.price.at_least_places(2).to_string());
     xml.set_attribute(price, "currencyID", currency);
+    if (details && details->base_quantity) {
+        xml.set_attribute(xml.add(price_node, "cbc:BaseQuantity", details->base_quantity->normalized().to_string()),
+                          "unitCode", details->base_quantity_unit.isEmpty() ? content.unit_code
+                                                                            : unit_code_or_fallback(details->base_quantity_unit));
+    }
+    if (details && details->gross_price) {
+        xmlNodePtr discount = xml.add(price_node, "cac:AllowanceCharge");
+        xml.add(discount, "cbc:ChargeIndicator", QStringLiteral("false"));
+        add_amount_exact(xml, discount, "cbc:Amount", details->price_discount.value_or(Decimal(0)), currency);
+        add_amount_exact(xml, discount, "cbc:BaseAmount", *details->gross_price, currency);
+    }
 }
 
 }  // namespace
@@ -202,15 +318,27 @@ QByteArray XRechnungGenerator::generate(const Invoice& invoice) const
                 note.subject_code.isEmpty() ? note.text
                                             : QStringLiteral("#%1#%2").arg(note.subject_code, note.text));
     }
+    if (invoice.tax_point_date) {
+        xml.add(root, "cbc:TaxPointDate", _fmt_date(invoice.tax_point_date));
+    }
     xml.add(root, "cbc:DocumentCurrencyCode", currency_of(invoice));
+    if (!invoice.tax_currency.isEmpty() && invoice.tax_currency != currency_of(invoice)) {
+        xml.add(root, "cbc:TaxCurrencyCode", invoice.tax_currency);
+    }
     if (!invoice.buyer_accounting_reference.isEmpty()) {
         xml.add(root, "cbc:AccountingCost", invoice.buyer_accounting_reference);
     }
     xml.add(root, "cbc:BuyerReference",
             invoice.leitweg_id.isEmpty() ? or_if_empty(invoice.order_reference, PLACEHOLDER_BUYER_REFERENCE) : invoice.leitweg_id);
-    add_period(xml, root, invoice.period_start, invoice.period_end);
-    if (!invoice.order_reference.isEmpty()) {
-        xml.add(xml.add(root, "cac:OrderReference"), "cbc:ID", invoice.order_reference);
+    add_period(xml, root, invoice.period_start, invoice.period_end,
+               invoice.tax_point_date ? QString() : invoice.tax_point_code);
+    if (!invoice.order_reference.isEmpty() || !invoice.sales_order_reference.isEmpty()) {
+        xmlNodePtr order = xml.add(root, "cac:OrderReference");
+        // The buyer's order number is required beside the seller's own: "NA" says there is none.
+        xml.add(order, "cbc:ID", or_if_empty(invoice.order_reference, "NA"));
+        if (!invoice.sales_order_reference.isEmpty()) {
+            xml.add(order, "cbc:SalesOrderID", invoice.sales_order_reference);
+        }
     }
     if (!invoice.preceding_invoice_number.isEmpty()) {
         xmlNodePtr preceding = xml.add(xml.add(root, "cac:BillingReference"), "cac:InvoiceDocumentReference");
@@ -219,9 +347,18 @@ QByteArray XRechnungGenerator::generate(const Invoice& invoice) const
             xml.add(preceding, "cbc:IssueDate", _fmt_date(invoice.preceding_invoice_date));
         }
     }
-    if (!invoice.contract_reference.isEmpty()) {
-        xml.add(xml.add(root, "cac:ContractDocumentReference"), "cbc:ID", invoice.contract_reference);
+    add_reference(xml, root, "cac:DespatchDocumentReference", invoice.despatch_advice_reference);
+    add_reference(xml, root, "cac:ReceiptDocumentReference", invoice.receiving_advice_reference);
+    // The tender reference stands before the contract in an invoice, after the attachments in a
+    // credit note.
+    if (!credit_note) {
+        add_reference(xml, root, "cac:OriginatorDocumentReference", invoice.tender_reference);
     }
+    add_reference(xml, root, "cac:ContractDocumentReference", invoice.contract_reference);
+    for (const SupportingDocument& document : invoice.supporting_documents) {
+        add_supporting_document(xml, root, document);
+    }
+    add_object_reference(xml, root, "cac:AdditionalDocumentReference", invoice.invoiced_object);
     if (!invoice.project_reference.isEmpty()) {
         if (credit_note) {
             // A credit note has no project reference of its own: a document reference of type 50.
@@ -231,6 +368,9 @@ QByteArray XRechnungGenerator::generate(const Invoice& invoice) const
         } else {
             xml.add(xml.add(root, "cac:ProjectReference"), "cbc:ID", invoice.project_reference);
         }
+    }
+    if (credit_note) {
+        add_reference(xml, root, "cac:OriginatorDocumentReference", invoice.tender_reference);
     }
     // An invoice for supplies not subject to VAT must not name VAT identifiers.
     const bool with_vat_ids = !has_category(invoice, u"O");
@@ -245,17 +385,15 @@ QByteArray XRechnungGenerator::generate(const Invoice& invoice) const
     if (payee) {
         _build_payee(xml, root, invoice.payee, creditor_id);
     }
-    const bool intra_community = has_category(invoice, u"K");
-    if (invoice.delivery_date || intra_community) {
-        xmlNodePtr delivery = xml.add(root, "cac:Delivery");
-        if (invoice.delivery_date) {
-            xml.add(delivery, "cbc:ActualDeliveryDate", _fmt_date(invoice.delivery_date));
-        }
-        if (intra_community) {
-            // An intra-community supply names the country it was delivered to: the buyer's address.
-            _build_address(xml, xml.add(xml.add(delivery, "cac:DeliveryLocation"), "cac:Address"), invoice.buyer);
-        }
+    if (const Party& representative = invoice.tax_representative; !representative.name.trimmed().isEmpty()) {
+        xmlNodePtr node = xml.add(root, "cac:TaxRepresentativeParty");
+        xml.add(xml.add(node, "cac:PartyName"), "cbc:Name", representative.name);
+        _build_address(xml, xml.add(node, "cac:PostalAddress"), representative, false);
+        xmlNodePtr scheme = xml.add(node, "cac:PartyTaxScheme");
+        xml.add(scheme, "cbc:CompanyID", representative.tax_id);
+        xml.add(xml.add(scheme, "cac:TaxScheme"), "cbc:ID", QStringLiteral("VAT"));
     }
+    _build_delivery(xml, root, invoice);
     _build_payment_means(xml, root, invoice, credit_note && invoice.due_date);
     if (const QString terms = payment_terms_text(invoice); !terms.isEmpty()) {
         xml.add(xml.add(root, "cac:PaymentTerms"), "cbc:Note", terms);
@@ -278,29 +416,84 @@ QByteArray XRechnungGenerator::generate(const Invoice& invoice) const
     return bytes;
 }
 
-void XRechnungGenerator::_build_address(XmlWriter& xml, Node address, const Party& party)
+void XRechnungGenerator::_build_address(XmlWriter& xml, Node address, const Party& party, bool placeholders)
 {
-    if (!party.street.trimmed().isEmpty()) {
-        xml.add(address, "cbc:StreetName", party.street);
+    const auto optional = [&](const char* name, const QString& text) {
+        if (!text.trimmed().isEmpty()) {
+            xml.add(address, name, text);
+        }
+    };
+    optional("cbc:StreetName", party.street);
+    optional("cbc:AdditionalStreetName", party.address_line2);
+    if (placeholders) {
+        xml.add(address, "cbc:CityName", or_if_empty(party.city, "Unbekannt"));
+        xml.add(address, "cbc:PostalZone", or_if_empty(party.postcode, "00000"));
+    } else {
+        optional("cbc:CityName", party.city);
+        optional("cbc:PostalZone", party.postcode);
     }
-    xml.add(address, "cbc:CityName", or_if_empty(party.city, "Unbekannt"));
-    xml.add(address, "cbc:PostalZone", or_if_empty(party.postcode, "00000"));
+    optional("cbc:CountrySubentity", party.subdivision);
+    if (!party.address_line3.trimmed().isEmpty()) {
+        xml.add(xml.add(address, "cac:AddressLine"), "cbc:Line", party.address_line3);
+    }
     xml.add(xml.add(address, "cac:Country"), "cbc:IdentificationCode", or_if_empty(party.country, "DE"));
+}
+
+void XRechnungGenerator::_build_delivery(XmlWriter& xml, Node root, const Invoice& invoice)
+{
+    const Party& deliver_to = invoice.deliver_to;
+    const bool place = !deliver_to.street.trimmed().isEmpty() || !deliver_to.city.trimmed().isEmpty()
+                       || !deliver_to.postcode.trimmed().isEmpty();
+    const bool location_id = !deliver_to.identifier.trimmed().isEmpty();
+    const bool name = !deliver_to.name.trimmed().isEmpty();
+    // An intra-community supply names the country it was delivered to: the buyer's address
+    // unless the goods went elsewhere.
+    const bool intra_community = has_category(invoice, u"K") && !place;
+    if (!invoice.delivery_date && !place && !location_id && !name && !intra_community) {
+        return;
+    }
+    xmlNodePtr delivery = xml.add(root, "cac:Delivery");
+    if (invoice.delivery_date) {
+        xml.add(delivery, "cbc:ActualDeliveryDate", _fmt_date(invoice.delivery_date));
+    }
+    if (place || location_id || intra_community) {
+        xmlNodePtr location = xml.add(delivery, "cac:DeliveryLocation");
+        if (location_id) {
+            xmlNodePtr id = xml.add(location, "cbc:ID", deliver_to.identifier);
+            if (!deliver_to.identifier_scheme.trimmed().isEmpty()) {
+                xml.set_attribute(id, "schemeID", deliver_to.identifier_scheme.trimmed());
+            }
+        }
+        if (place) {
+            _build_address(xml, xml.add(location, "cac:Address"), deliver_to, false);
+        } else if (intra_community) {
+            _build_address(xml, xml.add(location, "cac:Address"), invoice.buyer);
+        }
+    }
+    if (name) {
+        xml.add(xml.add(xml.add(delivery, "cac:DeliveryParty"), "cac:PartyName"), "cbc:Name", deliver_to.name);
+    }
 }
 
 void XRechnungGenerator::_build_party(XmlWriter& xml, Node wrapper, const Party& party, bool with_vat_id,
                                       const QString& creditor_id, const char* placeholder_email)
 {
     xmlNodePtr node = xml.add(wrapper, "cac:Party");
-    xml.set_attribute(xml.add(node, "cbc:EndpointID", or_if_empty(party.email, placeholder_email)), "schemeID",
-                      QStringLiteral("EM"));
+    const bool own_address = !party.electronic_address.trimmed().isEmpty();
+    xml.set_attribute(xml.add(node, "cbc:EndpointID",
+                              own_address ? party.electronic_address : or_if_empty(party.email, placeholder_email)),
+                      "schemeID", own_address ? or_if_empty(party.electronic_address_scheme, "EM") : QStringLiteral("EM"));
     // The syntax allows the buyer one identifier: its own (a GLN with its scheme) where it has
     // one, else the customer number, as the CII names it.
     const bool own_identifier = !party.identifier.trimmed().isEmpty();
     add_party_identification(xml, node, own_identifier ? party.identifier : party.id,
                              own_identifier ? party.identifier_scheme : QString());
+    for (const SchemedId& identifier : party.identifiers) {
+        add_party_identification(xml, node, identifier.id, identifier.scheme);
+    }
     add_party_identification(xml, node, creditor_id, QStringLiteral("SEPA"));
-    xml.add(xml.add(node, "cac:PartyName"), "cbc:Name", or_if_empty(party.name, "Unbekannt"));
+    xml.add(xml.add(node, "cac:PartyName"), "cbc:Name",
+            party.trading_name.trimmed().isEmpty() ? or_if_empty(party.name, "Unbekannt") : party.trading_name);
 
     _build_address(xml, xml.add(node, "cac:PostalAddress"), party);
 
@@ -319,7 +512,13 @@ void XRechnungGenerator::_build_party(XmlWriter& xml, Node wrapper, const Party&
     xmlNodePtr legal = xml.add(node, "cac:PartyLegalEntity");
     xml.add(legal, "cbc:RegistrationName", or_if_empty(party.name, "Unbekannt"));
     if (!party.company_id.isEmpty()) {
-        xml.add(legal, "cbc:CompanyID", party.company_id);
+        xmlNodePtr id = xml.add(legal, "cbc:CompanyID", party.company_id);
+        if (!party.company_id_scheme.isEmpty()) {
+            xml.set_attribute(id, "schemeID", party.company_id_scheme);
+        }
+    }
+    if (!party.legal_info.isEmpty()) {
+        xml.add(legal, "cbc:CompanyLegalForm", party.legal_info);
     }
 
     if (!party.contact.isEmpty() || !party.phone.isEmpty() || !party.email.isEmpty()) {
@@ -339,7 +538,7 @@ void XRechnungGenerator::_build_party(XmlWriter& xml, Node wrapper, const Party&
 void XRechnungGenerator::_build_payee(XmlWriter& xml, Node root, const Payee& payee, const QString& creditor_id)
 {
     xmlNodePtr node = xml.add(root, "cac:PayeeParty");
-    add_party_identification(xml, node, payee.id, QString());
+    add_party_identification(xml, node, payee.id, payee.id_scheme);
     add_party_identification(xml, node, creditor_id, QStringLiteral("SEPA"));
     xml.add(xml.add(node, "cac:PartyName"), "cbc:Name", payee.name);
     if (!payee.company_id.trimmed().isEmpty()) {
@@ -358,9 +557,15 @@ void XRechnungGenerator::_build_payment_means(XmlWriter& xml, Node root, const I
     bool first = true;
     const auto means_node = [&] {
         xmlNodePtr means = xml.add(root, "cac:PaymentMeans");
-        xml.add(means, "cbc:PaymentMeansCode", payment.code);
+        xmlNodePtr code = xml.add(means, "cbc:PaymentMeansCode", payment.code);
+        if (first && !payment.text.isEmpty()) {
+            xml.set_attribute(code, "name", payment.text);
+        }
         if (first && due_date_here) {
             xml.add(means, "cbc:PaymentDueDate", _fmt_date(invoice.due_date));
+        }
+        if (!payment.remittance_information.isEmpty()) {
+            xml.add(means, "cbc:PaymentID", payment.remittance_information);
         }
         first = false;
         return means;
@@ -418,6 +623,10 @@ void XRechnungGenerator::_build_tax_total(XmlWriter& xml, Node root, const Invoi
         add_tax_category(xml, subtotal, "cac:TaxCategory", group.category, group.rate,
                          {group.exemption_reason, group.exemption_code}, true);
     }
+    if (!invoice.tax_currency.isEmpty() && invoice.tax_currency != currency && invoice.tax_total_in_tax_currency) {
+        add_amount(xml, xml.add(root, "cac:TaxTotal"), "cbc:TaxAmount", *invoice.tax_total_in_tax_currency,
+                   invoice.tax_currency);
+    }
 }
 
 void XRechnungGenerator::_build_totals(XmlWriter& xml, Node root, const Invoice& invoice)
@@ -448,7 +657,7 @@ void XRechnungGenerator::_build_line_item(XmlWriter& xml, Node root, const Invoi
               line.line_total,
               line.description, first_code_points(line.description, ITEM_NAME_LENGTH), line.article_id,
               category_of(invoice, line), line.vat_rate, line.unit_price, line.allowances_charges, line.period_start,
-              line.period_end});
+              line.period_end, &line});
 }
 
 void XRechnungGenerator::_build_synthetic_line(XmlWriter& xml, Node root, const Invoice& invoice)
@@ -456,7 +665,7 @@ void XRechnungGenerator::_build_synthetic_line(XmlWriter& xml, Node root, const 
     const QString text = QStringLiteral("Rechnung ") + invoice.invoice_number;
     add_line(xml, root, invoice,
              {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("C62"), invoice.net_total, text, text,
-              QString(), or_if_empty(invoice.vat_category, "S"), invoice.vat_rate, invoice.net_total, {}, {}, {}});
+              QString(), or_if_empty(invoice.vat_category, "S"), invoice.vat_rate, invoice.net_total, {}, {}, {}, nullptr});
 }
 
 }  // namespace tabulon

@@ -37,7 +37,11 @@ public:
 private:
     using Node = _xmlNode*;
 
-    static void _build_address(XmlWriter& xml, Node address, const Party& party);
+    // `placeholders`: a party's address needs city and postcode, which a deliver-to place may lack.
+    static void _build_address(XmlWriter& xml, Node address, const Party& party, bool placeholders = true);
+    // Delivery date, deliver-to place (location id, address) and name; the buyer's country for an
+    // intra-community supply without a place of its own.
+    static void _build_delivery(XmlWriter& xml, Node root, const Invoice& invoice);
     // `with_vat_id` false leaves out the party's VAT identifier; a `creditor_id` is written as the
     // party's SEPA identifier; `placeholder_email` is the electronic address of a party without
     // e-mail address.

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -57,32 +58,42 @@ QString what_of(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
-QPDFObjectHandle embedded_file_stream(QPDF& document, const QByteArray& cii)
+// An embedded file of MIME type `mime_name` (a PDF name such as "/application/xml").
+QPDFObjectHandle embedded_file_stream(QPDF& document, const QByteArray& bytes, const std::string& mime_name)
 {
-    QPDFObjectHandle stream = stream_over(document, cii);
+    QPDFObjectHandle stream = stream_over(document, bytes);
     QPDFObjectHandle params = QPDFObjectHandle::newDictionary();
-    params.replaceKey("/Size", QPDFObjectHandle::newInteger(cii.size()));
+    params.replaceKey("/Size", QPDFObjectHandle::newInteger(bytes.size()));
     params.replaceKey("/CheckSum",
-                      QPDFObjectHandle::newString(to_std(QCryptographicHash::hash(cii, QCryptographicHash::Md5))));
+                      QPDFObjectHandle::newString(to_std(QCryptographicHash::hash(bytes, QCryptographicHash::Md5))));
     QPDFObjectHandle dict = stream.getDict();
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/EmbeddedFile"));
-    dict.replaceKey("/Subtype", QPDFObjectHandle::newName(XML_MIME_NAME));
+    dict.replaceKey("/Subtype", QPDFObjectHandle::newName(mime_name));
     dict.replaceKey("/Params", params);
     return stream;
 }
 
-QPDFObjectHandle file_specification(QPDF& document, const QPDFObjectHandle& file_stream)
+struct FileSpecification {
+    std::string name;
+    std::string description;
+    // How the file relates to the document (PDF/A-3): /Data for the invoice's XML, /Supplement
+    // for a supporting document.
+    const char* relationship;
+    std::string mime_name;
+};
+
+QPDFObjectHandle file_specification(QPDF& document, const QPDFObjectHandle& file_stream, const FileSpecification& file)
 {
     QPDFObjectHandle embedded = QPDFObjectHandle::newDictionary();
     embedded.replaceKey("/F", file_stream);
     embedded.replaceKey("/UF", file_stream);
     QPDFObjectHandle filespec = QPDFObjectHandle::newDictionary();
     filespec.replaceKey("/Type", QPDFObjectHandle::newName("/Filespec"));
-    filespec.replaceKey("/F", QPDFObjectHandle::newString(FACTURX_FILE_NAME));
-    filespec.replaceKey("/UF", QPDFObjectHandle::newUnicodeString(FACTURX_FILE_NAME));
-    filespec.replaceKey("/Desc", QPDFObjectHandle::newUnicodeString("ZUGFeRD 2.x / Factur-X XML"));
-    filespec.replaceKey("/AFRelationship", QPDFObjectHandle::newName("/Data"));
-    filespec.replaceKey("/Subtype", QPDFObjectHandle::newName(XML_MIME_NAME));
+    filespec.replaceKey("/F", QPDFObjectHandle::newString(file.name));
+    filespec.replaceKey("/UF", QPDFObjectHandle::newUnicodeString(file.name));
+    filespec.replaceKey("/Desc", QPDFObjectHandle::newUnicodeString(file.description));
+    filespec.replaceKey("/AFRelationship", QPDFObjectHandle::newName(file.relationship));
+    filespec.replaceKey("/Subtype", QPDFObjectHandle::newName(file.mime_name));
     filespec.replaceKey("/EF", embedded);
     return document.makeIndirectObject(filespec);
 }
@@ -239,7 +250,7 @@ QByteArray ZUGFeRDGenerator::generate(const Invoice& invoice, const std::optiona
         if (!pages.isEmpty()) {
             _open_pdf(document, pages, "Rechnungs-PDF");
         }
-        _embed_cii(document, cii, facturx_conformance_level(invoice));
+        _embed_cii(document, cii, facturx_conformance_level(invoice), invoice.supporting_documents);
         const QByteArray result = _save_pdf(document);
         qCInfo(lc_zugferd).noquote() << QStringLiteral("ZUGFeRD-Embedding erfolgreich (%1 Bytes).").arg(result.size());
         return result;
@@ -357,18 +368,42 @@ QByteArray ZUGFeRDGenerator::_embed_cii(const QByteArray& pdf, const QByteArray&
     return _save_pdf(document);
 }
 
-void ZUGFeRDGenerator::_embed_cii(QPDF& document, const QByteArray& cii, const char* conformance_level)
+void ZUGFeRDGenerator::_embed_cii(QPDF& document, const QByteArray& cii, const char* conformance_level,
+                                  const QList<SupportingDocument>& attachments)
 {
     QPDFObjectHandle root = document.getRoot();
 
-    QPDFObjectHandle filespec = file_specification(document, embedded_file_stream(document, cii));
-
+    // The name tree wants its names in order; the XML and each attached file by its own name.
+    std::map<std::string, QPDFObjectHandle> files;
+    files.emplace(FACTURX_FILE_NAME, file_specification(document, embedded_file_stream(document, cii, XML_MIME_NAME),
+                                                        {FACTURX_FILE_NAME, "ZUGFeRD 2.x / Factur-X XML", "/Data",
+                                                         XML_MIME_NAME}));
+    for (const SupportingDocument& attachment : attachments) {
+        if (attachment.filename.isEmpty()) {
+            continue;
+        }
+        std::string name = attachment.filename.toStdString();
+        for (int copy = 2; files.count(name) != 0; ++copy) {
+            name = QStringLiteral("%1_%2").arg(copy).arg(attachment.filename).toStdString();
+        }
+        const std::string description = (attachment.description.isEmpty() ? attachment.id : attachment.description).toStdString();
+        files.emplace(name, file_specification(document,
+                                               embedded_file_stream(document, attachment.content,
+                                                                    "/" + attachment.mime_code.toStdString()),
+                                               {name, description, "/Supplement", "/" + attachment.mime_code.toStdString()}));
+    }
+    std::vector<QPDFObjectHandle> names;
+    std::vector<QPDFObjectHandle> associated;
+    for (const auto& [name, filespec] : files) {
+        names.push_back(QPDFObjectHandle::newUnicodeString(name));
+        names.push_back(filespec);
+        associated.push_back(filespec);
+    }
     QPDFObjectHandle embedded_files = QPDFObjectHandle::newDictionary();
-    embedded_files.replaceKey("/Names", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
-                                            QPDFObjectHandle::newString(FACTURX_FILE_NAME), filespec}));
+    embedded_files.replaceKey("/Names", QPDFObjectHandle::newArray(names));
     dictionary_entry(root, "/Names").replaceKey("/EmbeddedFiles", embedded_files);
 
-    root.replaceKey("/AF", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{filespec}));
+    root.replaceKey("/AF", QPDFObjectHandle::newArray(associated));
 
     QPDFObjectHandle metadata = QPDFObjectHandle::newStream(&document, facturx_xmp(conformance_level));
     metadata.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/Metadata"));

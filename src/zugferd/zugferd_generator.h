@@ -61,8 +61,11 @@ public:
     // intent out). Throws when the PDF cannot be read or written.
     static QByteArray _embed_cii(const QByteArray& pdf, const QByteArray& cii,
                                  const char* conformance_level = "EN 16931");
-    // The same inside `document`, which its owner saves.
-    static void _embed_cii(QPDF& document, const QByteArray& cii, const char* conformance_level = "EN 16931");
+    // The same inside `document`, which its owner saves, with the supporting documents that carry
+    // a file attached beside it (relationship /Supplement). The attachments' bytes must live until
+    // the document is saved.
+    static void _embed_cii(QPDF& document, const QByteArray& cii, const char* conformance_level = "EN 16931",
+                           const QList<SupportingDocument>& attachments = {});
 
     // Sets the sRGB output intent, with the first existing profile of `icc_paths` when there is
     // one. Never throws: on failure it logs a warning and returns `pdf` unchanged.

@@ -142,7 +142,7 @@ TEST(RuleCheck, EachBrokenRuleGivesItsOwnIds)
          [](Invoice& i) {
              i.iban.clear();
              i.payment_means = {QStringLiteral("59"), QStringLiteral("M-1"), QStringLiteral("DE98ZZZ09999999999"),
-                                QStringLiteral("DE02120300000000202051"), {}, {}};
+                                QStringLiteral("DE02120300000000202051"), {}, {}, {}, {}};
          },
          BOTH,
          {}},
@@ -301,7 +301,31 @@ TEST(RuleCheck, EachBrokenRuleGivesItsOwnIds)
              i.line_items[0].quantity = Decimal(-3);
          },
          BOTH,
-         {"BR-27"}},
+         {"BR-27"}},        {"VAT point date and its code",
+         [](Invoice& i) {
+             i.tax_point_date = QDate(2025, 3, 31);
+             i.tax_point_code = QStringLiteral("35");
+         },
+         BOTH,
+         {"BR-CO-03"}},
+        {"VAT point code alone", [](Invoice& i) { i.tax_point_code = QStringLiteral("35"); }, BOTH, {}},
+        {"VAT currency without the VAT total in it", [](Invoice& i) { i.tax_currency = QStringLiteral("GBP"); }, BOTH,
+         {"BR-53"}},
+        {"tax representative without VAT id",
+         [](Invoice& i) {
+             i.tax_representative.name = QStringLiteral("Steuerberatung Nord GmbH");
+             i.tax_representative.country = QStringLiteral("DE");
+         },
+         BOTH,
+         {"BR-56"}},
+        {"classification under a list outside UNTDID 7143",
+         [](Invoice& i) { i.line_items[0].classifications = {{QStringLiteral("M2"), QStringLiteral("CVD"), {}}}; },
+         BOTH,
+         {"BR-CL-13"}},
+        {"classification under CPV",
+         [](Invoice& i) { i.line_items[0].classifications = {{QStringLiteral("30192000"), QStringLiteral("STL"), {}}}; },
+         BOTH,
+         {}},
     };
     const RuleCheck check;
     for (const BrokenCase& c : cases) {

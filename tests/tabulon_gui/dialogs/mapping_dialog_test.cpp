@@ -84,6 +84,10 @@ QStringList more_mode_entries()
         names << QStringLiteral("columns.") + QLatin1String(column.key);
     for (const FormField& column : ALLOWANCE_CHARGE_COLUMNS)
         names << QStringLiteral("allowances_charges.columns.") + QLatin1String(column.key);
+    for (const FormField& field : TERM_HEADER_FIELDS)
+        names << QStringLiteral("fields.") + QLatin1String(field.key);
+    for (const FormField& column : TERM_LINE_COLUMNS)
+        names << QStringLiteral("columns.") + QLatin1String(column.key);
     for (const char* key : {"table", "start_row", "end_row"})
         names << QStringLiteral("allowances_charges.") + QLatin1String(key);
     return names;
@@ -546,6 +550,53 @@ tax:
     ASSERT_TRUE(read_back.allowances_charges);
     EXPECT_EQ(mapping_value(read_back.allowances_charges->rows.columns, u"vat_rate"), QStringLiteral("H"));
     EXPECT_EQ(read_back.tax.category, QStringLiteral("K"));
+}
+
+// The section of EN 16931 terms: folded until the file uses it, its own keys written and removed,
+// an attachment chosen in the window named relative to the company folder, the rest kept.
+TEST_F(MappingDialogTest, TheTermsSectionWritesDeliverToItemColumnsAndAttachments)
+{
+    MappingDialog* dialog = open_mapping(R"(mode: fixed_cells
+fields:
+  invoice_number: B1
+  deliver_to_city: D9
+  eigenes_feld: Z1
+line_items:
+  start_row: 10
+  columns:
+    description: B
+    standard_item_id: K
+attachments:
+  - {id: LS-1, uri: 'https://example.com/ls/1'}
+)");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(field<QToolButton>(dialog, "terms")->isChecked());
+    EXPECT_EQ(field(dialog, "fields.deliver_to_city")->text(), QStringLiteral("D9"));
+    EXPECT_EQ(field<EntryTable>(dialog, "attachments")->rows().size(), 1);
+
+    type(dialog, "fields.deliver_to_city", QString());
+    type(dialog, "fields.deliver_to_name", QStringLiteral("D5"));
+    type(dialog, "columns.attributes", QStringLiteral("L"));
+    type(dialog, "columns.allowance_amount_2", QStringLiteral("M"));
+    write(temp(QStringLiteral("firma/anlagen/agb.pdf")), QByteArray("%PDF-1.4"));
+    desktop.file_answers.push_back(temp(QStringLiteral("firma/anlagen/agb.pdf")));
+    QTest::mouseClick(field<QPushButton>(dialog, "attachments.choose"), Qt::LeftButton);
+    click(dialog, QStringLiteral("Speichern"));
+    ASSERT_EQ(boxes.titles(), QStringList{QStringLiteral("Gespeichert")});
+
+    const YAML::Node mapping = saved();
+    EXPECT_FALSE(text_at(mapping, {"fields", "deliver_to_city"}));
+    EXPECT_EQ(text_at(mapping, {"fields", "deliver_to_name"}), QStringLiteral("D5"));
+    EXPECT_EQ(text_at(mapping, {"fields", "eigenes_feld"}), QStringLiteral("Z1"));
+    EXPECT_EQ(text_at(mapping, {"line_items", "columns", "standard_item_id"}), QStringLiteral("K"));
+    EXPECT_EQ(text_at(mapping, {"line_items", "columns", "attributes"}), QStringLiteral("L"));
+    EXPECT_EQ(text_at(mapping, {"line_items", "columns", "allowance_amount_2"}), QStringLiteral("M"));
+    ASSERT_EQ(mapping["attachments"].size(), 2u);
+    EXPECT_EQ(text(mapping["attachments"][1]["file"]), QStringLiteral("anlagen/agb.pdf"));
+    // The reader takes the file from beside the mapping.
+    const ExcelMapping read_back = ExcelMapping::load(path());
+    ASSERT_EQ(read_back.attachments.size(), 2);
+    EXPECT_EQ(read_back.attachments[1].file, temp(QStringLiteral("firma/anlagen/agb.pdf")));
 }
 
 TEST_F(MappingDialogTest, NotesTheFixedTypeAndTheDiscountTableAreWrittenAsTheFormSays)
