@@ -6,7 +6,6 @@
 #include <hb-subset.h>
 #include <hb.h>
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -97,7 +96,6 @@ std::shared_ptr<const FontFace> FontFace::load(const QString& path)
     if (face->postscript_name_.isEmpty()) {
         face->postscript_name_ = QFile::encodeName(QFileInfo(path).completeBaseName());
     }
-    face->digest_ = QCryptographicHash::hash(face->bytes_, QCryptographicHash::Sha256);
     return face;
 }
 

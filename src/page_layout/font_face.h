@@ -53,8 +53,6 @@ public:
     const std::array<int, 4>& bounding_box() const { return bounding_box_; }
     // The PostScript name, e.g. "DejaVuSans-Bold".
     const QByteArray& postscript_name() const { return postscript_name_; }
-    // A digest of the file's bytes, so that subset names can be derived from the font itself.
-    const QByteArray& digest() const { return digest_; }
 
 private:
     FontFace() = default;
@@ -71,7 +69,6 @@ private:
     int italic_angle_ = 0;
     std::array<int, 4> bounding_box_{};
     QByteArray postscript_name_;
-    QByteArray digest_;
 };
 
 }  // namespace tabulon

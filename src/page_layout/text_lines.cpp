@@ -2,6 +2,7 @@
 
 #include "page_layout/layout_error.h"
 #include "page_layout/page_writer.h"
+#include "page_layout/shape_cache.h"
 
 #include <algorithm>
 
@@ -30,7 +31,7 @@ bool breaks_after(QChar ch, QChar next)
 
 }  // namespace
 
-TextLines::TextLines(const QString& text, const LayoutFont& font, qreal width, qreal slack)
+TextLines::TextLines(const QString& text, const LayoutFont& font, ShapeCache& shapes, qreal width, qreal slack)
     : text_(text)
     , font_(font)
 {
@@ -45,7 +46,7 @@ TextLines::TextLines(const QString& text, const LayoutFont& font, qreal width, q
             continue;
         }
         paragraphs_.emplace_back(start, i);
-        face.shape(QStringView(text_).mid(start, i - start), static_cast<uint32_t>(start), shaped_);
+        shapes.shape(face, QStringView(text_).mid(start, i - start), static_cast<uint32_t>(start), shaped_);
         // "\r\n" is one break.
         if (i + 1 < length && text_[i] == u'\r' && text_[i + 1] == u'\n') {
             ++i;

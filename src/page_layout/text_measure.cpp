@@ -16,7 +16,7 @@ const TextLines& TextMeasure::lines(const QString& text, const LayoutFont& font,
     if (found != cache_.end()) {
         return found->second;
     }
-    return cache_.emplace(std::move(key), TextLines(text, font, width, slack)).first->second;
+    return cache_.emplace(std::move(key), TextLines(text, font, shapes_, width, slack)).first->second;
 }
 
 }  // namespace tabulon

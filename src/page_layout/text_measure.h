@@ -1,6 +1,7 @@
 #pragma once
 
 #include "page_layout/layout_font.h"
+#include "page_layout/shape_cache.h"
 #include "page_layout/text_lines.h"
 
 #include <QString>
@@ -37,6 +38,7 @@ private:
         size_t operator()(const Key& key) const;
     };
 
+    ShapeCache shapes_;
     std::unordered_map<Key, TextLines, KeyHash> cache_;
 };
 

@@ -46,7 +46,7 @@ public:
     // one sheet) is tried first; when that fails, or without a path, the own layout is drawn
     // and laid on the letterhead. Then the CII XML, the XMP packet and the output intent are
     // added. Failures of the Excel export, the letterhead and the embedding are logged and
-    // degrade the result; only a failure of the own layout throws (LayoutError).
+    // degrade the result; only a failure to draw or write the own layout throws (LayoutError).
     QByteArray generate(const Invoice& invoice, const std::optional<QString>& workbook_path = std::nullopt,
                         const std::optional<QString>& sheet_name = std::nullopt) const;
 

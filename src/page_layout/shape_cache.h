@@ -1,0 +1,59 @@
+#pragma once
+
+#include "page_layout/font_face.h"
+
+#include <QHashFunctions>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <unordered_map>
+
+namespace tabulon {
+
+// Shapes texts word by word and keeps each word's glyphs for the next text that holds it. A long
+// invoice repeats the same words, units and numbers on thousands of rows in ever new
+// combinations, and HarfBuzz costs most per call, not per character. Words are split at plain
+// blanks only: a font kerns letter pairs, not a letter against a blank, so the glyphs and
+// advances are those of shaping the whole text.
+//
+// One cache belongs to one layout (not shared between threads).
+class ShapeCache
+{
+public:
+    // Shapes `text` in `face` as FontFace::shape does, appending to `out`; each cluster is
+    // `offset` plus the glyph's position in `text`.
+    void shape(const FontFace& face, QStringView text, uint32_t offset, ShapedText& out);
+
+private:
+    // Looked up by a view into the text, so that a word that is there costs no copy.
+    struct Key {
+        const FontFace* face;
+        QString word;
+    };
+    struct KeyView {
+        const FontFace* face;
+        QStringView word;
+    };
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(const Key& key) const { return (*this)(KeyView{key.face, key.word}); }
+        size_t operator()(const KeyView& key) const { return qHashMulti(0, key.face, key.word); }
+    };
+    struct KeyEqual {
+        using is_transparent = void;
+        static KeyView view(const Key& key) { return {key.face, key.word}; }
+        static KeyView view(const KeyView& key) { return key; }
+        template <typename A, typename B>
+        bool operator()(const A& a, const B& b) const
+        {
+            return view(a).face == view(b).face && view(a).word == view(b).word;
+        }
+    };
+
+    const ShapedText& word(const FontFace& face, QStringView text);
+
+    std::unordered_map<Key, ShapedText, KeyHash, KeyEqual> words_;
+};
+
+}  // namespace tabulon
