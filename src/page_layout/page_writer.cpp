@@ -1,6 +1,5 @@
 #include "page_layout/page_writer.h"
 
-#include "page_layout/pdf_deflate.h"
 #include "platform/logging.h"
 #include "page_layout/pdf_font.h"
 #include "page_layout/pdf_number.h"
@@ -50,11 +49,12 @@ void PageWriter::start_page()
     fill_.reset();
     stroke_.reset();
     line_width_.reset();
+    text_face_ = nullptr;
 }
 
 void PageWriter::end_page()
 {
-    pages_.push_back(_pdf_deflate(content_, "Der Inhalt einer Rechnungsseite"));
+    pages_.push_back(deflater_.deflate(content_, "Der Inhalt einer Rechnungsseite"));
     content_.clear();
     page_open_ = false;
 }
@@ -122,11 +122,17 @@ void PageWriter::show_glyphs(const LayoutFont& font, RgbColor color, QPointF ori
     const FontFace& face = *font.face;
     const ShapedText& shaped = *run.shaped;
     set_fill(color);
-    content_ += "BT /";
-    content_ += use.resource;
-    content_ += ' ';
-    _append_pdf_number(content_, font.size);
-    content_ += " Tf ";
+    // The font belongs to the graphics state, which outlasts the text object: set it on change.
+    if (text_face_ != &face || text_size_ != font.size) {
+        content_ += '/';
+        content_ += use.resource;
+        content_ += ' ';
+        _append_pdf_number(content_, font.size);
+        content_ += " Tf\n";
+        text_face_ = &face;
+        text_size_ = font.size;
+    }
+    content_ += "BT ";
     append_point(origin);
     content_ += " Td [<";
     const double per_unit = 1000.0 / face.units_per_em();

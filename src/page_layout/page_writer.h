@@ -3,6 +3,7 @@
 #include "page_layout/glyph_run.h"
 #include "page_layout/layout_font.h"
 #include "page_layout/line_pen.h"
+#include "page_layout/pdf_deflater.h"
 #include "page_layout/rgb_color.h"
 
 #include <QPointF>
@@ -65,12 +66,15 @@ private:
     QSizeF page_size_;
     std::vector<FontUse> fonts_;
     std::set<char32_t> missing_;
+    PdfDeflater deflater_;
     std::vector<std::string> pages_;  // compressed content streams
     std::string content_;
     bool page_open_ = false;
     std::optional<RgbColor> fill_;
     std::optional<RgbColor> stroke_;
     std::optional<qreal> line_width_;
+    const FontFace* text_face_ = nullptr;
+    qreal text_size_ = 0;
 };
 
 }  // namespace tabulon

@@ -1,16 +1,34 @@
 #include "page_layout/shape_cache.h"
 
+#include <cstdint>
+
 namespace tabulon {
+namespace {
+
+// FNV-1a over the UTF-16 units: the words are short, and Qt's string hash costs several times
+// as much per call.
+size_t word_hash(const FontFace* face, QStringView word)
+{
+    uint64_t hash = 14695981039346656037ULL ^ reinterpret_cast<uintptr_t>(face);
+    for (const QChar unit : word) {
+        hash ^= unit.unicode();
+        hash *= 1099511628211ULL;
+    }
+    return static_cast<size_t>(hash);
+}
+
+}  // namespace
 
 const ShapedText& ShapeCache::word(const FontFace& face, QStringView text)
 {
-    const auto found = words_.find(KeyView{&face, text});
+    const size_t hash = word_hash(&face, text);
+    const auto found = words_.find(KeyView{&face, text, hash});
     if (found != words_.end()) {
         return found->second;
     }
     ShapedText shaped;
     face.shape(text, 0, shaped);
-    return words_.emplace(Key{&face, text.toString()}, std::move(shaped)).first->second;
+    return words_.emplace(Key{&face, text.toString(), hash}, std::move(shaped)).first->second;
 }
 
 void ShapeCache::shape(const FontFace& face, QStringView text, uint32_t offset, ShapedText& out)

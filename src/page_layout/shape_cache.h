@@ -2,7 +2,6 @@
 
 #include "page_layout/font_face.h"
 
-#include <QHashFunctions>
 #include <QString>
 #include <QStringView>
 
@@ -26,28 +25,33 @@ public:
     void shape(const FontFace& face, QStringView text, uint32_t offset, ShapedText& out);
 
 private:
-    // Looked up by a view into the text, so that a word that is there costs no copy.
+    // Looked up by a view into the text, so that a word that is there costs no copy; the hash is
+    // kept with the key, so that walking a bucket or growing the table hashes no word again.
     struct Key {
         const FontFace* face;
         QString word;
+        size_t hash;
     };
     struct KeyView {
         const FontFace* face;
         QStringView word;
+        size_t hash;
     };
     struct KeyHash {
         using is_transparent = void;
-        size_t operator()(const Key& key) const { return (*this)(KeyView{key.face, key.word}); }
-        size_t operator()(const KeyView& key) const { return qHashMulti(0, key.face, key.word); }
+        size_t operator()(const Key& key) const { return key.hash; }
+        size_t operator()(const KeyView& key) const { return key.hash; }
     };
     struct KeyEqual {
         using is_transparent = void;
-        static KeyView view(const Key& key) { return {key.face, key.word}; }
+        static KeyView view(const Key& key) { return {key.face, key.word, key.hash}; }
         static KeyView view(const KeyView& key) { return key; }
         template <typename A, typename B>
         bool operator()(const A& a, const B& b) const
         {
-            return view(a).face == view(b).face && view(a).word == view(b).word;
+            const KeyView left = view(a);
+            const KeyView right = view(b);
+            return left.hash == right.hash && left.face == right.face && left.word == right.word;
         }
     };
 

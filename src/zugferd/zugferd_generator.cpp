@@ -7,7 +7,7 @@
 #include "page_layout/invoice_layout.h"
 #include "page_layout/layout_error.h"
 #include "page_layout/layout_fonts.h"
-#include "page_layout/pdf_deflate.h"
+#include "page_layout/pdf_deflater.h"
 #include "page_layout/qpdf_bytes.h"
 
 #include <qpdf/Buffer.hh>
@@ -47,8 +47,8 @@ QString what_of(const std::exception& error)
 QPDFObjectHandle embedded_file_stream(QPDF& document, const QByteArray& cii)
 {
     QPDFObjectHandle stream = QPDFObjectHandle::newStream(&document);
-    stream.replaceStreamData(_pdf_deflate(std::string_view(cii.constData(), static_cast<size_t>(cii.size())),
-                                          "Die Rechnungsdaten (XML)"),
+    stream.replaceStreamData(PdfDeflater().deflate(std::string_view(cii.constData(), static_cast<size_t>(cii.size())),
+                                                   "Die Rechnungsdaten (XML)"),
                              QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
     QPDFObjectHandle params = QPDFObjectHandle::newDictionary();
     params.replaceKey("/Size", QPDFObjectHandle::newInteger(cii.size()));
