@@ -13,8 +13,9 @@ namespace tabulon {
 // Shapes texts word by word and keeps each word's glyphs for the next text that holds it. A long
 // invoice repeats the same words, units and numbers on thousands of rows in ever new
 // combinations, and HarfBuzz costs most per call, not per character. Words are split at plain
-// blanks only: a font kerns letter pairs, not a letter against a blank, so the glyphs and
-// advances are those of shaping the whole text.
+// blanks only, so the glyphs are those of shaping the whole text; the one difference is a kerning
+// pair of a letter and a blank, which the shipped DejaVu faces do not have and some other fonts
+// have for a few capitals (a fraction of a point).
 //
 // One cache belongs to one layout (not shared between threads).
 class ShapeCache

@@ -7,8 +7,8 @@ namespace tabulon {
 namespace {
 
 // Shaping word by word from the cache sets every text exactly as shaping it whole: the same
-// glyphs, the same advances with kerning, the same clusters, in both faces of the layout, also
-// when the words were cached from other texts first.
+// glyphs, the same advances with kerning, the same clusters, in both faces of the layout (DejaVu
+// here), also when the words were cached from other texts first.
 TEST(ShapeCache, WordByWordGivesTheGlyphsOfTheWholeText)
 {
     const QString texts[] = {
