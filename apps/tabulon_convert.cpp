@@ -9,6 +9,7 @@
 // the active one. The second form prints what Tabulon reads out of a workbook, as JSON, for
 // people writing a mapping.
 #include "pipeline/tabulon_pipeline.h"
+#include "platform/allocator_tuning.h"
 #include "platform/config_error.h"
 #include "platform/keychain_credential_store.h"
 #include "platform/logging.h"
@@ -110,6 +111,7 @@ void _print_result(const QString& workbook, const tabulon::PipelineResult& resul
 
 int main(int argc, char* argv[])
 {
+    tabulon::tune_allocator();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tabulon-convert"));
     tabulon::setup_logging();
