@@ -15,12 +15,18 @@ struct hb_font_t;
 
 namespace tabulon {
 
-// A text shaped in one face: glyph ids, their advances with kerning and the UTF-16 offset of
-// the character each glyph stands for, left to right. Advances are in the face's design units.
+// One glyph of a shaped text: its id, its advance with kerning (in the face's design units) and
+// the UTF-16 offset of the character it stands for.
+struct ShapedGlyph {
+    uint32_t id = 0;
+    int32_t advance = 0;
+    uint32_t cluster = 0;
+};
+
+// A text shaped in one face, left to right. One array, not one per field: a long invoice keeps
+// tens of thousands of shaped texts, and each glyph is read whole.
 struct ShapedText {
-    std::vector<uint32_t> glyphs;
-    std::vector<int32_t> advances;
-    std::vector<uint32_t> clusters;
+    std::vector<ShapedGlyph> glyphs;
 };
 
 // One TrueType file, loaded once and shared read-only by every layout of the process (HarfBuzz

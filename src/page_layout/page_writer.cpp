@@ -140,14 +140,15 @@ void PageWriter::show_glyphs(const LayoutFont& font, RgbColor color, QPointF ori
     // them against the writing direction).
     double pending = 0;
     for (uint32_t g = run.first; g < run.end; ++g) {
-        const uint32_t glyph = shaped.glyphs[g];
-        const uint32_t cluster = shaped.clusters[g];
-        const bool first_of_cluster = g == run.first || shaped.clusters[g - 1] != cluster;
+        const uint32_t glyph = shaped.glyphs[g].id;
+        const int32_t advance = shaped.glyphs[g].advance;
+        const uint32_t cluster = shaped.glyphs[g].cluster;
+        const bool first_of_cluster = g == run.first || shaped.glyphs[g - 1].cluster != cluster;
         // The characters of the glyph's cluster.
         uint32_t text_end = run.text_end;
         for (uint32_t next = g + 1; next < run.end; ++next) {
-            if (shaped.clusters[next] != cluster) {
-                text_end = shaped.clusters[next];
+            if (shaped.glyphs[next].cluster != cluster) {
+                text_end = shaped.glyphs[next].cluster;
                 break;
             }
         }
@@ -156,7 +157,7 @@ void PageWriter::show_glyphs(const LayoutFont& font, RgbColor color, QPointF ori
             if (first_of_cluster) {
                 note_missing(use, run.text.mid(cluster, text_end - cluster));
             }
-            pending -= shaped.advances[g] * per_unit;
+            pending -= advance * per_unit;
             continue;
         }
         if (pending >= 0.005 || pending <= -0.005) {
@@ -177,7 +178,7 @@ void PageWriter::show_glyphs(const LayoutFont& font, RgbColor color, QPointF ori
         }
         append_glyph(content_, glyph);
         // The font's width moves the pen; the difference to the shaped advance is the kerning.
-        pending = _round_pdf_number(face.advance(glyph) * per_unit) - shaped.advances[g] * per_unit;
+        pending = _round_pdf_number(face.advance(glyph) * per_unit) - advance * per_unit;
     }
     content_ += ">] TJ ET\n";
 }

@@ -34,6 +34,8 @@ const ShapedText& ShapeCache::word(const FontFace& face, QStringView text)
 void ShapeCache::shape(const FontFace& face, QStringView text, uint32_t offset, ShapedText& out)
 {
     const auto length = text.size();
+    // About one glyph per character: the glyphs of the words go in without reallocating.
+    out.glyphs.reserve(out.glyphs.size() + static_cast<size_t>(length));
     qsizetype start = 0;
     while (start < length) {
         // A blank is a word of its own, so that "1 Stk" and "2 Stk" share all but the number.
@@ -45,10 +47,8 @@ void ShapeCache::shape(const FontFace& face, QStringView text, uint32_t offset, 
         }
         const ShapedText& shaped = word(face, text.mid(start, end - start));
         const auto word_offset = offset + static_cast<uint32_t>(start);
-        out.glyphs.insert(out.glyphs.end(), shaped.glyphs.begin(), shaped.glyphs.end());
-        out.advances.insert(out.advances.end(), shaped.advances.begin(), shaped.advances.end());
-        for (const uint32_t cluster : shaped.clusters) {
-            out.clusters.push_back(word_offset + cluster);
+        for (const ShapedGlyph& glyph : shaped.glyphs) {
+            out.glyphs.push_back({glyph.id, glyph.advance, word_offset + glyph.cluster});
         }
         start = end;
     }

@@ -57,8 +57,8 @@ TextLines::TextLines(const QString& text, const LayoutFont& font, ShapeCache& sh
     char_advances_.assign(static_cast<size_t>(length), 0);
     first_glyph_.assign(static_cast<size_t>(length) + 1, static_cast<uint32_t>(shaped_.glyphs.size()));
     for (size_t g = shaped_.glyphs.size(); g-- > 0;) {
-        char_advances_[shaped_.clusters[g]] += shaped_.advances[g];
-        first_glyph_[shaped_.clusters[g]] = static_cast<uint32_t>(g);
+        char_advances_[shaped_.glyphs[g].cluster] += shaped_.glyphs[g].advance;
+        first_glyph_[shaped_.glyphs[g].cluster] = static_cast<uint32_t>(g);
     }
     for (qsizetype c = length; c-- > 0;) {
         first_glyph_[static_cast<size_t>(c)] =
@@ -71,12 +71,17 @@ TextLines::TextLines(const QString& text, const LayoutFont& font, ShapeCache& sh
     if (too_wide) {
         break_lines(width * units_per_point, true);
     }
+    // Only breaking needs the tables per character; a long invoice keeps tens of thousands of
+    // measured texts until its pages are drawn.
+    paragraphs_ = {};
+    char_advances_ = {};
+    first_glyph_ = {};
 }
 
 bool TextLines::starts_cluster(qsizetype index) const
 {
     const uint32_t glyph = first_glyph_[static_cast<size_t>(index)];
-    return glyph < shaped_.clusters.size() && shaped_.clusters[glyph] == static_cast<uint32_t>(index);
+    return glyph < shaped_.glyphs.size() && shaped_.glyphs[glyph].cluster == static_cast<uint32_t>(index);
 }
 
 void TextLines::break_lines(qreal limit, bool anywhere)
@@ -150,7 +155,7 @@ void TextLines::add_line(qsizetype start, qsizetype end)
     line.text_end = static_cast<uint32_t>(end);
     int64_t units = 0;
     for (uint32_t g = line.first_glyph; g < line.end_glyph; ++g) {
-        units += shaped_.advances[g];
+        units += shaped_.glyphs[g].advance;
     }
     line.width = static_cast<qreal>(units) * font_.size / font_.face->units_per_em();
     lines_.push_back(line);

@@ -55,6 +55,7 @@ private:
     QString text_;
     LayoutFont font_;
     ShapedText shaped_;
+    // While the lines are broken:
     std::vector<std::pair<qsizetype, qsizetype>> paragraphs_;  // [start, end) between hard breaks
     std::vector<int32_t> char_advances_;  // each glyph's advance, at its first character
     std::vector<uint32_t> first_glyph_;   // per character: first glyph at or after it

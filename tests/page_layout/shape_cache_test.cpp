@@ -29,9 +29,12 @@ TEST(ShapeCache, WordByWordGivesTheGlyphsOfTheWholeText)
             font.face->shape(text, 3, whole);
             ShapedText cached;
             shapes.shape(*font.face, text, 3, cached);
-            EXPECT_EQ(cached.glyphs, whole.glyphs);
-            EXPECT_EQ(cached.advances, whole.advances);
-            EXPECT_EQ(cached.clusters, whole.clusters);
+            ASSERT_EQ(cached.glyphs.size(), whole.glyphs.size());
+            for (size_t g = 0; g < whole.glyphs.size(); ++g) {
+                EXPECT_EQ(cached.glyphs[g].id, whole.glyphs[g].id) << "glyph " << g;
+                EXPECT_EQ(cached.glyphs[g].advance, whole.glyphs[g].advance) << "glyph " << g;
+                EXPECT_EQ(cached.glyphs[g].cluster, whole.glyphs[g].cluster) << "glyph " << g;
+            }
         }
     }
 }
