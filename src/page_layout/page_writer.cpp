@@ -1,9 +1,9 @@
 #include "page_layout/page_writer.h"
 
-#include "platform/logging.h"
 #include "page_layout/pdf_font.h"
 #include "page_layout/pdf_number.h"
 #include "page_layout/qpdf_bytes.h"
+#include "platform/logging.h"
 
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -143,20 +143,20 @@ void PageWriter::show_glyphs(const LayoutFont& font, RgbColor color, QPointF ori
         const uint32_t glyph = shaped.glyphs[g].id;
         const int32_t advance = shaped.glyphs[g].advance;
         const uint32_t cluster = shaped.glyphs[g].cluster;
-        const bool first_of_cluster = g == run.first || shaped.glyphs[g - 1].cluster != cluster;
         // The characters of the glyph's cluster.
-        uint32_t text_end = run.text_end;
-        for (uint32_t next = g + 1; next < run.end; ++next) {
-            if (shaped.glyphs[next].cluster != cluster) {
-                text_end = shaped.glyphs[next].cluster;
-                break;
+        const auto cluster_text = [&] {
+            uint32_t text_end = run.text_end;
+            for (uint32_t next = g + 1; next < run.end; ++next) {
+                if (shaped.glyphs[next].cluster != cluster) {
+                    text_end = shaped.glyphs[next].cluster;
+                    break;
+                }
             }
-        }
+            return run.text.mid(cluster, text_end > cluster ? text_end - cluster : 0);
+        };
         if (glyph == 0) {
             // PDF/A forbids showing .notdef: the characters the face lacks leave their gap only.
-            if (first_of_cluster) {
-                note_missing(use, run.text.mid(cluster, text_end - cluster));
-            }
+            note_missing(use, cluster_text());
             pending -= advance * per_unit;
             continue;
         }
@@ -171,9 +171,9 @@ void PageWriter::show_glyphs(const LayoutFont& font, RgbColor color, QPointF ori
         }
         if (!use.used[glyph]) {
             use.used[glyph] = true;
-            // What a reader copies or searches for the glyph.
-            if (first_of_cluster && text_end > cluster) {
-                use.texts[glyph] = run.text.mid(cluster, text_end - cluster).toString();
+            // What a reader copies or searches for the glyph: its cluster's characters, once.
+            if (g == run.first || shaped.glyphs[g - 1].cluster != cluster) {
+                use.texts[glyph] = cluster_text().toString();
             }
         }
         append_glyph(content_, glyph);
@@ -185,7 +185,7 @@ void PageWriter::show_glyphs(const LayoutFont& font, RgbColor color, QPointF ori
 
 void PageWriter::note_missing(FontUse& use, QStringView characters)
 {
-    use.missing = true;
+    use.missing = use.missing || !characters.isEmpty();
     for (const char32_t character : characters.toUcs4()) {
         missing_.insert(character);
     }

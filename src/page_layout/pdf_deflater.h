@@ -8,7 +8,7 @@
 namespace tabulon {
 
 // Compresses stream data for /FlateDecode at zlib's fastest level: on a 10,000-line invoice the
-// default level took twice the time for about a fifth fewer bytes. One deflater serves every
+// default level took twice the time for a sixth fewer bytes. One deflater serves every
 // page of a document, so that zlib's tables are set up once.
 class PdfDeflater
 {
