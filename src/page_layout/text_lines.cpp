@@ -39,16 +39,17 @@ TextLines::TextLines(const QString& text, const LayoutFont& font, ShapeCache& sh
         throw LayoutError("Für einen Text der Rechnungsseite ist keine Schrift gewählt.");
     }
     const FontFace& face = *font_.face;
-    const auto length = text_.size();
+    // Read through `text`: the writable operator[] of the member would copy the text it shares.
+    const auto length = text.size();
     qsizetype start = 0;
     for (qsizetype i = 0; i <= length; ++i) {
-        if (i < length && !is_hard_break(text_[i])) {
+        if (i < length && !is_hard_break(text[i])) {
             continue;
         }
         paragraphs_.emplace_back(start, i);
-        shapes.shape(face, QStringView(text_).mid(start, i - start), static_cast<uint32_t>(start), shaped_);
+        shapes.shape(face, QStringView(text).mid(start, i - start), static_cast<uint32_t>(start), shaped_);
         // "\r\n" is one break.
-        if (i + 1 < length && text_[i] == u'\r' && text_[i + 1] == u'\n') {
+        if (i + 1 < length && text[i] == u'\r' && text[i + 1] == u'\n') {
             ++i;
         }
         start = i + 1;
@@ -96,12 +97,12 @@ void TextLines::break_lines(qreal limit, bool anywhere)
         while (from < end) {
             const qsizetype to = line_end(from, end, limit, anywhere);
             qsizetype kept = to;
-            while (kept > from && is_blank(text_[kept - 1])) {
+            while (kept > from && is_blank(text_.at(kept - 1))) {
                 --kept;
             }
             add_line(from, kept);
             from = to;
-            while (from < end && is_blank(text_[from])) {
+            while (from < end && is_blank(text_.at(from))) {
                 ++from;
             }
         }
