@@ -21,6 +21,7 @@
 #include "einvoice_reader/received_page.h"
 #include "excel_reader/mapping_proposer.h"
 #include "pipeline/tabulon_pipeline.h"
+#include "platform/allocator_tuning.h"
 #include "platform/config_error.h"
 #include "platform/keychain_credential_store.h"
 #include "platform/logging.h"
@@ -167,6 +168,7 @@ void _print_result(const QString& workbook, const tabulon::PipelineResult& resul
 
 int main(int argc, char* argv[])
 {
+    tabulon::tune_allocator();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tabulon-convert"));
     tabulon::setup_logging();

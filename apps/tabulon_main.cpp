@@ -2,6 +2,7 @@
 // application, the company store, the log and the main window, and the GUI loop until the
 // window is closed.
 
+#include "platform/allocator_tuning.h"
 #include "tabulon_gui/command_line.h"
 #include "tabulon_gui/desktop_program.h"
 #include "tabulon_gui/profiles/store_locations.h"
@@ -36,6 +37,7 @@ QStringList arguments_of(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    tune_allocator();
     const CommandLine early = CommandLine::parse(arguments_of(argc, argv));
     if (early.help) {
         print(stdout, CommandLine::HELP);

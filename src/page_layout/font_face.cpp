@@ -6,7 +6,6 @@
 #include <hb-subset.h>
 #include <hb.h>
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -97,7 +96,6 @@ std::shared_ptr<const FontFace> FontFace::load(const QString& path)
     if (face->postscript_name_.isEmpty()) {
         face->postscript_name_ = QFile::encodeName(QFileInfo(path).completeBaseName());
     }
-    face->digest_ = QCryptographicHash::hash(face->bytes_, QCryptographicHash::Sha256);
     return face;
 }
 
@@ -124,12 +122,8 @@ void FontFace::shape(QStringView text, uint32_t offset, ShapedText& out) const
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
     out.glyphs.reserve(out.glyphs.size() + count);
-    out.advances.reserve(out.advances.size() + count);
-    out.clusters.reserve(out.clusters.size() + count);
     for (unsigned int i = 0; i < count; ++i) {
-        out.glyphs.push_back(infos[i].codepoint);
-        out.advances.push_back(positions[i].x_advance);
-        out.clusters.push_back(offset + infos[i].cluster);
+        out.glyphs.push_back({infos[i].codepoint, positions[i].x_advance, offset + infos[i].cluster});
     }
     hb_buffer_destroy(buffer);
 }

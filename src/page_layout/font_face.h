@@ -15,12 +15,18 @@ struct hb_font_t;
 
 namespace tabulon {
 
-// A text shaped in one face: glyph ids, their advances with kerning and the UTF-16 offset of
-// the character each glyph stands for, left to right. Advances are in the face's design units.
+// One glyph of a shaped text: its id, its advance with kerning (in the face's design units) and
+// the UTF-16 offset of the character it stands for.
+struct ShapedGlyph {
+    uint32_t id = 0;
+    int32_t advance = 0;
+    uint32_t cluster = 0;
+};
+
+// A text shaped in one face, left to right. One array, not one per field: a long invoice keeps
+// tens of thousands of shaped texts, and each glyph is read whole.
 struct ShapedText {
-    std::vector<uint32_t> glyphs;
-    std::vector<int32_t> advances;
-    std::vector<uint32_t> clusters;
+    std::vector<ShapedGlyph> glyphs;
 };
 
 // One TrueType file, loaded once and shared read-only by every layout of the process (HarfBuzz
@@ -53,8 +59,6 @@ public:
     const std::array<int, 4>& bounding_box() const { return bounding_box_; }
     // The PostScript name, e.g. "DejaVuSans-Bold".
     const QByteArray& postscript_name() const { return postscript_name_; }
-    // A digest of the file's bytes, so that subset names can be derived from the font itself.
-    const QByteArray& digest() const { return digest_; }
 
 private:
     FontFace() = default;
@@ -71,7 +75,6 @@ private:
     int italic_angle_ = 0;
     std::array<int, 4> bounding_box_{};
     QByteArray postscript_name_;
-    QByteArray digest_;
 };
 
 }  // namespace tabulon

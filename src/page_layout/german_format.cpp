@@ -4,25 +4,33 @@ namespace tabulon {
 
 namespace {
 
-// The exact decimal in German notation, its places as they are.
+// The exact decimal in German notation, its places as they are. Built in one pass: a long
+// invoice formats tens of thousands of amounts.
 QString german(const Decimal& value)
 {
     const QString plain = value.to_string();
-    const bool negative = plain.startsWith(u'-');
-    const QString unsigned_text = negative ? plain.mid(1) : plain;
-    const qsizetype dot = unsigned_text.indexOf(u'.');
-    const QString whole = dot < 0 ? unsigned_text : unsigned_text.left(dot);
-    const QString fraction = unsigned_text.mid(dot + 1);
-
-    QString grouped;
-    grouped.reserve(whole.size() + whole.size() / 3);
-    for (qsizetype i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0) {
-            grouped += u'.';
-        }
-        grouped += whole.at(i);
+    const qsizetype sign = plain.startsWith(u'-') ? 1 : 0;
+    qsizetype dot = plain.indexOf(u'.');
+    if (dot < 0) {
+        dot = plain.size();
     }
-    return (negative ? QStringLiteral("-") : QString()) + grouped + (dot < 0 ? QString() : u',' + fraction);
+    const qsizetype whole = dot - sign;
+    QString out;
+    out.reserve(plain.size() + whole / 3);
+    if (sign != 0) {
+        out += u'-';
+    }
+    for (qsizetype i = 0; i < whole; ++i) {
+        if (i > 0 && (whole - i) % 3 == 0) {
+            out += u'.';
+        }
+        out += plain[sign + i];
+    }
+    if (dot < plain.size()) {
+        out += u',';
+        out += QStringView(plain).mid(dot + 1);
+    }
+    return out;
 }
 
 }  // namespace

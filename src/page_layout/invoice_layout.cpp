@@ -60,6 +60,8 @@ TableCell text_cell(const QString& text)
 TableBlock::Row text_row(const QStringList& texts)
 {
     TableBlock::Row row;
+    // Exactly as long as needed: a long invoice holds tens of thousands of cells at once.
+    row.reserve(texts.size());
     for (const QString& text : texts) {
         row << text_cell(text);
     }
@@ -372,7 +374,9 @@ std::unique_ptr<TableBlock> item_table(const Invoice& invoice, const QList<VatGr
         header << QStringLiteral("USt %");
     }
     header << QStringLiteral("GP EUR");
-    QList<TableBlock::Row> rows{text_row(header)};
+    QList<TableBlock::Row> rows;
+    rows.reserve(invoice.line_items.size() + 1);
+    rows << text_row(header);
     for (const LineItem& item : invoice.line_items) {
         QString description = item.description;
         for (const QString& detail : item_details(item)) {

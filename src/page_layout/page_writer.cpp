@@ -1,15 +1,15 @@
 #include "page_layout/page_writer.h"
 
-#include "page_layout/layout_error.h"
 #include "page_layout/pdf_font.h"
 #include "page_layout/pdf_number.h"
 #include "page_layout/qpdf_bytes.h"
+#include "platform/logging.h"
 
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
-#include <zlib.h>
+#include <QStringList>
 
 namespace tabulon {
 namespace {
@@ -34,19 +34,6 @@ void append_color(std::string& out, RgbColor color, const char* op)
     out += op;
 }
 
-std::string deflated(const std::string& content)
-{
-    uLongf size = compressBound(static_cast<uLong>(content.size()));
-    std::string out(size, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(content.data()),
-                  static_cast<uLong>(content.size()), Z_DEFAULT_COMPRESSION)
-        != Z_OK) {
-        throw LayoutError("Der Inhalt einer Rechnungsseite ließ sich nicht komprimieren.");
-    }
-    out.resize(size);
-    return out;
-}
-
 }  // namespace
 
 PageWriter::PageWriter(QSizeF page_size) : page_size_(page_size) {}
@@ -62,11 +49,12 @@ void PageWriter::start_page()
     fill_.reset();
     stroke_.reset();
     line_width_.reset();
+    text_face_ = nullptr;
 }
 
 void PageWriter::end_page()
 {
-    pages_.push_back(deflated(content_));
+    pages_.push_back(deflater_.deflate(content_, "Der Inhalt einer Rechnungsseite"));
     content_.clear();
     page_open_ = false;
 }
@@ -134,46 +122,96 @@ void PageWriter::show_glyphs(const LayoutFont& font, RgbColor color, QPointF ori
     const FontFace& face = *font.face;
     const ShapedText& shaped = *run.shaped;
     set_fill(color);
-    content_ += "BT /";
-    content_ += use.resource;
-    content_ += ' ';
-    _append_pdf_number(content_, font.size);
-    content_ += " Tf ";
+    // The font belongs to the graphics state, which outlasts the text object: set it on change.
+    if (text_face_ != &face || text_size_ != font.size) {
+        content_ += '/';
+        content_ += use.resource;
+        content_ += ' ';
+        _append_pdf_number(content_, font.size);
+        content_ += " Tf\n";
+        text_face_ = &face;
+        text_size_ = font.size;
+    }
+    content_ += "BT ";
     append_point(origin);
     content_ += " Td [<";
     const double per_unit = 1000.0 / face.units_per_em();
+    // How far the pen must still move before the next glyph, in thousandths of an em (TJ counts
+    // them against the writing direction).
+    double pending = 0;
     for (uint32_t g = run.first; g < run.end; ++g) {
-        const uint32_t glyph = shaped.glyphs[g];
+        const uint32_t glyph = shaped.glyphs[g].id;
+        const int32_t advance = shaped.glyphs[g].advance;
+        const uint32_t cluster = shaped.glyphs[g].cluster;
+        // The characters of the glyph's cluster.
+        const auto cluster_text = [&] {
+            uint32_t text_end = run.text_end;
+            for (uint32_t next = g + 1; next < run.end; ++next) {
+                if (shaped.glyphs[next].cluster != cluster) {
+                    text_end = shaped.glyphs[next].cluster;
+                    break;
+                }
+            }
+            return run.text.mid(cluster, text_end > cluster ? text_end - cluster : 0);
+        };
+        if (glyph == 0) {
+            // PDF/A forbids showing .notdef: the characters the face lacks leave their gap only.
+            note_missing(use, cluster_text());
+            pending -= advance * per_unit;
+            continue;
+        }
+        if (pending >= 0.005 || pending <= -0.005) {
+            content_ += '>';
+            _append_pdf_number(content_, pending);
+            content_ += '<';
+        }
         if (glyph >= use.used.size()) {
             use.used.resize(glyph + 1, false);
             use.texts.resize(glyph + 1);
         }
         if (!use.used[glyph]) {
             use.used[glyph] = true;
-            // The characters of the glyph's cluster, for the text a reader copies or searches.
-            uint32_t text_end = run.text_end;
-            for (uint32_t next = g + 1; next < run.end; ++next) {
-                if (shaped.clusters[next] != shaped.clusters[g]) {
-                    text_end = shaped.clusters[next];
-                    break;
-                }
-            }
-            const bool first_of_cluster = g == run.first || shaped.clusters[g - 1] != shaped.clusters[g];
-            if (first_of_cluster && text_end > shaped.clusters[g]) {
-                use.texts[glyph] = run.text.mid(shaped.clusters[g], text_end - shaped.clusters[g]).toString();
+            // What a reader copies or searches for the glyph: its cluster's characters, once.
+            if (g == run.first || shaped.glyphs[g - 1].cluster != cluster) {
+                use.texts[glyph] = cluster_text().toString();
             }
         }
         append_glyph(content_, glyph);
         // The font's width moves the pen; the difference to the shaped advance is the kerning.
-        const double adjustment =
-            _round_pdf_number(face.advance(glyph) * per_unit) - shaped.advances[g] * per_unit;
-        if (g + 1 < run.end && (adjustment >= 0.005 || adjustment <= -0.005)) {
-            content_ += '>';
-            _append_pdf_number(content_, adjustment);
-            content_ += '<';
-        }
+        pending = _round_pdf_number(face.advance(glyph) * per_unit) - advance * per_unit;
     }
     content_ += ">] TJ ET\n";
+}
+
+void PageWriter::note_missing(FontUse& use, QStringView characters)
+{
+    use.missing = use.missing || !characters.isEmpty();
+    for (const char32_t character : characters.toUcs4()) {
+        missing_.insert(character);
+    }
+}
+
+void PageWriter::warn_missing() const
+{
+    if (missing_.empty()) {
+        return;
+    }
+    QStringList characters;
+    for (const char32_t character : missing_) {
+        const QString shown = QChar::isPrint(character) ? QString::fromUcs4(&character, 1) : QString();
+        characters << QStringLiteral("\u201e%1\u201c (U+%2)")
+                          .arg(shown, QString::number(character, 16).toUpper().rightJustified(4, u'0'));
+    }
+    QStringList faces;
+    for (const FontUse& use : fonts_) {
+        if (use.missing) {
+            faces << QString::fromLatin1(use.face->postscript_name());
+        }
+    }
+    qCWarning(lc_zugferd).noquote() << QStringLiteral(
+                                           "Zeichen %1 fehlen in der Schrift %2 \u2013 auf der Rechnungsseite nicht "
+                                           "darstellbar.")
+                                           .arg(characters.join(QStringLiteral(", ")), faces.join(QStringLiteral(", ")));
 }
 
 void PageWriter::finish(QPDF& document)
@@ -181,6 +219,7 @@ void PageWriter::finish(QPDF& document)
     if (page_open_) {
         end_page();
     }
+    warn_missing();
     QPDFObjectHandle font_dict = QPDFObjectHandle::newDictionary();
     for (const FontUse& use : fonts_) {
         std::vector<uint32_t> glyphs;

@@ -3,6 +3,7 @@
 #include "page_layout/glyph_run.h"
 #include "page_layout/layout_font.h"
 #include "page_layout/line_pen.h"
+#include "page_layout/pdf_deflater.h"
 #include "page_layout/rgb_color.h"
 
 #include <QPointF>
@@ -12,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,8 @@ namespace tabulon {
 // Writes the invoice pages as PDF content streams, in points from the top left of the page:
 // one stream per page, compressed once when the page is done; text as one TJ of glyph ids per
 // run, with the kerning as adjustments against the font's own widths. The fonts are embedded at
-// the end, each as a subset of the glyphs the pages used.
+// the end, each as a subset of the glyphs the pages used. Characters a face lacks are left out
+// (their room stays) and named in one warning when the pages are finished.
 class PageWriter
 {
 public:
@@ -37,7 +40,8 @@ public:
     // One run of glyphs whose baseline starts at `origin`.
     void show_glyphs(const LayoutFont& font, RgbColor color, QPointF origin, const GlyphRun& run);
 
-    // Adds the pages, their shared resources and the font subsets to `document`. Throws
+    // Adds the pages, their shared resources and the font subsets to `document`, and logs the
+    // characters the fonts lacked (one warning). Throws
     // LayoutError when a page cannot be compressed or a font cannot be reduced.
     void finish(QPDF& document);
 
@@ -49,21 +53,28 @@ private:
         std::string resource;
         std::vector<bool> used;
         std::vector<QString> texts;
+        bool missing = false;  // lacks a character the pages show
     };
 
     FontUse& font_use(const std::shared_ptr<const FontFace>& face);
     void end_page();
+    void note_missing(FontUse& use, QStringView characters);
+    void warn_missing() const;
     void set_fill(RgbColor color);
     void append_point(QPointF point);
 
     QSizeF page_size_;
     std::vector<FontUse> fonts_;
+    std::set<char32_t> missing_;
+    PdfDeflater deflater_;
     std::vector<std::string> pages_;  // compressed content streams
     std::string content_;
     bool page_open_ = false;
     std::optional<RgbColor> fill_;
     std::optional<RgbColor> stroke_;
     std::optional<qreal> line_width_;
+    const FontFace* text_face_ = nullptr;
+    qreal text_size_ = 0;
 };
 
 }  // namespace tabulon

@@ -11,13 +11,11 @@ namespace {
 
 using Handle = QPDFObjectHandle;
 
-std::string subset_tag(const FontFace& face, const std::vector<uint32_t>& glyphs)
+// Derived from the reduced font program, which the face and the glyphs determine: the same page
+// gives the same name in every process, without hashing the whole font file for every invoice.
+std::string subset_tag(const QByteArray& subset)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(face.digest());
-    hash.addData(QByteArrayView(reinterpret_cast<const char*>(glyphs.data()),
-                                static_cast<qsizetype>(glyphs.size() * sizeof(uint32_t))));
-    const QByteArray digest = hash.result();
+    const QByteArray digest = QCryptographicHash::hash(subset, QCryptographicHash::Sha256);
     std::string tag;
     for (qsizetype i = 0; i < 6; ++i) {
         tag += static_cast<char>('A' + static_cast<unsigned char>(digest[i]) % 26);
@@ -101,9 +99,9 @@ std::string cid_set(const std::vector<uint32_t>& glyphs)
     return bits;
 }
 
-Handle descriptor(QPDF& document, const FontFace& face, const Handle& name, const std::vector<uint32_t>& glyphs)
+Handle descriptor(QPDF& document, const FontFace& face, const Handle& name, const std::vector<uint32_t>& glyphs,
+                  const QByteArray& subset)
 {
-    const QByteArray subset = face.subset(glyphs);
     Handle file = Handle::newStream(&document, std::string(subset.constData(), static_cast<size_t>(subset.size())));
     file.getDict().replaceKey("/Length1", Handle::newInteger(subset.size()));
 
@@ -130,7 +128,8 @@ Handle descriptor(QPDF& document, const FontFace& face, const Handle& name, cons
 Handle _embed_font(QPDF& document, const FontFace& face, const std::vector<uint32_t>& glyphs,
                    const std::vector<QString>& texts)
 {
-    const Handle name = Handle::newName("/" + subset_tag(face, glyphs) + "+" + face.postscript_name().toStdString());
+    const QByteArray subset = face.subset(glyphs);
+    const Handle name = Handle::newName("/" + subset_tag(subset) + "+" + face.postscript_name().toStdString());
 
     Handle system_info = Handle::newDictionary();
     system_info.replaceKey("/Registry", Handle::newString("Adobe"));
@@ -142,7 +141,7 @@ Handle _embed_font(QPDF& document, const FontFace& face, const std::vector<uint3
     cid_font.replaceKey("/Subtype", Handle::newName("/CIDFontType2"));
     cid_font.replaceKey("/BaseFont", name);
     cid_font.replaceKey("/CIDSystemInfo", system_info);
-    cid_font.replaceKey("/FontDescriptor", descriptor(document, face, name, glyphs));
+    cid_font.replaceKey("/FontDescriptor", descriptor(document, face, name, glyphs, subset));
     cid_font.replaceKey("/CIDToGIDMap", Handle::newName("/Identity"));
     cid_font.replaceKey("/DW", Handle::newInteger(0));
     cid_font.replaceKey("/W", widths(face, glyphs));

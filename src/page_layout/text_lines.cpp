@@ -2,6 +2,7 @@
 
 #include "page_layout/layout_error.h"
 #include "page_layout/page_writer.h"
+#include "page_layout/shape_cache.h"
 
 #include <algorithm>
 
@@ -30,7 +31,7 @@ bool breaks_after(QChar ch, QChar next)
 
 }  // namespace
 
-TextLines::TextLines(const QString& text, const LayoutFont& font, qreal width, qreal slack)
+TextLines::TextLines(const QString& text, const LayoutFont& font, ShapeCache& shapes, qreal width, qreal slack)
     : text_(text)
     , font_(font)
 {
@@ -38,16 +39,17 @@ TextLines::TextLines(const QString& text, const LayoutFont& font, qreal width, q
         throw LayoutError("Für einen Text der Rechnungsseite ist keine Schrift gewählt.");
     }
     const FontFace& face = *font_.face;
-    const auto length = text_.size();
+    // Read through `text`: the writable operator[] of the member would copy the text it shares.
+    const auto length = text.size();
     qsizetype start = 0;
     for (qsizetype i = 0; i <= length; ++i) {
-        if (i < length && !is_hard_break(text_[i])) {
+        if (i < length && !is_hard_break(text[i])) {
             continue;
         }
         paragraphs_.emplace_back(start, i);
-        face.shape(QStringView(text_).mid(start, i - start), static_cast<uint32_t>(start), shaped_);
+        shapes.shape(face, QStringView(text).mid(start, i - start), static_cast<uint32_t>(start), shaped_);
         // "\r\n" is one break.
-        if (i + 1 < length && text_[i] == u'\r' && text_[i + 1] == u'\n') {
+        if (i + 1 < length && text[i] == u'\r' && text[i + 1] == u'\n') {
             ++i;
         }
         start = i + 1;
@@ -56,8 +58,8 @@ TextLines::TextLines(const QString& text, const LayoutFont& font, qreal width, q
     char_advances_.assign(static_cast<size_t>(length), 0);
     first_glyph_.assign(static_cast<size_t>(length) + 1, static_cast<uint32_t>(shaped_.glyphs.size()));
     for (size_t g = shaped_.glyphs.size(); g-- > 0;) {
-        char_advances_[shaped_.clusters[g]] += shaped_.advances[g];
-        first_glyph_[shaped_.clusters[g]] = static_cast<uint32_t>(g);
+        char_advances_[shaped_.glyphs[g].cluster] += shaped_.glyphs[g].advance;
+        first_glyph_[shaped_.glyphs[g].cluster] = static_cast<uint32_t>(g);
     }
     for (qsizetype c = length; c-- > 0;) {
         first_glyph_[static_cast<size_t>(c)] =
@@ -70,12 +72,17 @@ TextLines::TextLines(const QString& text, const LayoutFont& font, qreal width, q
     if (too_wide) {
         break_lines(width * units_per_point, true);
     }
+    // Only breaking needs the tables per character; a long invoice keeps tens of thousands of
+    // measured texts until its pages are drawn.
+    paragraphs_ = {};
+    char_advances_ = {};
+    first_glyph_ = {};
 }
 
 bool TextLines::starts_cluster(qsizetype index) const
 {
     const uint32_t glyph = first_glyph_[static_cast<size_t>(index)];
-    return glyph < shaped_.clusters.size() && shaped_.clusters[glyph] == static_cast<uint32_t>(index);
+    return glyph < shaped_.glyphs.size() && shaped_.glyphs[glyph].cluster == static_cast<uint32_t>(index);
 }
 
 void TextLines::break_lines(qreal limit, bool anywhere)
@@ -90,12 +97,12 @@ void TextLines::break_lines(qreal limit, bool anywhere)
         while (from < end) {
             const qsizetype to = line_end(from, end, limit, anywhere);
             qsizetype kept = to;
-            while (kept > from && is_blank(text_[kept - 1])) {
+            while (kept > from && is_blank(text_.at(kept - 1))) {
                 --kept;
             }
             add_line(from, kept);
             from = to;
-            while (from < end && is_blank(text_[from])) {
+            while (from < end && is_blank(text_.at(from))) {
                 ++from;
             }
         }
@@ -149,7 +156,7 @@ void TextLines::add_line(qsizetype start, qsizetype end)
     line.text_end = static_cast<uint32_t>(end);
     int64_t units = 0;
     for (uint32_t g = line.first_glyph; g < line.end_glyph; ++g) {
-        units += shaped_.advances[g];
+        units += shaped_.glyphs[g].advance;
     }
     line.width = static_cast<qreal>(units) * font_.size / font_.face->units_per_em();
     lines_.push_back(line);

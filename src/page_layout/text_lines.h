@@ -12,6 +12,7 @@
 namespace tabulon {
 
 class PageWriter;
+class ShapeCache;
 
 // A plain text broken into lines that fit a width. The text is never interpreted as markup;
 // line breaks inside it (e.g. Alt+Enter in an Excel cell) start a new line. Lines break after
@@ -24,8 +25,8 @@ class PageWriter;
 class TextLines
 {
 public:
-    // Throws LayoutError when `font` has no face.
-    TextLines(const QString& text, const LayoutFont& font, qreal width, qreal slack = 0);
+    // Shapes through `shapes`. Throws LayoutError when `font` has no face.
+    TextLines(const QString& text, const LayoutFont& font, ShapeCache& shapes, qreal width, qreal slack = 0);
 
     // At least one, so that an empty text still takes one line's room.
     qsizetype count() const { return lines_.empty() ? 1 : static_cast<qsizetype>(lines_.size()); }
@@ -54,6 +55,7 @@ private:
     QString text_;
     LayoutFont font_;
     ShapedText shaped_;
+    // While the lines are broken:
     std::vector<std::pair<qsizetype, qsizetype>> paragraphs_;  // [start, end) between hard breaks
     std::vector<int32_t> char_advances_;  // each glyph's advance, at its first character
     std::vector<uint32_t> first_glyph_;   // per character: first glyph at or after it

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "page_layout/layout_font.h"
+#include "page_layout/shape_cache.h"
 #include "page_layout/text_lines.h"
 
 #include <QString>
@@ -26,7 +27,10 @@ public:
     const TextLines& lines(const QString& text, const LayoutFont& font, qreal width, qreal slack = 0);
 
 private:
+    // The hash is kept with the key: the table would otherwise hash the stored texts again
+    // whenever it walks a bucket or grows.
     struct Key {
+        size_t hash;
         QString text;
         LayoutFont font;
         qreal width;
@@ -34,9 +38,10 @@ private:
         bool operator==(const Key& other) const = default;
     };
     struct KeyHash {
-        size_t operator()(const Key& key) const;
+        size_t operator()(const Key& key) const { return key.hash; }
     };
 
+    ShapeCache shapes_;
     std::unordered_map<Key, TextLines, KeyHash> cache_;
 };
 

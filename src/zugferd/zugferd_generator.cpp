@@ -2,17 +2,18 @@
 
 #include "cii_xml/cii_generator.h"
 #include "invoice_parser/vat_breakdown.h"
+#include "page_layout/german_format.h"
+#include "page_layout/invoice_layout.h"
+#include "page_layout/layout_error.h"
+#include "page_layout/layout_fonts.h"
+#include "page_layout/pdf_deflater.h"
+#include "page_layout/qpdf_bytes.h"
 #include "page_source/page_source_error.h"
 #include "page_source/pdfa_precheck.h"
 #include "page_source/printed_page_check.h"
 #include "platform/logging.h"
 #include "platform/qprocess_runner.h"
 #include "zugferd/facturx_xmp.h"
-#include "page_layout/german_format.h"
-#include "page_layout/invoice_layout.h"
-#include "page_layout/layout_error.h"
-#include "page_layout/layout_fonts.h"
-#include "page_layout/qpdf_bytes.h"
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/BufferInputSource.hh>
@@ -44,24 +45,20 @@ std::string to_std(const QByteArray& bytes)
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
-// A stream over bytes that the caller keeps alive and unchanged until the document is saved:
-// qpdf reads them from where they are instead of from a copy of the whole embedded file.
-QPDFObjectHandle stream_over(QPDF& document, const QByteArray& bytes)
-{
-    // qpdf only reads through the pointer; its Buffer type has no read-only form.
-    auto* data = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.constData()));
-    return QPDFObjectHandle::newStream(&document, std::make_shared<Buffer>(data, static_cast<size_t>(bytes.size())));
-}
-
 QString what_of(const std::exception& error)
 {
     return QString::fromUtf8(error.what());
 }
 
-// An embedded file of MIME type `mime_name` (a PDF name such as "/application/xml").
+// An embedded file of MIME type `mime_name` (a PDF name such as "/application/xml"), compressed
+// here rather than by qpdf when the document is written: at the fast level, and the file's bytes
+// need not live until then.
 QPDFObjectHandle embedded_file_stream(QPDF& document, const QByteArray& bytes, const std::string& mime_name)
 {
-    QPDFObjectHandle stream = stream_over(document, bytes);
+    QPDFObjectHandle stream = QPDFObjectHandle::newStream(&document);
+    stream.replaceStreamData(PdfDeflater().deflate(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                                                   "Eine eingebettete Datei"),
+                             QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
     QPDFObjectHandle params = QPDFObjectHandle::newDictionary();
     params.replaceKey("/Size", QPDFObjectHandle::newInteger(bytes.size()));
     params.replaceKey("/CheckSum",
@@ -207,6 +204,23 @@ void set_output_intent(QPDF& document, const QStringList& icc_paths)
                                                          document.makeIndirectObject(intent)}));
 }
 
+// What _embed_cii adds to the catalog, so that an invoice page whose attachment failed goes out
+// as drawn, without a half-made attachment or metadata that announces one.
+void remove_attachment(QPDF& document)
+{
+    QPDFObjectHandle root = document.getRoot();
+    for (const char* key : {"/AF", "/Metadata", "/OutputIntents"}) {
+        root.removeKey(key);
+    }
+    QPDFObjectHandle names = root.getKey("/Names");
+    if (names.isDictionary()) {
+        names.removeKey("/EmbeddedFiles");
+        if (names.getKeys().empty()) {
+            root.removeKey("/Names");
+        }
+    }
+}
+
 void warn_output_intent_failed(const std::exception& error)
 {
     qCWarning(lc_zugferd).noquote() << QStringLiteral("OutputIntent fehlgeschlagen (nicht kritisch): %1")
@@ -256,7 +270,15 @@ QByteArray ZUGFeRDGenerator::generate(const Invoice& invoice, const std::optiona
         return result;
     } catch (const std::exception& error) {
         log_exception(lc_zugferd(), QStringLiteral("ZUGFeRD-Embedding fehlgeschlagen: %1").arg(what_of(error)), error);
-        return pages.isEmpty() ? _save_pdf(document) : pages;
+        if (!pages.isEmpty()) {
+            return pages;
+        }
+    }
+    remove_attachment(document);
+    try {
+        return _save_pdf(document);
+    } catch (const std::exception& error) {
+        throw LayoutError(std::string("Die Rechnungsseite konnte nicht als PDF geschrieben werden: ") + error.what());
     }
 }
 

@@ -45,7 +45,7 @@ public:
     // XML, the XMP packet and the output intent are added. Hints for the user (a print not used,
     // a print that does not show the invoice number or the amount due) are appended to `hints`.
     // Failures of the letterhead and the embedding are logged and degrade the result; apart from
-    // PageSourceError only a failure of the own layout throws (LayoutError).
+    // PageSourceError only a failure to draw or write the own layout throws (LayoutError).
     QByteArray generate(const Invoice& invoice, const std::optional<QString>& workbook_path = std::nullopt,
                         const std::optional<QString>& sheet_name = std::nullopt, QStringList* hints = nullptr) const;
 

@@ -4,6 +4,7 @@
 #include "page_layout/layout_error.h"
 #include "page_layout/layout_fonts.h"
 
+#include "log_capture.h"
 #include "pdf_probe.h"
 
 #include <QRegularExpression>
@@ -299,6 +300,47 @@ TEST_F(InvoiceLayout, FontWidthsAreThoseOfTheEmbeddedSubsetsAndTheTextIsSearchab
     for (const char* word : {"Müller", "Holzpflegeöl", "–", "€"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word << "\n" << text.toStdString();
     }
+}
+
+// A character the layout fonts lack must not vanish unnoticed, and PDF/A forbids showing the
+// empty .notdef glyph in its place: the page leaves its gap, the log names it once per run.
+TEST_F(InvoiceLayout, CharactersTheFontLacksAreNamedOnceAndNeverShownAsNotdef)
+{
+    Invoice invoice = sample_invoice(2);
+    invoice.line_items[0].description = QStringLiteral("Schraube \u6f22 M8 \U0001F9FE");
+    invoice.line_items[1].description = QStringLiteral("Mutter \u6f22");
+    test::LogCapture log;
+    const QByteArray pdf = build(invoice);
+
+    const QStringList warnings = log.starting_with(QStringLiteral("WARNING: Zeichen "));
+    ASSERT_EQ(warnings.size(), 1) << log.lines().join(u'\n').toStdString();
+    for (const QString& part : {QStringLiteral("\u201e\u6f22\u201c (U+6F22)"),
+                                QStringLiteral("\u201e\U0001F9FE\u201c (U+1F9FE)"),
+                                QStringLiteral("fehlen in der Schrift DejaVuSans"),
+                                QStringLiteral("nicht darstellbar")}) {
+        EXPECT_TRUE(warnings[0].contains(part)) << warnings[0].toStdString();
+    }
+
+    QPDF document;
+    document.processMemoryFile("invoice", pdf.constData(), static_cast<size_t>(pdf.size()));
+    const std::shared_ptr<Buffer> content = QPDFPageDocumentHelper(document).getAllPages().front().getObjectHandle()
+                                                .getKey("/Contents").getStreamData(qpdf_dl_generalized);
+    const QString operators = QString::fromLatin1(reinterpret_cast<const char*>(content->getBuffer()),
+                                                  static_cast<qsizetype>(content->getSize()));
+    for (const QRegularExpressionMatch& shown : QRegularExpression(QStringLiteral("<([0-9A-F]*)>")).globalMatch(operators)) {
+        const QString glyphs = shown.captured(1);
+        for (qsizetype i = 0; i < glyphs.size(); i += 4) {
+            ASSERT_NE(glyphs.mid(i, 4), QStringLiteral("0000")) << operators.toStdString();
+        }
+    }
+    const QString text = PdfProbe(pdf).text();
+    for (const char* word : {"Schraube", "M8", "Mutter"}) {
+        EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word << "\n" << text.toStdString();
+    }
+
+    test::LogCapture plain;
+    build(sample_invoice(2));
+    EXPECT_TRUE(plain.starting_with(QStringLiteral("WARNING: Zeichen ")).isEmpty());
 }
 
 TEST_F(InvoiceLayout, SameInvoiceGivesSameBytes)

@@ -1,4 +1,5 @@
 #include "page_layout/layout_fonts.h"
+#include "page_layout/shape_cache.h"
 #include "page_layout/text_lines.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,16 @@ LayoutFont body_font()
     return layout_font(_register_fonts().first, 9);
 }
 
+TextLines lines_of(const QString& text, qreal width, qreal slack = 0)
+{
+    ShapeCache shapes;
+    return TextLines(text, body_font(), shapes, width, slack);
+}
+
 // The width a text takes on one line.
 qreal one_line_width(const QString& text)
 {
-    return TextLines(text, body_font(), 1e9).width(0);
+    return lines_of(text, 1e9).width(0);
 }
 
 // Words that cannot be broken stay on one line when they fit into the slack; beyond it they are
@@ -46,7 +53,7 @@ TEST(TextLines, UnbreakableWordsWiderThanTheColumnUseTheSlackOrBreakInside)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const qreal width = one_line_width(c.text.trimmed()) + c.room;
-        EXPECT_EQ(TextLines(c.text, body_font(), width, c.slack).count(), c.lines);
+        EXPECT_EQ(lines_of(c.text, width, c.slack).count(), c.lines);
     }
 }
 
@@ -55,7 +62,7 @@ TEST(TextLines, LinesTakeTheWordsThatFitAndAreMeasuredAsSet)
 {
     const QString text = QStringLiteral("Wartung der Heizungsanlage im Erdgeschoss");
     const qreal three_words = one_line_width(QStringLiteral("Wartung der Heizungsanlage"));
-    const TextLines lines(text, body_font(), three_words + 1);
+    const TextLines lines = lines_of(text, three_words + 1);
     ASSERT_EQ(lines.count(), 2);
     EXPECT_NEAR(lines.width(0), three_words, 1e-9);
     EXPECT_NEAR(lines.width(1), one_line_width(QStringLiteral("im Erdgeschoss")), 0.01);
@@ -67,7 +74,7 @@ TEST(TextLines, AHugeWordIsBrokenInOnePass)
 {
     const QString word = QStringLiteral("Holzpflegeöl").repeated(200000 / 12);
     const qreal width = 100;
-    const TextLines lines(word, body_font(), width);
+    const TextLines lines = lines_of(word, width);
     ASSERT_GT(lines.count(), 1000);
     for (qsizetype i = 0; i < lines.count(); ++i) {
         ASSERT_LE(lines.width(i), width) << "line " << i;

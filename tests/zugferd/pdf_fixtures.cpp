@@ -138,6 +138,19 @@ QByteArray content_array_pdf(const std::vector<std::string>& parts)
     return save(pdf);
 }
 
+QByteArray undecodable_content_pdf()
+{
+    QPDF pdf;
+    pdf.emptyPDF();
+    QPDFObjectHandle broken = QPDFObjectHandle::newStream(&pdf);
+    broken.replaceStreamData("kein zlib", QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
+    QPDFObjectHandle contents = QPDFObjectHandle::newArray(
+        std::vector<QPDFObjectHandle>{QPDFObjectHandle::newStream(&pdf, "q Q\n"), broken});
+    QPDFPageDocumentHelper(pdf).addPage(
+        QPDFPageObjectHelper(a4_page(pdf, contents, QPDFObjectHandle::newDictionary())), false);
+    return save(pdf);
+}
+
 QByteArray pageless_pdf()
 {
     QPDF pdf;

@@ -49,6 +49,10 @@ QByteArray image_pdf(const std::vector<ImageSpec>& images);
 // A one-page PDF whose /Contents is an array of the given streams.
 QByteArray content_array_pdf(const std::vector<std::string>& parts);
 
+// A one-page PDF whose page content is an array whose last stream claims /FlateDecode but holds
+// no zlib data: it opens, and fails only where its content must be decoded.
+QByteArray undecodable_content_pdf();
+
 // A PDF file with no pages at all.
 QByteArray pageless_pdf();
 

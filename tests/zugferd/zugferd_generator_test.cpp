@@ -1,6 +1,7 @@
 #include "cii_xml/cii_generator.h"
 #include "invoice_parser/vat_breakdown.h"
 #include "page_layout/german_format.h"
+#include "page_layout/layout_error.h"
 #include "page_source/page_source_error.h"
 #include "zugferd/facturx_attachment.h"
 #include "zugferd/zugferd_generator.h"
@@ -261,6 +262,26 @@ TEST(ZUGFeRDGeneratorTest, FailedEmbeddingReturnsThePageSourceUnchanged)
     ReadBack back(pdf);
     EXPECT_FALSE(back.root().hasKey("/Names"));
     EXPECT_FALSE(back.root().hasKey("/Metadata"));
+}
+
+// qpdf reads the letterhead's page only when the document is written, after the XML is attached.
+// When that fails, the page without the attachment fails the same way: the generator must end
+// in its own German error, not in qpdf's exception.
+TEST(ZUGFeRDGeneratorTest, LetterheadThatCannotBeWrittenEndsInALayoutError)
+{
+    const QString letterhead =
+        test::write_temp_file(QStringLiteral("briefpapier_kaputt.pdf"), test::undecodable_content_pdf());
+    LogCapture log;
+    try {
+        ZUGFeRDGenerator(letterhead).generate(test::complete_invoice());
+        ADD_FAILURE() << "no error; log:\n" << log.lines().join(u'\n').toStdString();
+    } catch (const LayoutError& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what())
+                        .startsWith(u"Die Rechnungsseite konnte nicht als PDF geschrieben werden: "_qs))
+            << error.what();
+    }
+    EXPECT_EQ(log.starting_with(u"ERROR: ZUGFeRD-Embedding fehlgeschlagen: "_qs).size(), 1)
+        << log.lines().join(u'\n').toStdString();
 }
 
 // The pipeline tells the user when the PDF it got carries no invoice XML.
