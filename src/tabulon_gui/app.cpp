@@ -10,6 +10,7 @@
 #include "tabulon_gui/conversion_refusal.h"
 #include "tabulon_gui/conversion_worker.h"
 #include "tabulon_gui/footer_bar.h"
+#include "tabulon_gui/form_widgets.h"
 #include "tabulon_gui/gui_log_handler.h"
 #include "tabulon_gui/header_bar.h"
 #include "tabulon_gui/log_card.h"
@@ -62,14 +63,6 @@ QFrame* line(QWidget* parent)
     rule->setProperty("role", "separator");
     rule->setFixedHeight(1);
     return rule;
-}
-
-QPushButton* button(const QString& text, const QString& name, const char* role, QWidget* parent)
-{
-    auto* result = new QPushButton(text, parent);
-    result->setObjectName(name);
-    result->setProperty("role", role);
-    return result;
 }
 
 }  // namespace
@@ -171,11 +164,13 @@ void App::_build_layout()
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(4);
-    create_button_ = button(QStringLiteral("  eRechnung erstellen  "), QStringLiteral("create_button"), "primary", content);
-    auto* settings = button(QStringLiteral("Einstellungen …"), QStringLiteral("settings_button"), "secondary", content);
-    auto* help = button(QStringLiteral("Hilfe"), QStringLiteral("help_button"), "secondary", content);
-    auto* open_invoice =
-        button(QStringLiteral("Rechnung öffnen …"), QStringLiteral("open_invoice_button"), "secondary", content);
+    create_button_ =
+        role_button(QStringLiteral("  eRechnung erstellen  "), QStringLiteral("create_button"), "primary", content);
+    auto* settings =
+        role_button(QStringLiteral("Einstellungen …"), QStringLiteral("settings_button"), "secondary", content);
+    auto* help = role_button(QStringLiteral("Hilfe"), QStringLiteral("help_button"), "secondary", content);
+    auto* open_invoice = role_button(QStringLiteral("Rechnung öffnen …"), QStringLiteral("open_invoice_button"),
+                                     "secondary", content);
     buttons->addWidget(create_button_);
     buttons->addSpacing(4);
     buttons->addWidget(open_invoice);

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace tabulon {
 
@@ -79,6 +80,14 @@ void set_width_in_characters(QWidget* widget, int characters)
 {
     const int width = QFontMetrics(widget->font()).averageCharWidth() * characters;
     widget->setMinimumWidth(width);
+}
+
+QPushButton* role_button(const QString& text, const QString& object_name, const char* role, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(object_name);
+    button->setProperty("role", role);
+    return button;
 }
 
 }  // namespace tabulon

@@ -6,6 +6,7 @@ class QFrame;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 namespace tabulon {
@@ -35,6 +36,10 @@ QLineEdit* sized_entry(const QString& text, int characters, const QString& objec
 
 // The label of a field row of the mapping form, indented under its section heading.
 QLabel* indented_label(const QString& text);
+
+// A push button named `object_name` whose look the style sheet picks by its `role` ("primary",
+// "secondary").
+QPushButton* role_button(const QString& text, const QString& object_name, const char* role, QWidget* parent);
 
 // Sets the width of an entry to about `characters` average characters of its font.
 void set_width_in_characters(QWidget* widget, int characters);

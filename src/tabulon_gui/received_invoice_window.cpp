@@ -3,6 +3,7 @@
 #include "delivery/file_delivery_error.h"
 #include "platform/config_error.h"
 #include "tabulon_gui/desktop.h"
+#include "tabulon_gui/form_widgets.h"
 #include "tabulon_gui/message_boxes.h"
 #include "tabulon_gui/pdf_pages.h"
 
@@ -25,14 +26,6 @@ namespace {
 
 const QString SAVE_TITLE = QStringLiteral("Als PDF speichern");
 const QString ARCHIVE_TITLE = QStringLiteral("Im Eingangsarchiv ablegen");
-
-QPushButton* button(const QString& text, const QString& name, const char* role, QWidget* parent)
-{
-    auto* result = new QPushButton(text, parent);
-    result->setObjectName(name);
-    result->setProperty("role", role);
-    return result;
-}
 
 }  // namespace
 
@@ -61,10 +54,10 @@ ReceivedInvoiceWindow::ReceivedInvoiceWindow(ReceivedDocument document, QString 
     column->addWidget(splitter, 1);
 
     auto* buttons = new QHBoxLayout;
-    auto* save = button(SAVE_TITLE, QStringLiteral("save_page_button"), "secondary", this);
-    auto* print = button(QStringLiteral("Drucken"), QStringLiteral("print_button"), "secondary", this);
-    auto* archive = button(ARCHIVE_TITLE, QStringLiteral("archive_button"), "primary", this);
-    auto* close_button = button(QStringLiteral("Schließen"), QStringLiteral("close_button"), "secondary", this);
+    auto* save = role_button(SAVE_TITLE, QStringLiteral("save_page_button"), "secondary", this);
+    auto* print = role_button(QStringLiteral("Drucken"), QStringLiteral("print_button"), "secondary", this);
+    auto* archive = role_button(ARCHIVE_TITLE, QStringLiteral("archive_button"), "primary", this);
+    auto* close_button = role_button(QStringLiteral("Schließen"), QStringLiteral("close_button"), "secondary", this);
     buttons->addWidget(archive);
     buttons->addWidget(save);
     buttons->addWidget(print);
