@@ -132,48 +132,85 @@ std::string edited_workbook_part(const ZipPackage& package, const std::string& p
     throw PageSourceError(QStringLiteral("Kopie der Arbeitsmappe nicht anlegbar (%1: %2)").arg(what, detail).toStdString());
 }
 
+struct ZipDiscard {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+
+[[noreturn]] void fail_archive(const QString& what, zip_t* archive)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_error_set(&error, zip_error_code_zip(zip_get_error(archive)), zip_error_code_system(zip_get_error(archive)));
+    fail_zip(what, &error);
+}
+
 // The zip `bytes` with `part` replaced by `content`, built in memory: a temporary path handed to
-// libzip would be taken in the wrong code page on Windows.
+// libzip would be taken in the wrong code page on Windows. The copy is a new archive in a buffer
+// of its own: written back into the source's buffer, libzip's buffer sources (1.7) free memory
+// they do not own once the workbook is larger than one buffer fragment.
 QByteArray replaced_part(const QByteArray& bytes, const std::string& part, const std::string& content)
 {
     zip_error_t error;
     zip_error_init(&error);
-    const std::unique_ptr<zip_source_t, ZipSourceFree> source(
-        zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error));
+    zip_source_t* source = zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
     if (!source) {
         fail_zip(QStringLiteral("Puffer"), &error);
     }
-    zip_t* archive = zip_open_from_source(source.get(), 0, &error);
-    if (!archive) {
+    const std::unique_ptr<zip_t, ZipDiscard> original(zip_open_from_source(source, ZIP_RDONLY, &error));
+    if (!original) {
+        zip_source_free(source);
         fail_zip(QStringLiteral("Öffnen"), &error);
     }
-    // The archive writes its result back into the source, which we still need afterwards.
-    zip_source_keep(source.get());
-    const zip_int64_t index = zip_name_locate(archive, part.c_str(), ZIP_FL_NOCASE);
-    zip_source_t* replacement = zip_source_buffer(archive, content.data(), content.size(), 0);
-    if (index < 0 || !replacement || zip_file_replace(archive, static_cast<zip_uint64_t>(index), replacement, 0) < 0) {
-        zip_error_set(&error, zip_error_code_zip(zip_get_error(archive)), 0);
-        zip_source_free(replacement);
-        zip_discard(archive);
-        fail_zip(QStringLiteral("Ersetzen"), &error);
+    const std::unique_ptr<zip_source_t, ZipSourceFree> target(zip_source_buffer_create(nullptr, 0, 0, &error));
+    if (!target) {
+        fail_zip(QStringLiteral("Puffer"), &error);
     }
-    if (zip_close(archive) < 0) {
-        zip_error_set(&error, zip_error_code_zip(zip_get_error(archive)), 0);
-        zip_discard(archive);
-        fail_zip(QStringLiteral("Schreiben"), &error);
+    std::unique_ptr<zip_t, ZipDiscard> copy(zip_open_from_source(target.get(), ZIP_TRUNCATE, &error));
+    if (!copy) {
+        fail_zip(QStringLiteral("Anlegen"), &error);
     }
+    // The copy writes its result into `target`, which we still read afterwards.
+    zip_source_keep(target.get());
     zip_error_fini(&error);
 
+    bool replaced = false;
+    const zip_int64_t entries = zip_get_num_entries(original.get(), 0);
+    for (zip_int64_t index = 0; index < entries; ++index) {
+        const auto entry = static_cast<zip_uint64_t>(index);
+        const char* name = zip_get_name(original.get(), entry, ZIP_FL_ENC_RAW);
+        if (!name) {
+            fail_archive(QStringLiteral("Lesen"), original.get());
+        }
+        const bool is_part = qstricmp(name, part.c_str()) == 0;
+        replaced = replaced || is_part;
+        zip_source_t* data = is_part ? zip_source_buffer(copy.get(), content.data(), content.size(), 0)
+                                     : zip_source_zip(copy.get(), original.get(), entry, 0, 0, -1);
+        if (!data) {
+            fail_archive(QStringLiteral("Kopieren"), copy.get());
+        }
+        if (zip_file_add(copy.get(), name, data, ZIP_FL_ENC_RAW) < 0) {
+            zip_source_free(data);
+            fail_archive(QStringLiteral("Kopieren"), copy.get());
+        }
+    }
+    if (!replaced) {
+        throw PageSourceError("Kopie der Arbeitsmappe nicht anlegbar (Teil der Arbeitsmappe fehlt)");
+    }
+    if (zip_close(copy.get()) < 0) {
+        fail_archive(QStringLiteral("Schreiben"), copy.get());
+    }
+    copy.release();
+
     QByteArray result;
-    if (zip_source_open(source.get()) < 0) {
+    if (zip_source_open(target.get()) < 0) {
         throw PageSourceError("Kopie der Arbeitsmappe nicht lesbar");
     }
     char buffer[65536];
     zip_int64_t got = 0;
-    while ((got = zip_source_read(source.get(), buffer, sizeof buffer)) > 0) {
+    while ((got = zip_source_read(target.get(), buffer, sizeof buffer)) > 0) {
         result.append(buffer, static_cast<qsizetype>(got));
     }
-    zip_source_close(source.get());
+    zip_source_close(target.get());
     if (got < 0) {
         throw PageSourceError("Kopie der Arbeitsmappe nicht lesbar");
     }
