@@ -38,20 +38,20 @@ QString or_if_blank(const QString& text, const char* fallback)
     return _nonempty(text) ? text : QString::fromUtf8(fallback);
 }
 
-void add_date(XmlWriter& xml, xmlNodePtr parent, const char* name, const OptionalDate& date)
+void add_date(XmlWriter& xml, XmlWriter::Element parent, const char* name, const OptionalDate& date)
 {
-    xmlNodePtr holder = xml.add(parent, name);
-    xmlNodePtr text = xml.add(holder, "udt:DateTimeString", _d(date));
+    XmlWriter::Element holder = xml.add(parent, name);
+    XmlWriter::Element text = xml.add(holder, "udt:DateTimeString", _d(date));
     xml.set_attribute(text, "format", QStringLiteral("102"));
 }
 
 // A billing period with whichever ends it has; nothing without either.
-void add_period(XmlWriter& xml, xmlNodePtr parent, const OptionalDate& start, const OptionalDate& end)
+void add_period(XmlWriter& xml, XmlWriter::Element parent, const OptionalDate& start, const OptionalDate& end)
 {
     if (!start && !end) {
         return;
     }
-    xmlNodePtr period = xml.add(parent, "ram:BillingSpecifiedPeriod");
+    XmlWriter::Element period = xml.add(parent, "ram:BillingSpecifiedPeriod");
     if (start) {
         add_date(xml, period, "ram:StartDateTime", start);
     }
@@ -69,7 +69,7 @@ LineItem FakeLine(const Invoice& invoice)
 }
 
 // Type, category and rate of a tax element; "not subject to VAT" carries no rate at all.
-void add_category(XmlWriter& xml, xmlNodePtr tax, const QString& category, const Decimal& rate)
+void add_category(XmlWriter& xml, XmlWriter::Element tax, const QString& category, const Decimal& rate)
 {
     xml.add(tax, "ram:TypeCode", QStringLiteral("VAT"));
     xml.add(tax, "ram:CategoryCode", category);
@@ -79,10 +79,10 @@ void add_category(XmlWriter& xml, xmlNodePtr tax, const QString& category, const
 }
 
 // A discount or surcharge; `category` only at document level, where it says how it is taxed.
-void add_allowance_charge(XmlWriter& xml, xmlNodePtr parent, const AllowanceCharge& allowance_charge,
+void add_allowance_charge(XmlWriter& xml, XmlWriter::Element parent, const AllowanceCharge& allowance_charge,
                           const QString& category = QString())
 {
-    xmlNodePtr node = xml.add(parent, "ram:SpecifiedTradeAllowanceCharge");
+    XmlWriter::Element node = xml.add(parent, "ram:SpecifiedTradeAllowanceCharge");
     xml.add(xml.add(node, "ram:ChargeIndicator"), "udt:Indicator",
             allowance_charge.is_charge ? QStringLiteral("true") : QStringLiteral("false"));
     if (allowance_charge.percentage) {
@@ -104,7 +104,7 @@ void add_allowance_charge(XmlWriter& xml, xmlNodePtr parent, const AllowanceChar
 }
 
 // A price's base quantity with its unit.
-void add_basis_quantity(XmlWriter& xml, xmlNodePtr price, const LineItem& line)
+void add_basis_quantity(XmlWriter& xml, XmlWriter::Element price, const LineItem& line)
 {
     if (!line.base_quantity) {
         return;
@@ -113,9 +113,9 @@ void add_basis_quantity(XmlWriter& xml, xmlNodePtr price, const LineItem& line)
                       unit_code_or_fallback(line.base_quantity_unit.isEmpty() ? line.unit : line.base_quantity_unit));
 }
 
-void add_line_product(XmlWriter& xml, xmlNodePtr item, const LineItem& line)
+void add_line_product(XmlWriter& xml, XmlWriter::Element item, const LineItem& line)
 {
-    xmlNodePtr product = xml.add(item, "ram:SpecifiedTradeProduct");
+    XmlWriter::Element product = xml.add(item, "ram:SpecifiedTradeProduct");
     if (_nonempty(line.standard_item_id.id)) {
         xml.set_attribute(xml.add(product, "ram:GlobalID", line.standard_item_id.id), "schemeID",
                           or_if_blank(line.standard_item_id.scheme, "0160"));
@@ -131,12 +131,12 @@ void add_line_product(XmlWriter& xml, xmlNodePtr item, const LineItem& line)
         xml.add(product, "ram:Description", line.item_description);
     }
     for (const ItemAttribute& attribute : line.attributes) {
-        xmlNodePtr characteristic = xml.add(product, "ram:ApplicableProductCharacteristic");
+        XmlWriter::Element characteristic = xml.add(product, "ram:ApplicableProductCharacteristic");
         xml.add(characteristic, "ram:Description", attribute.name);
         xml.add(characteristic, "ram:Value", attribute.value);
     }
     for (const ItemClassification& classification : line.classifications) {
-        xmlNodePtr code = xml.add(xml.add(product, "ram:DesignatedProductClassification"), "ram:ClassCode",
+        XmlWriter::Element code = xml.add(xml.add(product, "ram:DesignatedProductClassification"), "ram:ClassCode",
                                   classification.code);
         xml.set_attribute(code, "listID", or_if_blank(classification.list_id, "ZZZ"));
         if (_nonempty(classification.list_version)) {
@@ -148,40 +148,40 @@ void add_line_product(XmlWriter& xml, xmlNodePtr item, const LineItem& line)
     }
 }
 
-void add_line(XmlWriter& xml, xmlNodePtr transaction, const Invoice& invoice, const LineItem& line)
+void add_line(XmlWriter& xml, XmlWriter::Element transaction, const Invoice& invoice, const LineItem& line)
 {
-    xmlNodePtr item = xml.add(transaction, "ram:IncludedSupplyChainTradeLineItem");
-    xmlNodePtr line_document = xml.add(item, "ram:AssociatedDocumentLineDocument");
+    XmlWriter::Element item = xml.add(transaction, "ram:IncludedSupplyChainTradeLineItem");
+    XmlWriter::Element line_document = xml.add(item, "ram:AssociatedDocumentLineDocument");
     xml.add(line_document, "ram:LineID", line.position);
     if (_nonempty(line.note)) {
         xml.add(xml.add(line_document, "ram:IncludedNote"), "ram:Content", line.note);
     }
     add_line_product(xml, item, line);
 
-    xmlNodePtr agreement = xml.add(item, "ram:SpecifiedLineTradeAgreement");
+    XmlWriter::Element agreement = xml.add(item, "ram:SpecifiedLineTradeAgreement");
     if (_nonempty(line.order_line_reference)) {
         xml.add(xml.add(agreement, "ram:BuyerOrderReferencedDocument"), "ram:LineID", line.order_line_reference);
     }
     if (line.gross_price) {
-        xmlNodePtr gross = xml.add(agreement, "ram:GrossPriceProductTradePrice");
+        XmlWriter::Element gross = xml.add(agreement, "ram:GrossPriceProductTradePrice");
         xml.add(gross, "ram:ChargeAmount", line.gross_price->at_least_places(2).to_string());
         add_basis_quantity(xml, gross, line);
         if (line.price_discount) {
-            xmlNodePtr discount = xml.add(gross, "ram:AppliedTradeAllowanceCharge");
+            XmlWriter::Element discount = xml.add(gross, "ram:AppliedTradeAllowanceCharge");
             xml.add(xml.add(discount, "ram:ChargeIndicator"), "udt:Indicator", QStringLiteral("false"));
             xml.add(discount, "ram:ActualAmount", line.price_discount->at_least_places(2).to_string());
         }
     }
     // Prices keep all their places (0.061232374 €) and quantities theirs up to six, unlike the amounts.
-    xmlNodePtr net = xml.add(agreement, "ram:NetPriceProductTradePrice");
+    XmlWriter::Element net = xml.add(agreement, "ram:NetPriceProductTradePrice");
     xml.add(net, "ram:ChargeAmount", line.unit_price.at_least_places(2).to_string());
     add_basis_quantity(xml, net, line);
 
-    xmlNodePtr delivery = xml.add(item, "ram:SpecifiedLineTradeDelivery");
-    xmlNodePtr quantity = xml.add(delivery, "ram:BilledQuantity", line.quantity.with_places(2, 6).to_string());
+    XmlWriter::Element delivery = xml.add(item, "ram:SpecifiedLineTradeDelivery");
+    XmlWriter::Element quantity = xml.add(delivery, "ram:BilledQuantity", line.quantity.with_places(2, 6).to_string());
     xml.set_attribute(quantity, "unitCode", unit_code_or_fallback(line.unit));
 
-    xmlNodePtr settlement = xml.add(item, "ram:SpecifiedLineTradeSettlement");
+    XmlWriter::Element settlement = xml.add(item, "ram:SpecifiedLineTradeSettlement");
     add_category(xml, xml.add(settlement, "ram:ApplicableTradeTax"), category_of(invoice, line), line.vat_rate);
     add_period(xml, settlement, line.period_start, line.period_end);
     for (const AllowanceCharge& allowance_charge : line.allowances_charges) {
@@ -190,7 +190,7 @@ void add_line(XmlWriter& xml, xmlNodePtr transaction, const Invoice& invoice, co
     xml.add(xml.add(settlement, "ram:SpecifiedTradeSettlementLineMonetarySummation"), "ram:LineTotalAmount",
             _amt(line.line_total));
     if (_nonempty(line.object_id.id)) {
-        xmlNodePtr object = xml.add(settlement, "ram:AdditionalReferencedDocument");
+        XmlWriter::Element object = xml.add(settlement, "ram:AdditionalReferencedDocument");
         xml.add(object, "ram:IssuerAssignedID", line.object_id.id);
         xml.add(object, "ram:TypeCode", QStringLiteral("130"));
         if (_nonempty(line.object_id.scheme)) {
@@ -204,7 +204,7 @@ void add_line(XmlWriter& xml, xmlNodePtr transaction, const Invoice& invoice, co
 }
 
 // A party's identifier: its own number, or with a scheme a global one.
-void add_party_id(XmlWriter& xml, xmlNodePtr party, const QString& id, const QString& scheme)
+void add_party_id(XmlWriter& xml, XmlWriter::Element party, const QString& id, const QString& scheme)
 {
     if (!_nonempty(id)) {
         return;
@@ -217,9 +217,9 @@ void add_party_id(XmlWriter& xml, xmlNodePtr party, const QString& id, const QSt
 }
 
 // `placeholders`: a party's address needs city and postcode, which a deliver-to place may lack.
-void add_address(XmlWriter& xml, xmlNodePtr party_node, const Party& party, bool placeholders = true)
+void add_address(XmlWriter& xml, XmlWriter::Element party_node, const Party& party, bool placeholders = true)
 {
-    xmlNodePtr address = xml.add(party_node, "ram:PostalTradeAddress");
+    XmlWriter::Element address = xml.add(party_node, "ram:PostalTradeAddress");
     if (placeholders || _nonempty(party.postcode)) {
         xml.add(address, "ram:PostcodeCode", or_if_blank(party.postcode, "00000"));
     }
@@ -239,14 +239,14 @@ void add_address(XmlWriter& xml, xmlNodePtr party_node, const Party& party, bool
 }
 
 // The legal registration with its scheme and the trading name.
-void add_legal_organization(XmlWriter& xml, xmlNodePtr party_node, const Party& party)
+void add_legal_organization(XmlWriter& xml, XmlWriter::Element party_node, const Party& party)
 {
     if (!_nonempty(party.company_id) && !_nonempty(party.trading_name)) {
         return;
     }
-    xmlNodePtr legal = xml.add(party_node, "ram:SpecifiedLegalOrganization");
+    XmlWriter::Element legal = xml.add(party_node, "ram:SpecifiedLegalOrganization");
     if (_nonempty(party.company_id)) {
-        xmlNodePtr id = xml.add(legal, "ram:ID", party.company_id);
+        XmlWriter::Element id = xml.add(legal, "ram:ID", party.company_id);
         if (_nonempty(party.company_id_scheme)) {
             xml.set_attribute(id, "schemeID", party.company_id_scheme);
         }
@@ -272,13 +272,13 @@ QString due_date_type_code(const QString& code)
 }
 
 // A reference by identifier, of a type, with a scheme.
-void add_referenced_document(XmlWriter& xml, xmlNodePtr parent, const char* name, const QString& id,
+void add_referenced_document(XmlWriter& xml, XmlWriter::Element parent, const char* name, const QString& id,
                              const char* type_code = nullptr, const QString& scheme = QString())
 {
     if (!_nonempty(id)) {
         return;
     }
-    xmlNodePtr reference = xml.add(parent, name);
+    XmlWriter::Element reference = xml.add(parent, name);
     xml.add(reference, "ram:IssuerAssignedID", id);
     if (type_code) {
         xml.add(reference, "ram:TypeCode", QString::fromLatin1(type_code));
@@ -288,9 +288,9 @@ void add_referenced_document(XmlWriter& xml, xmlNodePtr parent, const char* name
     }
 }
 
-void add_supporting_document(XmlWriter& xml, xmlNodePtr agreement, const SupportingDocument& document)
+void add_supporting_document(XmlWriter& xml, XmlWriter::Element agreement, const SupportingDocument& document)
 {
-    xmlNodePtr reference = xml.add(agreement, "ram:AdditionalReferencedDocument");
+    XmlWriter::Element reference = xml.add(agreement, "ram:AdditionalReferencedDocument");
     xml.add(reference, "ram:IssuerAssignedID", document.id);
     if (_nonempty(document.uri)) {
         xml.add(reference, "ram:URIID", document.uri);
@@ -300,19 +300,19 @@ void add_supporting_document(XmlWriter& xml, xmlNodePtr agreement, const Support
         xml.add(reference, "ram:Name", document.description);
     }
     if (!document.filename.isEmpty()) {
-        xmlNodePtr binary =
+        XmlWriter::Element binary =
             xml.add(reference, "ram:AttachmentBinaryObject", QString::fromLatin1(document.content.toBase64()));
         xml.set_attribute(binary, "mimeCode", document.mime_code);
         xml.set_attribute(binary, "filename", document.filename);
     }
 }
 
-void add_tax_representative(XmlWriter& xml, xmlNodePtr agreement, const Party& representative)
+void add_tax_representative(XmlWriter& xml, XmlWriter::Element agreement, const Party& representative)
 {
     if (!_nonempty(representative.name)) {
         return;
     }
-    xmlNodePtr party = xml.add(agreement, "ram:SellerTaxRepresentativeTradeParty");
+    XmlWriter::Element party = xml.add(agreement, "ram:SellerTaxRepresentativeTradeParty");
     xml.add(party, "ram:Name", representative.name);
     add_address(xml, party, representative, false);
     xml.set_attribute(xml.add(xml.add(party, "ram:SpecifiedTaxRegistration"), "ram:ID", representative.tax_id),
@@ -329,29 +329,29 @@ bool has_category(const Invoice& invoice, QStringView category)
 }
 
 // An invoice for supplies not subject to VAT must not name VAT identifiers.
-void add_electronic_address_and_tax(XmlWriter& xml, xmlNodePtr party_node, const Party& party,
+void add_electronic_address_and_tax(XmlWriter& xml, XmlWriter::Element party_node, const Party& party,
                                     const char* placeholder, bool with_vat_id)
 {
-    xmlNodePtr uri = xml.add(party_node, "ram:URIUniversalCommunication");
+    XmlWriter::Element uri = xml.add(party_node, "ram:URIUniversalCommunication");
     const bool own_address = _nonempty(party.electronic_address);
-    xmlNodePtr uri_id =
+    XmlWriter::Element uri_id =
         xml.add(uri, "ram:URIID", own_address ? party.electronic_address : or_if_blank(party.email, placeholder));
     xml.set_attribute(uri_id, "schemeID",
                       own_address ? or_if_blank(party.electronic_address_scheme, "EM") : QStringLiteral("EM"));
     if (_nonempty(party.tax_number)) {
-        xmlNodePtr registration = xml.add(party_node, "ram:SpecifiedTaxRegistration");
+        XmlWriter::Element registration = xml.add(party_node, "ram:SpecifiedTaxRegistration");
         xml.set_attribute(xml.add(registration, "ram:ID", party.tax_number), "schemeID", QStringLiteral("FC"));
     }
     if (with_vat_id && _nonempty(party.tax_id)) {
-        xmlNodePtr registration = xml.add(party_node, "ram:SpecifiedTaxRegistration");
-        xmlNodePtr id = xml.add(registration, "ram:ID", party.tax_id);
+        XmlWriter::Element registration = xml.add(party_node, "ram:SpecifiedTaxRegistration");
+        XmlWriter::Element id = xml.add(registration, "ram:ID", party.tax_id);
         xml.set_attribute(id, "schemeID", QStringLiteral("VA"));
     }
 }
 
-void add_seller(XmlWriter& xml, xmlNodePtr agreement, const Party& seller, bool with_vat_id)
+void add_seller(XmlWriter& xml, XmlWriter::Element agreement, const Party& seller, bool with_vat_id)
 {
-    xmlNodePtr party = xml.add(agreement, "ram:SellerTradeParty");
+    XmlWriter::Element party = xml.add(agreement, "ram:SellerTradeParty");
     for (const SchemedId& identifier : seller.identifiers) {
         if (!_nonempty(identifier.scheme)) {
             add_party_id(xml, party, identifier.id, QString());
@@ -369,7 +369,7 @@ void add_seller(XmlWriter& xml, xmlNodePtr agreement, const Party& seller, bool 
     // The registration number is the seller's identifier when it has no VAT number.
     add_legal_organization(xml, party, seller);
 
-    xmlNodePtr contact = xml.add(party, "ram:DefinedTradeContact");
+    XmlWriter::Element contact = xml.add(party, "ram:DefinedTradeContact");
     QString person = QStringLiteral("Buchhaltung");
     if (_nonempty(seller.contact)) {
         person = seller.contact;
@@ -388,9 +388,9 @@ void add_seller(XmlWriter& xml, xmlNodePtr agreement, const Party& seller, bool 
     add_electronic_address_and_tax(xml, party, seller, SELLER_PLACEHOLDER_EMAIL, with_vat_id);
 }
 
-void add_buyer(XmlWriter& xml, xmlNodePtr agreement, const Party& buyer, bool with_vat_id)
+void add_buyer(XmlWriter& xml, XmlWriter::Element agreement, const Party& buyer, bool with_vat_id)
 {
-    xmlNodePtr party = xml.add(agreement, "ram:BuyerTradeParty");
+    XmlWriter::Element party = xml.add(agreement, "ram:BuyerTradeParty");
     // The buyer's own identifier, where it has no scheme, takes the place of the customer number.
     const bool global = _nonempty(buyer.identifier_scheme);
     add_party_id(xml, party, !global && _nonempty(buyer.identifier) ? buyer.identifier : buyer.id, QString());
@@ -400,7 +400,7 @@ void add_buyer(XmlWriter& xml, xmlNodePtr agreement, const Party& buyer, bool wi
     xml.add(party, "ram:Name", or_if_blank(buyer.name, "Unbekannt"));
     add_legal_organization(xml, party, buyer);
     if (_nonempty(buyer.contact) || _nonempty(buyer.phone)) {
-        xmlNodePtr contact = xml.add(party, "ram:DefinedTradeContact");
+        XmlWriter::Element contact = xml.add(party, "ram:DefinedTradeContact");
         if (_nonempty(buyer.contact)) {
             xml.add(contact, "ram:PersonName", buyer.contact);
         }
@@ -413,12 +413,12 @@ void add_buyer(XmlWriter& xml, xmlNodePtr agreement, const Party& buyer, bool wi
 }
 
 // The party paid instead of the seller; nothing when there is none.
-void add_payee(XmlWriter& xml, xmlNodePtr settlement, const Payee& payee)
+void add_payee(XmlWriter& xml, XmlWriter::Element settlement, const Payee& payee)
 {
     if (!_nonempty(payee.name)) {
         return;
     }
-    xmlNodePtr party = xml.add(settlement, "ram:PayeeTradeParty");
+    XmlWriter::Element party = xml.add(settlement, "ram:PayeeTradeParty");
     add_party_id(xml, party, payee.id, payee.id_scheme);
     xml.add(party, "ram:Name", payee.name);
     if (_nonempty(payee.company_id)) {
@@ -428,11 +428,11 @@ void add_payee(XmlWriter& xml, xmlNodePtr settlement, const Payee& payee)
 
 // The way of paying: one entry per account of a credit transfer (none without an account), the
 // buyer's account of a direct debit, the card of a card payment, the code alone for any other.
-void add_payment_means(XmlWriter& xml, xmlNodePtr settlement, const Invoice& invoice)
+void add_payment_means(XmlWriter& xml, XmlWriter::Element settlement, const Invoice& invoice)
 {
     const PaymentMeans& payment = invoice.payment_means;
     const auto means_node = [&xml, settlement, &payment] {
-        xmlNodePtr means = xml.add(settlement, "ram:SpecifiedTradeSettlementPaymentMeans");
+        XmlWriter::Element means = xml.add(settlement, "ram:SpecifiedTradeSettlementPaymentMeans");
         xml.add(means, "ram:TypeCode", payment.code);
         if (_nonempty(payment.text)) {
             xml.add(means, "ram:Information", payment.text);
@@ -441,10 +441,10 @@ void add_payment_means(XmlWriter& xml, xmlNodePtr settlement, const Invoice& inv
     };
     if (is_credit_transfer(payment.code)) {
         for (const PaymentAccount& account : payment_accounts(invoice)) {
-            xmlNodePtr means = means_node();
+            XmlWriter::Element means = means_node();
             QString iban = account.iban;
             iban.remove(QLatin1Char(' '));
-            xmlNodePtr account_node = xml.add(means, "ram:PayeePartyCreditorFinancialAccount");
+            XmlWriter::Element account_node = xml.add(means, "ram:PayeePartyCreditorFinancialAccount");
             xml.add(account_node, "ram:IBANID", iban);
             if (_nonempty(account.holder)) {
                 xml.add(account_node, "ram:AccountName", account.holder);
@@ -455,9 +455,9 @@ void add_payment_means(XmlWriter& xml, xmlNodePtr settlement, const Invoice& inv
         }
         return;
     }
-    xmlNodePtr means = means_node();
+    XmlWriter::Element means = means_node();
     if (is_card_payment(payment.code) && _nonempty(payment.card_number)) {
-        xmlNodePtr card = xml.add(means, "ram:ApplicableTradeSettlementFinancialCard");
+        XmlWriter::Element card = xml.add(means, "ram:ApplicableTradeSettlementFinancialCard");
         xml.add(card, "ram:ID", payment.card_number);
         if (_nonempty(payment.card_holder)) {
             xml.add(card, "ram:CardholderName", payment.card_holder);
@@ -467,9 +467,9 @@ void add_payment_means(XmlWriter& xml, xmlNodePtr settlement, const Invoice& inv
     }
 }
 
-void add_settlement(XmlWriter& xml, xmlNodePtr transaction, const Invoice& invoice)
+void add_settlement(XmlWriter& xml, XmlWriter::Element transaction, const Invoice& invoice)
 {
-    xmlNodePtr settlement = xml.add(transaction, "ram:ApplicableHeaderTradeSettlement");
+    XmlWriter::Element settlement = xml.add(transaction, "ram:ApplicableHeaderTradeSettlement");
     const PaymentMeans& payment = invoice.payment_means;
     const bool direct_debit = is_direct_debit(payment.code);
     if (direct_debit && _nonempty(payment.creditor_id)) {
@@ -489,7 +489,7 @@ void add_settlement(XmlWriter& xml, xmlNodePtr transaction, const Invoice& invoi
 
     bool first_group = true;
     for (const VatGroup& group : vat_breakdown(invoice)) {
-        xmlNodePtr tax = xml.add(settlement, "ram:ApplicableTradeTax");
+        XmlWriter::Element tax = xml.add(settlement, "ram:ApplicableTradeTax");
         xml.add(tax, "ram:CalculatedAmount", _amt(group.tax));
         xml.add(tax, "ram:TypeCode", QStringLiteral("VAT"));
         if (_nonempty(group.exemption_reason)) {
@@ -519,7 +519,7 @@ void add_settlement(XmlWriter& xml, xmlNodePtr transaction, const Invoice& invoi
 
     const bool mandate = direct_debit && _nonempty(payment.mandate_reference);
     if (!invoice.payment_terms.isEmpty() || invoice.due_date || invoice.cash_discount || mandate) {
-        xmlNodePtr terms = xml.add(settlement, "ram:SpecifiedTradePaymentTerms");
+        XmlWriter::Element terms = xml.add(settlement, "ram:SpecifiedTradePaymentTerms");
         const QString text = payment_terms_text(invoice);
         if (!text.isEmpty()) {
             xml.add(terms, "ram:Description", text);
@@ -534,14 +534,14 @@ void add_settlement(XmlWriter& xml, xmlNodePtr transaction, const Invoice& invoi
 
     const MonetaryTotals totals = monetary_totals(invoice);
     const bool has_allowances_charges = !invoice.allowances_charges.isEmpty();
-    xmlNodePtr sums = xml.add(settlement, "ram:SpecifiedTradeSettlementHeaderMonetarySummation");
+    XmlWriter::Element sums = xml.add(settlement, "ram:SpecifiedTradeSettlementHeaderMonetarySummation");
     xml.add(sums, "ram:LineTotalAmount", _amt(totals.line_total));
     if (has_allowances_charges) {
         xml.add(sums, "ram:ChargeTotalAmount", _amt(totals.charge_total));
         xml.add(sums, "ram:AllowanceTotalAmount", _amt(totals.allowance_total));
     }
     xml.add(sums, "ram:TaxBasisTotalAmount", _amt(totals.tax_basis));
-    xmlNodePtr tax_total = xml.add(sums, "ram:TaxTotalAmount", _amt(totals.vat_total));
+    XmlWriter::Element tax_total = xml.add(sums, "ram:TaxTotalAmount", _amt(totals.vat_total));
     xml.set_attribute(tax_total, "currencyID", currency);
     if (tax_currency && invoice.tax_total_in_tax_currency) {
         xml.set_attribute(xml.add(sums, "ram:TaxTotalAmount", _amt(*invoice.tax_total_in_tax_currency)), "currencyID",
@@ -557,10 +557,10 @@ void add_settlement(XmlWriter& xml, xmlNodePtr transaction, const Invoice& invoi
     xml.add(sums, "ram:DuePayableAmount", _amt(totals.due_payable));
 
     if (_nonempty(invoice.preceding_invoice_number)) {
-        xmlNodePtr preceding = xml.add(settlement, "ram:InvoiceReferencedDocument");
+        XmlWriter::Element preceding = xml.add(settlement, "ram:InvoiceReferencedDocument");
         xml.add(preceding, "ram:IssuerAssignedID", invoice.preceding_invoice_number);
         if (invoice.preceding_invoice_date) {
-            xmlNodePtr date = xml.add(xml.add(preceding, "ram:FormattedIssueDateTime"), "qdt:DateTimeString",
+            XmlWriter::Element date = xml.add(xml.add(preceding, "ram:FormattedIssueDateTime"), "qdt:DateTimeString",
                                       _d(invoice.preceding_invoice_date));
             xml.set_attribute(date, "format", QStringLiteral("102"));
         }
@@ -606,27 +606,27 @@ QByteArray generate_cii(const Invoice& invoice)
 {
     XmlWriter xml("rsm:CrossIndustryInvoice",
                   {{"rsm", RSM}, {"qdt", QDT}, {"ram", RAM}, {"udt", UDT}, {"xsi", XSI}});
-    xmlNodePtr root = xml.root();
+    XmlWriter::Element root = xml.root();
 
-    xmlNodePtr context = xml.add(root, "rsm:ExchangedDocumentContext");
+    XmlWriter::Element context = xml.add(root, "rsm:ExchangedDocumentContext");
     xml.add(xml.add(context, "ram:BusinessProcessSpecifiedDocumentContextParameter"), "ram:ID",
             QString::fromUtf8(BUSINESS_PROCESS_ID));
     xml.add(xml.add(context, "ram:GuidelineSpecifiedDocumentContextParameter"), "ram:ID",
             QString::fromUtf8(invoice.leitweg_id.isEmpty() ? GUIDELINE_ID : XRECHNUNG_GUIDELINE_ID));
 
-    xmlNodePtr document = xml.add(root, "rsm:ExchangedDocument");
+    XmlWriter::Element document = xml.add(root, "rsm:ExchangedDocument");
     xml.add(document, "ram:ID", or_if_empty(invoice.invoice_number, "UNBEKANNT"));
     xml.add(document, "ram:TypeCode", or_if_empty(invoice.type_code, "380"));
     add_date(xml, document, "ram:IssueDateTime", invoice.invoice_date);
     for (const DocumentNote& note : invoice.notes) {
-        xmlNodePtr included = xml.add(document, "ram:IncludedNote");
+        XmlWriter::Element included = xml.add(document, "ram:IncludedNote");
         xml.add(included, "ram:Content", note.text);
         if (_nonempty(note.subject_code)) {
             xml.add(included, "ram:SubjectCode", note.subject_code);
         }
     }
 
-    xmlNodePtr transaction = xml.add(root, "rsm:SupplyChainTradeTransaction");
+    XmlWriter::Element transaction = xml.add(root, "rsm:SupplyChainTradeTransaction");
     if (invoice.has_summary_line()) {
         add_line(xml, transaction, invoice, FakeLine(invoice));
     } else {
@@ -635,7 +635,7 @@ QByteArray generate_cii(const Invoice& invoice)
         }
     }
 
-    xmlNodePtr agreement = xml.add(transaction, "ram:ApplicableHeaderTradeAgreement");
+    XmlWriter::Element agreement = xml.add(transaction, "ram:ApplicableHeaderTradeAgreement");
     xml.add(agreement, "ram:BuyerReference",
             invoice.leitweg_id.isEmpty() ? or_if_empty(invoice.order_reference, PLACEHOLDER_BUYER_REFERENCE) : invoice.leitweg_id);
     const bool with_vat_ids = !has_category(invoice, u"O");
@@ -652,17 +652,17 @@ QByteArray generate_cii(const Invoice& invoice)
     add_referenced_document(xml, agreement, "ram:AdditionalReferencedDocument", invoice.invoiced_object.id, "130",
                             invoice.invoiced_object.scheme);
     if (_nonempty(invoice.project_reference)) {
-        xmlNodePtr project = xml.add(agreement, "ram:SpecifiedProcuringProject");
+        XmlWriter::Element project = xml.add(agreement, "ram:SpecifiedProcuringProject");
         xml.add(project, "ram:ID", invoice.project_reference);
         // The syntax wants a project name, which the invoice does not know.
         xml.add(project, "ram:Name", QStringLiteral("Projekt"));
     }
 
-    xmlNodePtr delivery = xml.add(transaction, "ram:ApplicableHeaderTradeDelivery");
+    XmlWriter::Element delivery = xml.add(transaction, "ram:ApplicableHeaderTradeDelivery");
     const Party& deliver_to = invoice.deliver_to;
     const bool place = _nonempty(deliver_to.street) || _nonempty(deliver_to.city) || _nonempty(deliver_to.postcode);
     if (place || _nonempty(deliver_to.name) || _nonempty(deliver_to.identifier)) {
-        xmlNodePtr ship_to = xml.add(delivery, "ram:ShipToTradeParty");
+        XmlWriter::Element ship_to = xml.add(delivery, "ram:ShipToTradeParty");
         add_party_id(xml, ship_to, deliver_to.identifier, deliver_to.identifier_scheme);
         if (_nonempty(deliver_to.name)) {
             xml.add(ship_to, "ram:Name", deliver_to.name);
@@ -684,7 +684,7 @@ QByteArray generate_cii(const Invoice& invoice)
     add_referenced_document(xml, delivery, "ram:ReceivingAdviceReferencedDocument", invoice.receiving_advice_reference);
 
     add_settlement(xml, transaction, invoice);
-    return xml.serialise();
+    return xml.finish();
 }
 
 }  // namespace tabulon

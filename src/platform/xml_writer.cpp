@@ -2,18 +2,9 @@
 
 #include "platform/xml_error.h"
 
-#include <cstring>
-
-
-
 namespace tabulon {
 
 namespace {
-
-const xmlChar* xml_chars(const char* text)
-{
-    return reinterpret_cast<const xmlChar*>(text);
-}
 
 bool allowed_in_xml(char32_t code_point)
 {
@@ -36,48 +27,6 @@ QString shortened_for_message(const QString& text)
         }
     }
     return shown;
-}
-
-
-// The document is written in two passes over the tree: the first counts its bytes, the second
-// writes them into an array of exactly that size, so that it is never grown nor copied.
-class CountingSink
-{
-public:
-    void put(const char*, size_t length) { size_ += length; }
-    void put(const char* text) { size_ += std::strlen(text); }
-    void put(char) { ++size_; }
-    void fill(size_t count, char) { size_ += count; }
-    size_t size() const { return size_; }
-
-private:
-    size_t size_ = 0;
-};
-
-class BufferSink
-{
-public:
-    explicit BufferSink(char* start) : position_(start) {}
-    void put(const char* data, size_t length)
-    {
-        std::memcpy(position_, data, length);
-        position_ += length;
-    }
-    void put(const char* text) { put(text, std::strlen(text)); }
-    void put(char ch) { *position_++ = ch; }
-    void fill(size_t count, char ch)
-    {
-        std::memset(position_, ch, count);
-        position_ += count;
-    }
-
-private:
-    char* position_;
-};
-
-const char* as_chars(const xmlChar* text)
-{
-    return reinterpret_cast<const char*>(text);
 }
 
 // Escaping as libxml2 writes a UTF-8 document: in texts the markup characters and the carriage
@@ -103,239 +52,190 @@ const char* attribute_entity(char ch)
     }
 }
 
-template <typename Sink>
-void put_escaped(Sink& out, const xmlChar* text, const char* (*entity_of)(char))
+void put_escaped(QByteArray& out, const QByteArray& text, const char* (*entity_of)(char))
 {
-    const char* run = as_chars(text);
-    for (const char* cur = run; *cur != '\0'; ++cur) {
+    const char* run = text.constData();
+    const char* const end = run + text.size();
+    for (const char* cur = run; cur != end; ++cur) {
         if (const char* entity = entity_of(*cur)) {
-            out.put(run, static_cast<size_t>(cur - run));
-            out.put(entity);
+            out.append(run, cur - run);
+            out.append(entity);
             run = cur + 1;
         }
     }
-    out.put(run);
+    out.append(run, end - run);
 }
 
 // A namespace name is written as libxml2 writes it: unescaped, in double quotes unless it holds
 // one, then in single quotes, and only when it holds both with the double quotes escaped.
-template <typename Sink>
-void put_quoted_uri(Sink& out, const xmlChar* href)
+void put_quoted_uri(QByteArray& out, const QByteArray& uri)
 {
-    const std::string_view uri(as_chars(href));
-    if (uri.find('"') == std::string_view::npos || uri.find('\'') != std::string_view::npos) {
-        out.put('"');
+    if (!uri.contains('"') || uri.contains('\'')) {
+        out.append('"');
         for (const char ch : uri) {
             if (ch == '"') {
-                out.put("&quot;");
+                out.append("&quot;");
             } else {
-                out.put(ch);
+                out.append(ch);
             }
         }
-        out.put('"');
+        out.append('"');
     } else {
-        out.put('\'');
-        out.put(uri.data(), uri.size());
-        out.put('\'');
+        out.append('\'');
+        out.append(uri);
+        out.append('\'');
     }
 }
 
-template <typename Sink>
-void put_name(Sink& out, const xmlNs* ns, const xmlChar* name)
+std::string_view prefix_of(std::string_view qualified)
 {
-    if (ns != nullptr && ns->prefix != nullptr) {
-        out.put(as_chars(ns->prefix));
-        out.put(':');
-    }
-    out.put(as_chars(name));
-}
-
-bool holds_text(const xmlNode* node)
-{
-    for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
-        if (child->type == XML_TEXT_NODE) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The house form, written from the tree directly: libxml2's own writer is several times slower
-// for the same bytes, as it passes every piece through its output buffers and encoders. An
-// element that holds text is written on one line with everything inside it, as libxml2 does.
-template <typename Sink>
-void write_node(Sink& out, const xmlNode* node, size_t depth, bool indented)
-{
-    if (node->type == XML_TEXT_NODE) {
-        put_escaped(out, node->content, text_entity);
-        return;
-    }
-    const size_t indent = indented ? 2 * depth : 0;
-    out.fill(indent, ' ');
-    out.put('<');
-    put_name(out, node->ns, node->name);
-    for (const xmlNs* ns = node->nsDef; ns != nullptr; ns = ns->next) {
-        out.put(" xmlns");
-        if (ns->prefix != nullptr) {
-            out.put(':');
-            out.put(as_chars(ns->prefix));
-        }
-        out.put('=');
-        put_quoted_uri(out, ns->href);
-    }
-    for (const xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next) {
-        out.put(' ');
-        put_name(out, attribute->ns, attribute->name);
-        out.put("=\"");
-        for (const xmlNode* part = attribute->children; part != nullptr; part = part->next) {
-            put_escaped(out, part->content, attribute_entity);
-        }
-        out.put('"');
-    }
-    out.put('>');
-    const bool children_indented = indented && !holds_text(node);
-    if (children_indented && node->children != nullptr) {
-        out.put('\n');
-    }
-    for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
-        write_node(out, child, depth + 1, children_indented);
-    }
-    if (children_indented && node->children != nullptr) {
-        out.fill(indent, ' ');
-    }
-    out.put("</");
-    put_name(out, node->ns, node->name);
-    out.put('>');
-    if (indented) {
-        out.put('\n');
-    }
-}
-
-template <typename Sink>
-void write_document(Sink& out, const xmlNode* root)
-{
-    // The declaration by hand, for its single quotes.
-    out.put("<?xml version='1.0' encoding='UTF-8' standalone='yes'?>\n");
-    write_node(out, root, 0, true);
+    const auto colon = qualified.find(':');
+    return colon == std::string_view::npos ? std::string_view() : qualified.substr(0, colon);
 }
 
 }  // namespace
 
 XmlWriter::XmlWriter(const QByteArray& root_name, const Namespaces& namespaces)
 {
-    doc_ = xmlNewDoc(xml_chars("1.0"));
-    if (doc_ == nullptr) {
-        throw XmlError("XML-Dokument konnte nicht angelegt werden.");
-    }
-    // Element and attribute names are kept once per document instead of once per node: a long
-    // invoice repeats the same few dozen names on every line.
-    doc_->dict = xmlDictCreate();
-    if (doc_->dict == nullptr) {
-        xmlFreeDoc(doc_);
-        throw XmlError("XML-Dokument konnte nicht angelegt werden.");
-    }
-    root_ = xmlNewDocNode(doc_, nullptr, xml_chars(root_name.constData()), nullptr);
-    if (root_ == nullptr) {
-        xmlFreeDoc(doc_);
-        throw XmlError("XML-Wurzelelement konnte nicht angelegt werden.");
-    }
-    xmlDocSetRootElement(doc_, root_);
     for (const auto& [prefix, uri] : namespaces) {
-        xmlNsPtr ns = xmlNewNs(root_, xml_chars(uri.constData()),
-                               prefix.isEmpty() ? nullptr : xml_chars(prefix.constData()));
-        if (ns == nullptr) {
-            xmlFreeDoc(doc_);
-            throw XmlError("XML-Namensraum konnte nicht angelegt werden.");
+        prefixes_.push_back(prefix);
+    }
+    _check_name(root_name.toStdString());
+    // The declaration by hand, for its single quotes.
+    out_.append("<?xml version='1.0' encoding='UTF-8' standalone='yes'?>\n<");
+    out_.append(root_name);
+    for (const auto& [prefix, uri] : namespaces) {
+        out_.append(" xmlns");
+        if (!prefix.isEmpty()) {
+            out_.append(':');
+            out_.append(prefix);
         }
-        namespaces_[prefix.toStdString()] = ns;
+        out_.append('=');
+        put_quoted_uri(out_, uri);
     }
-    const std::string name = root_name.toStdString();
-    const auto colon = name.find(':');
-    const std::string prefix = colon == std::string::npos ? std::string() : name.substr(0, colon);
-    if (colon != std::string::npos) {
-        xmlNodeSetName(root_, xml_chars(name.substr(colon + 1).c_str()));
-    }
-    if (namespaces_.count(prefix) != 0) {
-        xmlSetNs(root_, namespaces_.at(prefix));
-    }
+    open_.push_back(Open{0, root_name.toStdString(), true, false, false});
+    depth_ = 1;
+    start_tag_open_ = true;
 }
 
-XmlWriter::~XmlWriter()
+void XmlWriter::_check_name(std::string_view qualified) const
 {
-    xmlFreeDoc(doc_);
-}
-
-xmlNsPtr XmlWriter::_namespace_of(std::string_view prefix) const
-{
-    const auto found = namespaces_.find(prefix);
-    if (found == namespaces_.end()) {
-        throw XmlError("Unbekanntes XML-Präfix: " + std::string(prefix));
+    const std::string_view prefix = prefix_of(qualified);
+    for (const QByteArray& declared : prefixes_) {
+        if (std::string_view(declared.constData(), static_cast<std::size_t>(declared.size())) == prefix) {
+            return;
+        }
     }
-    return found->second;
+    throw XmlError("Unbekanntes XML-Präfix: " + std::string(prefix));
 }
 
-xmlNodePtr XmlWriter::_new_child(xmlNodePtr parent, const char* name)
+XmlWriter::Open& XmlWriter::_reopen(Element parent, const char* name)
 {
-    const std::string_view qualified(name);
-    const auto colon = qualified.find(':');
-    const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : qualified.substr(0, colon);
-    // The local name is the tail of `name`, so it ends where `name` does.
-    const char* local = colon == std::string_view::npos ? name : name + colon + 1;
-    xmlNodePtr node = xmlNewChild(parent, _namespace_of(prefix), xml_chars(local), nullptr);
-    if (node == nullptr) {
-        throw XmlError("XML-Element konnte nicht angelegt werden: " + std::string(qualified));
+    std::size_t level = depth_;
+    while (level > 0 && open_[level - 1].id != parent.id) {
+        --level;
     }
-    return node;
+    if (level == 0) {
+        throw XmlError(std::string("XML-Element folgt einem bereits geschlossenen Element: ") + name);
+    }
+    while (depth_ > level) {
+        _close_innermost();
+    }
+    _end_start_tag();
+    return open_[depth_ - 1];
 }
 
-xmlNodePtr XmlWriter::add(xmlNodePtr parent, const char* name)
-{
-    return _new_child(parent, name);
-}
-
-xmlNodePtr XmlWriter::add(xmlNodePtr parent, const char* name, const QString& text)
+XmlWriter::Element XmlWriter::_open(Element parent, const char* name, const QString& text)
 {
     check_text(text);
-    xmlNodePtr node = _new_child(parent, name);
-    if (!text.isEmpty()) {
-        const QByteArray utf8 = text.toUtf8();
-        xmlNodePtr text_node = xmlNewDocTextLen(doc_, reinterpret_cast<const xmlChar*>(utf8.constData()),
-                                                static_cast<int>(utf8.size()));
-        if (text_node == nullptr || xmlAddChild(node, text_node) == nullptr) {
-            xmlFreeNode(text_node);
-            throw XmlError(std::string("XML-Text konnte nicht angelegt werden: ") + name);
-        }
+    _check_name(name);
+    Open& outer = _reopen(parent, name);
+    const bool indented = outer.indented && !outer.holds_text;
+    if (indented && !outer.has_children) {
+        out_.append('\n');
     }
-    return node;
+    outer.has_children = true;
+    if (indented) {
+        out_.append(static_cast<qsizetype>(2 * depth_), ' ');
+    }
+    out_.append('<');
+    out_.append(name);
+    if (open_.size() == depth_) {
+        open_.emplace_back();
+    }
+    Open& inner = open_[depth_];
+    inner.id = next_id_++;
+    inner.name.assign(name);
+    inner.indented = indented;
+    inner.holds_text = !text.isEmpty();
+    inner.has_children = false;
+    ++depth_;
+    pending_text_ = text.toUtf8();
+    start_tag_open_ = true;
+    return Element{inner.id};
 }
 
-void XmlWriter::set_attribute(xmlNodePtr node, const char* name, const QString& value)
+void XmlWriter::_end_start_tag()
+{
+    if (!start_tag_open_) {
+        return;
+    }
+    out_.append('>');
+    put_escaped(out_, pending_text_, text_entity);
+    pending_text_.clear();
+    start_tag_open_ = false;
+}
+
+void XmlWriter::_close_innermost()
+{
+    _end_start_tag();
+    const Open& element = open_[depth_ - 1];
+    if (element.indented && !element.holds_text && element.has_children) {
+        out_.append(static_cast<qsizetype>(2 * (depth_ - 1)), ' ');
+    }
+    out_.append("</");
+    out_.append(element.name.data(), static_cast<qsizetype>(element.name.size()));
+    out_.append('>');
+    if (element.indented) {
+        out_.append('\n');
+    }
+    --depth_;
+}
+
+XmlWriter::Element XmlWriter::add(Element parent, const char* name)
+{
+    return _open(parent, name, QString());
+}
+
+XmlWriter::Element XmlWriter::add(Element parent, const char* name, const QString& text)
+{
+    return _open(parent, name, text);
+}
+
+void XmlWriter::set_attribute(Element element, const char* name, const QString& value)
 {
     check_text(value);
-    const std::string qualified(name);
-    const auto colon = qualified.find(':');
-    const QByteArray utf8 = value.toUtf8();
-    xmlAttrPtr attribute = nullptr;
-    if (colon == std::string::npos) {
-        attribute = xmlSetProp(node, xml_chars(name), reinterpret_cast<const xmlChar*>(utf8.constData()));
-    } else {
-        attribute = xmlSetNsProp(node, _namespace_of(qualified.substr(0, colon)),
-                                 xml_chars(qualified.substr(colon + 1).c_str()),
-                                 reinterpret_cast<const xmlChar*>(utf8.constData()));
+    if (std::string_view(name).find(':') != std::string_view::npos) {
+        _check_name(name);
     }
-    if (attribute == nullptr) {
-        throw XmlError("XML-Attribut konnte nicht gesetzt werden: " + qualified);
+    if (!start_tag_open_ || open_[depth_ - 1].id != element.id) {
+        throw XmlError(std::string("XML-Attribut kommt nach dem Inhalt seines Elements: ") + name);
     }
+    out_.append(' ');
+    out_.append(name);
+    out_.append("=\"");
+    put_escaped(out_, value.toUtf8(), attribute_entity);
+    out_.append('"');
 }
 
-QByteArray XmlWriter::serialise() const
+QByteArray XmlWriter::finish()
 {
-    CountingSink counter;
-    write_document(counter, root_);
-    QByteArray out(static_cast<qsizetype>(counter.size()), Qt::Uninitialized);
-    BufferSink sink(out.data());
-    write_document(sink, root_);
-    return out;
+    while (depth_ > 0) {
+        _close_innermost();
+    }
+    // Growing by doubling leaves up to half of the array unused.
+    out_.squeeze();
+    return std::move(out_);
 }
 
 void XmlWriter::check_text(const QString& text)

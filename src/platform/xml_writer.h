@@ -1,20 +1,18 @@
 #pragma once
 
-#include <libxml/tree.h>
-
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
-#include <functional>
-#include <map>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace tabulon {
 
-// Builds one XML document with libxml2 and writes it in the house form of the e-invoices:
+// Writes one XML document straight into its bytes, in the house form of the e-invoices:
 //
 //   <?xml version='1.0' encoding='UTF-8' standalone='yes'?>
 //   <root ...>
@@ -23,8 +21,14 @@ namespace tabulon {
 //   </root>
 //
 // two spaces per level, each element on its own line, texts on their element's line, non-ASCII
-// as raw UTF-8, a final line break. Elements are named "prefix:local" (or "local" for the
-// default namespace); every prefix must be declared when the writer is made.
+// as raw UTF-8, a final line break: the bytes libxml2 writes for the same tree. Elements are
+// named "prefix:local" (or "local" for the default namespace); every prefix must be declared
+// when the writer is made.
+//
+// No tree is kept: a long invoice would need several times its text for the nodes alone. So
+// elements are added in document order: adding a child to an element closes every element opened
+// inside it before, and an element once closed takes nothing more. Attributes go to the element
+// added last, before anything is added to it.
 //
 // Every text and attribute value is checked against the characters XML 1.0 allows; a text that
 // holds another character raises XmlError instead of being dropped or altered silently.
@@ -34,34 +38,61 @@ public:
     // prefix (empty for the default namespace) and namespace URI, declared on the root in order.
     using Namespaces = QList<std::pair<QByteArray, QByteArray>>;
 
+    // An element while it is open.
+    struct Element
+    {
+        std::size_t id = 0;
+    };
+
     XmlWriter(const QByteArray& root_name, const Namespaces& namespaces);
-    ~XmlWriter();
     XmlWriter(const XmlWriter&) = delete;
     XmlWriter& operator=(const XmlWriter&) = delete;
 
-    xmlNodePtr root() const { return root_; }
+    Element root() const { return Element{0}; }
 
     // A child element without text (an aggregate).
-    xmlNodePtr add(xmlNodePtr parent, const char* name);
+    Element add(Element parent, const char* name);
     // A child element holding `text`; an empty text gives a start and an end tag.
-    xmlNodePtr add(xmlNodePtr parent, const char* name, const QString& text);
-    // An attribute; `name` may carry a declared prefix ("xsi:schemaLocation").
-    void set_attribute(xmlNodePtr node, const char* name, const QString& value);
+    Element add(Element parent, const char* name, const QString& text);
+    // An attribute of the element added last; `name` may carry a declared prefix
+    // ("xsi:schemaLocation").
+    void set_attribute(Element element, const char* name, const QString& value);
 
-    // The whole document in the form above.
-    QByteArray serialise() const;
+    // Closes what is open and hands over the whole document; the writer takes nothing more.
+    QByteArray finish();
 
     // Raises XmlError when `text` holds a character that XML 1.0 does not allow (control
     // characters other than tab, line feed and carriage return, U+FFFE, U+FFFF, a lone surrogate).
     static void check_text(const QString& text);
 
 private:
-    xmlNsPtr _namespace_of(std::string_view prefix) const;
-    xmlNodePtr _new_child(xmlNodePtr parent, const char* name);
+    struct Open
+    {
+        std::size_t id = 0;
+        std::string name;
+        // On a line of its own; false inside an element that holds text.
+        bool indented = true;
+        bool holds_text = false;
+        bool has_children = false;
+    };
 
-    xmlDocPtr doc_ = nullptr;
-    xmlNodePtr root_ = nullptr;
-    std::map<std::string, xmlNsPtr, std::less<>> namespaces_;
+    void _check_name(std::string_view qualified) const;
+    // Closes the elements opened inside `parent`, so that the next child follows them.
+    Open& _reopen(Element parent, const char* name);
+    Element _open(Element parent, const char* name, const QString& text);
+    void _end_start_tag();
+    void _close_innermost();
+
+    std::vector<QByteArray> prefixes_;
+    QByteArray out_;
+    // The open elements from the root inwards; entries beyond depth_ keep their memory for reuse.
+    std::vector<Open> open_;
+    std::size_t depth_ = 0;
+    std::size_t next_id_ = 1;
+    // The start tag of the innermost element still takes attributes; its text waits behind it.
+    bool start_tag_open_ = false;
+    QByteArray pending_text_;
+    bool finished_ = false;
 };
 
 }  // namespace tabulon

@@ -49,13 +49,13 @@ QString first_code_points(const QString& text, qsizetype count)
     return text.left(units);
 }
 
-void add_amount(XmlWriter& xml, xmlNodePtr parent, const char* name, const Decimal& value, const QString& currency)
+void add_amount(XmlWriter& xml, XmlWriter::Element parent, const char* name, const Decimal& value, const QString& currency)
 {
     xml.set_attribute(xml.add(parent, name, _fmt_amt(value)), "currencyID", currency);
 }
 
 // A price-like amount with all its places.
-void add_amount_exact(XmlWriter& xml, xmlNodePtr parent, const char* name, const Decimal& value, const QString& currency)
+void add_amount_exact(XmlWriter& xml, XmlWriter::Element parent, const char* name, const Decimal& value, const QString& currency)
 {
     xml.set_attribute(xml.add(parent, name, value.at_least_places(2).to_string()), "currencyID", currency);
 }
@@ -80,10 +80,10 @@ struct LineContent {
 
 // Category, rate and scheme of a tax category element. Lines and allowances or charges "not
 // subject to VAT" carry no rate; the breakdown (`with_rate`) always names one.
-void add_tax_category(XmlWriter& xml, xmlNodePtr parent, const char* name, const QString& category,
+void add_tax_category(XmlWriter& xml, XmlWriter::Element parent, const char* name, const QString& category,
                       const Decimal& rate, const VatExemption& exemption = {}, bool with_rate = false)
 {
-    xmlNodePtr node = xml.add(parent, name);
+    XmlWriter::Element node = xml.add(parent, name);
     xml.add(node, "cbc:ID", category);
     if (with_rate || !has_no_rate(category)) {
         xml.add(node, "cbc:Percent", _fmt_amt(rate));
@@ -98,10 +98,10 @@ void add_tax_category(XmlWriter& xml, xmlNodePtr parent, const char* name, const
 }
 
 // A discount or surcharge; `category` only at document level, where it says how it is taxed.
-void add_allowance_charge(XmlWriter& xml, xmlNodePtr parent, const AllowanceCharge& allowance_charge,
+void add_allowance_charge(XmlWriter& xml, XmlWriter::Element parent, const AllowanceCharge& allowance_charge,
                           const QString& currency, const QString& category = QString())
 {
-    xmlNodePtr node = xml.add(parent, "cac:AllowanceCharge");
+    XmlWriter::Element node = xml.add(parent, "cac:AllowanceCharge");
     xml.add(node, "cbc:ChargeIndicator", allowance_charge.is_charge ? QStringLiteral("true") : QStringLiteral("false"));
     if (!allowance_charge.reason_code.isEmpty()) {
         xml.add(node, "cbc:AllowanceChargeReasonCode", allowance_charge.reason_code);
@@ -123,13 +123,13 @@ void add_allowance_charge(XmlWriter& xml, xmlNodePtr parent, const AllowanceChar
 
 // An invoicing period with whichever ends it has, and the code of the VAT point date; nothing
 // without any of them.
-void add_period(XmlWriter& xml, xmlNodePtr parent, const OptionalDate& start, const OptionalDate& end,
+void add_period(XmlWriter& xml, XmlWriter::Element parent, const OptionalDate& start, const OptionalDate& end,
                 const QString& tax_point_code = QString())
 {
     if (!start && !end && tax_point_code.isEmpty()) {
         return;
     }
-    xmlNodePtr period = xml.add(parent, "cac:InvoicePeriod");
+    XmlWriter::Element period = xml.add(parent, "cac:InvoicePeriod");
     if (start) {
         xml.add(period, "cbc:StartDate", _fmt_date(start));
     }
@@ -142,16 +142,16 @@ void add_period(XmlWriter& xml, xmlNodePtr parent, const OptionalDate& start, co
 }
 
 // A document reference with only an identifier, such as a despatch advice.
-void add_reference(XmlWriter& xml, xmlNodePtr root, const char* name, const QString& id)
+void add_reference(XmlWriter& xml, XmlWriter::Element root, const char* name, const QString& id)
 {
     if (!id.trimmed().isEmpty()) {
         xml.add(xml.add(root, name), "cbc:ID", id);
     }
 }
 
-void add_supporting_document(XmlWriter& xml, xmlNodePtr root, const SupportingDocument& document)
+void add_supporting_document(XmlWriter& xml, XmlWriter::Element root, const SupportingDocument& document)
 {
-    xmlNodePtr reference = xml.add(root, "cac:AdditionalDocumentReference");
+    XmlWriter::Element reference = xml.add(root, "cac:AdditionalDocumentReference");
     xml.add(reference, "cbc:ID", document.id);
     if (!document.description.isEmpty()) {
         xml.add(reference, "cbc:DocumentDescription", document.description);
@@ -159,9 +159,9 @@ void add_supporting_document(XmlWriter& xml, xmlNodePtr root, const SupportingDo
     if (document.filename.isEmpty() && document.uri.isEmpty()) {
         return;
     }
-    xmlNodePtr attachment = xml.add(reference, "cac:Attachment");
+    XmlWriter::Element attachment = xml.add(reference, "cac:Attachment");
     if (!document.filename.isEmpty()) {
-        xmlNodePtr binary = xml.add(attachment, "cbc:EmbeddedDocumentBinaryObject",
+        XmlWriter::Element binary = xml.add(attachment, "cbc:EmbeddedDocumentBinaryObject",
                                     QString::fromLatin1(document.content.toBase64()));
         xml.set_attribute(binary, "mimeCode", document.mime_code);
         xml.set_attribute(binary, "filename", document.filename);
@@ -172,13 +172,13 @@ void add_supporting_document(XmlWriter& xml, xmlNodePtr root, const SupportingDo
 }
 
 // An object the invoice or a line is for: a document reference of type 130.
-void add_object_reference(XmlWriter& xml, xmlNodePtr parent, const char* name, const SchemedId& object)
+void add_object_reference(XmlWriter& xml, XmlWriter::Element parent, const char* name, const SchemedId& object)
 {
     if (object.id.trimmed().isEmpty()) {
         return;
     }
-    xmlNodePtr reference = xml.add(parent, name);
-    xmlNodePtr id = xml.add(reference, "cbc:ID", object.id);
+    XmlWriter::Element reference = xml.add(parent, name);
+    XmlWriter::Element id = xml.add(reference, "cbc:ID", object.id);
     if (!object.scheme.isEmpty()) {
         xml.set_attribute(id, "schemeID", object.scheme);
     }
@@ -186,7 +186,7 @@ void add_object_reference(XmlWriter& xml, xmlNodePtr parent, const char* name, c
 }
 
 // The item's identifiers, origin, classifications (all before the tax category).
-void add_item_identity(XmlWriter& xml, xmlNodePtr item, const LineItem& line)
+void add_item_identity(XmlWriter& xml, XmlWriter::Element item, const LineItem& line)
 {
     if (!line.buyer_item_id.isEmpty()) {
         xml.add(xml.add(item, "cac:BuyersItemIdentification"), "cbc:ID", line.buyer_item_id);
@@ -195,14 +195,14 @@ void add_item_identity(XmlWriter& xml, xmlNodePtr item, const LineItem& line)
         xml.add(xml.add(item, "cac:SellersItemIdentification"), "cbc:ID", line.article_id);
     }
     if (!line.standard_item_id.id.isEmpty()) {
-        xmlNodePtr id = xml.add(xml.add(item, "cac:StandardItemIdentification"), "cbc:ID", line.standard_item_id.id);
+        XmlWriter::Element id = xml.add(xml.add(item, "cac:StandardItemIdentification"), "cbc:ID", line.standard_item_id.id);
         xml.set_attribute(id, "schemeID", or_if_empty(line.standard_item_id.scheme, "0160"));
     }
     if (!line.origin_country.isEmpty()) {
         xml.add(xml.add(item, "cac:OriginCountry"), "cbc:IdentificationCode", line.origin_country);
     }
     for (const ItemClassification& classification : line.classifications) {
-        xmlNodePtr code = xml.add(xml.add(item, "cac:CommodityClassification"), "cbc:ItemClassificationCode",
+        XmlWriter::Element code = xml.add(xml.add(item, "cac:CommodityClassification"), "cbc:ItemClassificationCode",
                                   classification.code);
         xml.set_attribute(code, "listID", or_if_empty(classification.list_id, "ZZZ"));
         if (!classification.list_version.isEmpty()) {
@@ -212,12 +212,12 @@ void add_item_identity(XmlWriter& xml, xmlNodePtr item, const LineItem& line)
 }
 
 // A party identifier, with its scheme when it has one.
-void add_party_identification(XmlWriter& xml, xmlNodePtr party, const QString& id, const QString& scheme)
+void add_party_identification(XmlWriter& xml, XmlWriter::Element party, const QString& id, const QString& scheme)
 {
     if (id.trimmed().isEmpty()) {
         return;
     }
-    xmlNodePtr node = xml.add(xml.add(party, "cac:PartyIdentification"), "cbc:ID", id);
+    XmlWriter::Element node = xml.add(xml.add(party, "cac:PartyIdentification"), "cbc:ID", id);
     if (!scheme.trimmed().isEmpty()) {
         xml.set_attribute(node, "schemeID", scheme.trimmed());
     }
@@ -235,12 +235,12 @@ bool is_credit_note(const Invoice& invoice)
     return invoice.type_code == u"381";
 }
 
-void add_line(XmlWriter& xml, xmlNodePtr root, const Invoice& invoice, const LineContent& content)
+void add_line(XmlWriter& xml, XmlWriter::Element root, const Invoice& invoice, const LineContent& content)
 {
     const QString currency = currency_of(invoice);
     const bool credit_note = is_credit_note(invoice);
     const LineItem* details = content.details;
-    xmlNodePtr line = xml.add(root, credit_note ? "cac:CreditNoteLine" : "cac:InvoiceLine");
+    XmlWriter::Element line = xml.add(root, credit_note ? "cac:CreditNoteLine" : "cac:InvoiceLine");
     xml.add(line, "cbc:ID", content.id);
     if (details && !details->note.isEmpty()) {
         xml.add(line, "cbc:Note", details->note);
@@ -261,7 +261,7 @@ void add_line(XmlWriter& xml, xmlNodePtr root, const Invoice& invoice, const Lin
     for (const AllowanceCharge& allowance_charge : content.allowances_charges) {
         add_allowance_charge(xml, line, allowance_charge, currency);
     }
-    xmlNodePtr item = xml.add(line, "cac:Item");
+    XmlWriter::Element item = xml.add(line, "cac:Item");
     xml.add(item, "cbc:Description",
             details && !details->item_description.isEmpty() ? details->item_description : content.description);
     xml.add(item, "cbc:Name", content.name);
@@ -271,14 +271,14 @@ void add_line(XmlWriter& xml, xmlNodePtr root, const Invoice& invoice, const Lin
     add_tax_category(xml, item, "cac:ClassifiedTaxCategory", content.category, content.rate);
     if (details) {
         for (const ItemAttribute& attribute : details->attributes) {
-            xmlNodePtr property = xml.add(item, "cac:AdditionalItemProperty");
+            XmlWriter::Element property = xml.add(item, "cac:AdditionalItemProperty");
             xml.add(property, "cbc:Name", attribute.name);
             xml.add(property, "cbc:Value", attribute.value);
         }
     }
     // A unit price keeps all its places (0.061232374 €), unlike the amounts.
-    xmlNodePtr price_node = xml.add(line, "cac:Price");
-    xmlNodePtr price = xml.add(price_node, "cbc:PriceAmount", content.price.at_least_places(2).to_string());
+    XmlWriter::Element price_node = xml.add(line, "cac:Price");
+    XmlWriter::Element price = xml.add(price_node, "cbc:PriceAmount", content.price.at_least_places(2).to_string());
     xml.set_attribute(price, "currencyID", currency);
     if (details && details->base_quantity) {
         xml.set_attribute(xml.add(price_node, "cbc:BaseQuantity", details->base_quantity->normalized().to_string()),
@@ -286,7 +286,7 @@ void add_line(XmlWriter& xml, xmlNodePtr root, const Invoice& invoice, const Lin
                                                                             : unit_code_or_fallback(details->base_quantity_unit));
     }
     if (details && details->gross_price) {
-        xmlNodePtr discount = xml.add(price_node, "cac:AllowanceCharge");
+        XmlWriter::Element discount = xml.add(price_node, "cac:AllowanceCharge");
         xml.add(discount, "cbc:ChargeIndicator", QStringLiteral("false"));
         add_amount_exact(xml, discount, "cbc:Amount", details->price_discount.value_or(Decimal(0)), currency);
         add_amount_exact(xml, discount, "cbc:BaseAmount", *details->gross_price, currency);
@@ -300,7 +300,7 @@ QByteArray XRechnungGenerator::generate(const Invoice& invoice) const
     const bool credit_note = is_credit_note(invoice);
     XmlWriter xml(credit_note ? "CreditNote" : "Invoice",
                   {{"", credit_note ? UBL_CREDIT_NOTE : UBL_INVOICE}, {"cac", UBL_CAC}, {"cbc", UBL_CBC}, {"xsi", XSI}});
-    xmlNodePtr root = xml.root();
+    XmlWriter::Element root = xml.root();
     xml.set_attribute(root, "xsi:schemaLocation",
                       QString::fromUtf8(credit_note ? CREDIT_NOTE_SCHEMA_LOCATION : SCHEMA_LOCATION));
     xml.add(root, "cbc:CustomizationID", QString::fromUtf8(CUSTOMIZATION_ID));
@@ -333,7 +333,7 @@ QByteArray XRechnungGenerator::generate(const Invoice& invoice) const
     add_period(xml, root, invoice.period_start, invoice.period_end,
                invoice.tax_point_date ? QString() : invoice.tax_point_code);
     if (!invoice.order_reference.isEmpty() || !invoice.sales_order_reference.isEmpty()) {
-        xmlNodePtr order = xml.add(root, "cac:OrderReference");
+        XmlWriter::Element order = xml.add(root, "cac:OrderReference");
         // The buyer's order number is required beside the seller's own: "NA" says there is none.
         xml.add(order, "cbc:ID", or_if_empty(invoice.order_reference, "NA"));
         if (!invoice.sales_order_reference.isEmpty()) {
@@ -341,7 +341,7 @@ QByteArray XRechnungGenerator::generate(const Invoice& invoice) const
         }
     }
     if (!invoice.preceding_invoice_number.isEmpty()) {
-        xmlNodePtr preceding = xml.add(xml.add(root, "cac:BillingReference"), "cac:InvoiceDocumentReference");
+        XmlWriter::Element preceding = xml.add(xml.add(root, "cac:BillingReference"), "cac:InvoiceDocumentReference");
         xml.add(preceding, "cbc:ID", invoice.preceding_invoice_number);
         if (invoice.preceding_invoice_date) {
             xml.add(preceding, "cbc:IssueDate", _fmt_date(invoice.preceding_invoice_date));
@@ -362,7 +362,7 @@ QByteArray XRechnungGenerator::generate(const Invoice& invoice) const
     if (!invoice.project_reference.isEmpty()) {
         if (credit_note) {
             // A credit note has no project reference of its own: a document reference of type 50.
-            xmlNodePtr reference = xml.add(root, "cac:AdditionalDocumentReference");
+            XmlWriter::Element reference = xml.add(root, "cac:AdditionalDocumentReference");
             xml.add(reference, "cbc:ID", invoice.project_reference);
             xml.add(reference, "cbc:DocumentTypeCode", QStringLiteral("50"));
         } else {
@@ -386,10 +386,10 @@ QByteArray XRechnungGenerator::generate(const Invoice& invoice) const
         _build_payee(xml, root, invoice.payee, creditor_id);
     }
     if (const Party& representative = invoice.tax_representative; !representative.name.trimmed().isEmpty()) {
-        xmlNodePtr node = xml.add(root, "cac:TaxRepresentativeParty");
+        XmlWriter::Element node = xml.add(root, "cac:TaxRepresentativeParty");
         xml.add(xml.add(node, "cac:PartyName"), "cbc:Name", representative.name);
         _build_address(xml, xml.add(node, "cac:PostalAddress"), representative, false);
-        xmlNodePtr scheme = xml.add(node, "cac:PartyTaxScheme");
+        XmlWriter::Element scheme = xml.add(node, "cac:PartyTaxScheme");
         xml.add(scheme, "cbc:CompanyID", representative.tax_id);
         xml.add(xml.add(scheme, "cac:TaxScheme"), "cbc:ID", QStringLiteral("VAT"));
     }
@@ -411,7 +411,7 @@ QByteArray XRechnungGenerator::generate(const Invoice& invoice) const
         }
     }
 
-    const QByteArray bytes = xml.serialise();
+    const QByteArray bytes = xml.finish();
     qCInfo(lc_xrechnung).noquote() << QStringLiteral("XRechnung XML erzeugt (%1 Bytes).").arg(bytes.size());
     return bytes;
 }
@@ -452,14 +452,14 @@ void XRechnungGenerator::_build_delivery(XmlWriter& xml, Node root, const Invoic
     if (!invoice.delivery_date && !place && !location_id && !name && !intra_community) {
         return;
     }
-    xmlNodePtr delivery = xml.add(root, "cac:Delivery");
+    XmlWriter::Element delivery = xml.add(root, "cac:Delivery");
     if (invoice.delivery_date) {
         xml.add(delivery, "cbc:ActualDeliveryDate", _fmt_date(invoice.delivery_date));
     }
     if (place || location_id || intra_community) {
-        xmlNodePtr location = xml.add(delivery, "cac:DeliveryLocation");
+        XmlWriter::Element location = xml.add(delivery, "cac:DeliveryLocation");
         if (location_id) {
-            xmlNodePtr id = xml.add(location, "cbc:ID", deliver_to.identifier);
+            XmlWriter::Element id = xml.add(location, "cbc:ID", deliver_to.identifier);
             if (!deliver_to.identifier_scheme.trimmed().isEmpty()) {
                 xml.set_attribute(id, "schemeID", deliver_to.identifier_scheme.trimmed());
             }
@@ -478,7 +478,7 @@ void XRechnungGenerator::_build_delivery(XmlWriter& xml, Node root, const Invoic
 void XRechnungGenerator::_build_party(XmlWriter& xml, Node wrapper, const Party& party, bool with_vat_id,
                                       const QString& creditor_id, const char* placeholder_email)
 {
-    xmlNodePtr node = xml.add(wrapper, "cac:Party");
+    XmlWriter::Element node = xml.add(wrapper, "cac:Party");
     const bool own_address = !party.electronic_address.trimmed().isEmpty();
     xml.set_attribute(xml.add(node, "cbc:EndpointID",
                               own_address ? party.electronic_address : or_if_empty(party.email, placeholder_email)),
@@ -498,21 +498,21 @@ void XRechnungGenerator::_build_party(XmlWriter& xml, Node wrapper, const Party&
     _build_address(xml, xml.add(node, "cac:PostalAddress"), party);
 
     if (with_vat_id && !party.tax_id.isEmpty()) {
-        xmlNodePtr scheme = xml.add(node, "cac:PartyTaxScheme");
+        XmlWriter::Element scheme = xml.add(node, "cac:PartyTaxScheme");
         xml.add(scheme, "cbc:CompanyID", party.tax_id);
         xml.add(xml.add(scheme, "cac:TaxScheme"), "cbc:ID", QStringLiteral("VAT"));
     }
     if (!party.tax_number.isEmpty()) {
         // The tax number is told from the VAT id by a tax scheme other than VAT.
-        xmlNodePtr scheme = xml.add(node, "cac:PartyTaxScheme");
+        XmlWriter::Element scheme = xml.add(node, "cac:PartyTaxScheme");
         xml.add(scheme, "cbc:CompanyID", party.tax_number);
         xml.add(xml.add(scheme, "cac:TaxScheme"), "cbc:ID", QStringLiteral("FC"));
     }
 
-    xmlNodePtr legal = xml.add(node, "cac:PartyLegalEntity");
+    XmlWriter::Element legal = xml.add(node, "cac:PartyLegalEntity");
     xml.add(legal, "cbc:RegistrationName", or_if_empty(party.name, "Unbekannt"));
     if (!party.company_id.isEmpty()) {
-        xmlNodePtr id = xml.add(legal, "cbc:CompanyID", party.company_id);
+        XmlWriter::Element id = xml.add(legal, "cbc:CompanyID", party.company_id);
         if (!party.company_id_scheme.isEmpty()) {
             xml.set_attribute(id, "schemeID", party.company_id_scheme);
         }
@@ -522,7 +522,7 @@ void XRechnungGenerator::_build_party(XmlWriter& xml, Node wrapper, const Party&
     }
 
     if (!party.contact.isEmpty() || !party.phone.isEmpty() || !party.email.isEmpty()) {
-        xmlNodePtr contact = xml.add(node, "cac:Contact");
+        XmlWriter::Element contact = xml.add(node, "cac:Contact");
         if (!party.contact.isEmpty()) {
             xml.add(contact, "cbc:Name", party.contact);
         }
@@ -537,7 +537,7 @@ void XRechnungGenerator::_build_party(XmlWriter& xml, Node wrapper, const Party&
 
 void XRechnungGenerator::_build_payee(XmlWriter& xml, Node root, const Payee& payee, const QString& creditor_id)
 {
-    xmlNodePtr node = xml.add(root, "cac:PayeeParty");
+    XmlWriter::Element node = xml.add(root, "cac:PayeeParty");
     add_party_identification(xml, node, payee.id, payee.id_scheme);
     add_party_identification(xml, node, creditor_id, QStringLiteral("SEPA"));
     xml.add(xml.add(node, "cac:PartyName"), "cbc:Name", payee.name);
@@ -556,8 +556,8 @@ void XRechnungGenerator::_build_payment_means(XmlWriter& xml, Node root, const I
     }
     bool first = true;
     const auto means_node = [&] {
-        xmlNodePtr means = xml.add(root, "cac:PaymentMeans");
-        xmlNodePtr code = xml.add(means, "cbc:PaymentMeansCode", payment.code);
+        XmlWriter::Element means = xml.add(root, "cac:PaymentMeans");
+        XmlWriter::Element code = xml.add(means, "cbc:PaymentMeansCode", payment.code);
         if (first && !payment.text.isEmpty()) {
             xml.set_attribute(code, "name", payment.text);
         }
@@ -572,7 +572,7 @@ void XRechnungGenerator::_build_payment_means(XmlWriter& xml, Node root, const I
     };
     if (is_credit_transfer(payment.code)) {
         for (const PaymentAccount& account : accounts) {
-            xmlNodePtr financial = xml.add(means_node(), "cac:PayeeFinancialAccount");
+            XmlWriter::Element financial = xml.add(means_node(), "cac:PayeeFinancialAccount");
             QString iban = account.iban;
             iban.remove(QLatin1Char(' '));
             xml.add(financial, "cbc:ID", iban);
@@ -589,9 +589,9 @@ void XRechnungGenerator::_build_payment_means(XmlWriter& xml, Node root, const I
         }
         return;
     }
-    xmlNodePtr means = means_node();
+    XmlWriter::Element means = means_node();
     if (is_card_payment(payment.code) && !payment.card_number.isEmpty()) {
-        xmlNodePtr card = xml.add(means, "cac:CardAccount");
+        XmlWriter::Element card = xml.add(means, "cac:CardAccount");
         xml.add(card, "cbc:PrimaryAccountNumberID", payment.card_number);
         // The syntax asks for the card network, which the invoice does not know.
         xml.add(card, "cbc:NetworkID", payment.code == u"55" ? QStringLiteral("Debitkarte")
@@ -601,7 +601,7 @@ void XRechnungGenerator::_build_payment_means(XmlWriter& xml, Node root, const I
         }
     } else if (is_direct_debit(payment.code)
                && (!payment.mandate_reference.isEmpty() || !payment.debited_account.isEmpty())) {
-        xmlNodePtr mandate = xml.add(means, "cac:PaymentMandate");
+        XmlWriter::Element mandate = xml.add(means, "cac:PaymentMandate");
         if (!payment.mandate_reference.isEmpty()) {
             xml.add(mandate, "cbc:ID", payment.mandate_reference);
         }
@@ -614,10 +614,10 @@ void XRechnungGenerator::_build_payment_means(XmlWriter& xml, Node root, const I
 void XRechnungGenerator::_build_tax_total(XmlWriter& xml, Node root, const Invoice& invoice)
 {
     const QString currency = currency_of(invoice);
-    xmlNodePtr total = xml.add(root, "cac:TaxTotal");
+    XmlWriter::Element total = xml.add(root, "cac:TaxTotal");
     add_amount(xml, total, "cbc:TaxAmount", invoice.vat_amount, currency);
     for (const VatGroup& group : vat_breakdown(invoice)) {
-        xmlNodePtr subtotal = xml.add(total, "cac:TaxSubtotal");
+        XmlWriter::Element subtotal = xml.add(total, "cac:TaxSubtotal");
         add_amount(xml, subtotal, "cbc:TaxableAmount", group.basis, currency);
         add_amount(xml, subtotal, "cbc:TaxAmount", group.tax, currency);
         add_tax_category(xml, subtotal, "cac:TaxCategory", group.category, group.rate,
@@ -633,7 +633,7 @@ void XRechnungGenerator::_build_totals(XmlWriter& xml, Node root, const Invoice&
 {
     const QString currency = currency_of(invoice);
     const MonetaryTotals sums = monetary_totals(invoice);
-    xmlNodePtr totals = xml.add(root, "cac:LegalMonetaryTotal");
+    XmlWriter::Element totals = xml.add(root, "cac:LegalMonetaryTotal");
     add_amount(xml, totals, "cbc:LineExtensionAmount", sums.line_total, currency);
     add_amount(xml, totals, "cbc:TaxExclusiveAmount", sums.tax_basis, currency);
     add_amount(xml, totals, "cbc:TaxInclusiveAmount", sums.grand_total, currency);

@@ -1,14 +1,11 @@
 #pragma once
 
 #include "invoice_parser/invoice.h"
+#include "platform/xml_writer.h"
 
 #include <QByteArray>
 
-struct _xmlNode;
-
 namespace tabulon {
-
-class XmlWriter;
 
 // Writes an invoice as XRechnung 3.0 in UBL 2.1 syntax. Stateless; one per pipeline.
 class XRechnungGenerator
@@ -35,7 +32,7 @@ public:
     QByteArray generate(const Invoice& invoice) const;
 
 private:
-    using Node = _xmlNode*;
+    using Node = XmlWriter::Element;
 
     // `placeholders`: a party's address needs city and postcode, which a deliver-to place may lack.
     static void _build_address(XmlWriter& xml, Node address, const Party& party, bool placeholders = true);

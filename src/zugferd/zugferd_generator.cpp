@@ -11,6 +11,7 @@
 #include "page_source/page_source_error.h"
 #include "page_source/pdfa_precheck.h"
 #include "page_source/printed_page_check.h"
+#include "platform/allocator_tuning.h"
 #include "platform/logging.h"
 #include "platform/qprocess_runner.h"
 #include "zugferd/facturx_xmp.h"
@@ -258,6 +259,7 @@ QByteArray ZUGFeRDGenerator::generate(const Invoice& invoice, const std::optiona
     if (pages.isEmpty()) {
         qCInfo(lc_zugferd).noquote() << QStringLiteral("Rechnungsseite: eigenes Layout");
         letterhead = _own_layout_pages(document, invoice);
+        release_free_memory();
     }
     try {
         const QByteArray cii = generate_cii(invoice);
