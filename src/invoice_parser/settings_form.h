@@ -32,9 +32,8 @@ inline constexpr std::array<FormField, 16> SELLER_FIELDS = {{
 }};
 
 // The seller tab's foldable section of terms only some invoices need. Its rows write their key
-// only when filled.
-inline constexpr char SELLER_TERMS_HEADING[] =
-    "Weitere Angaben nach EN 16931 (Handelsname, Kennungen, steuerlicher Vertreter …)";
+// only when filled. The heading is short enough for the fixed window's width.
+inline constexpr char SELLER_TERMS_HEADING[] = "Weitere Angaben nach EN 16931 (Kennungen, steuerlicher Vertreter …)";
 inline constexpr std::array<FormField, 8> SELLER_TERM_FIELDS = {{
     {"trading_name", "Handelsname:"},
     {"address_line2", "Adresszeile 2 (z. B. c/o):"},

@@ -152,8 +152,7 @@ TEST_F(SettingsDialogTest, TheSellersFurtherTermsAreEditedInTheirOwnSection)
 )");
     ASSERT_NE(dialog, nullptr);
     auto* fold = field<QToolButton>(dialog, "seller_terms");
-    EXPECT_EQ(fold->text(),
-              QStringLiteral("Weitere Angaben nach EN 16931 (Handelsname, Kennungen, steuerlicher Vertreter …)"));
+    EXPECT_EQ(fold->text(), QStringLiteral("Weitere Angaben nach EN 16931 (Kennungen, steuerlicher Vertreter …)"));
     // Open, because the file fills some of it; folding hides the rows.
     EXPECT_TRUE(fold->isChecked());
     EXPECT_TRUE(field(dialog, "seller.legal_info")->isVisibleTo(dialog));
