@@ -56,13 +56,14 @@ void tax_representative(const RuleContext& context, QList<RuleFinding>& findings
     if (blank(representative.name)) {
         return;
     }
-    const QString where = FieldSources::setting(u"tax_representative");
     if (blank(representative.tax_id)) {
-        findings << RuleFinding{QStringLiteral("Steuerlicher Vertreter ohne USt-IdNr. – unter %1 eintragen").arg(where),
+        findings << RuleFinding{QStringLiteral("Steuerlicher Vertreter ohne USt-IdNr. – unter %1 eintragen")
+                                    .arg(FieldSources::setting(u"seller.tax_representative.tax_id")),
                                 {QStringLiteral("BR-56")}};
     }
     if (blank(representative.country)) {
-        findings << RuleFinding{QStringLiteral("Steuerlicher Vertreter ohne Land – unter %1 eintragen").arg(where),
+        findings << RuleFinding{QStringLiteral("Steuerlicher Vertreter ohne Land – unter %1 eintragen")
+                                    .arg(FieldSources::setting(u"seller.tax_representative.country_code")),
                                 {QStringLiteral("BR-20")}};
     }
 }

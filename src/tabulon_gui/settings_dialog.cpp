@@ -11,6 +11,7 @@
 #include "tabulon_gui/mapping_dialog.h"
 #include "tabulon_gui/message_boxes.h"
 #include "tabulon_gui/proposal_form.h"
+#include "tabulon_gui/seller_terms_form.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -148,6 +149,8 @@ QWidget* SettingsDialog::_seller_tab(const SettingsValues& values)
         seller_[i] = _entry_row(grid, row++, QString::fromUtf8(SELLER_FIELDS[i].label), values.seller[i],
                                 QStringLiteral("seller.") + QLatin1String(SELLER_FIELDS[i].key));
     }
+    seller_terms_ = new SellerTermsForm(values.seller_terms);
+    grid->addWidget(seller_terms_, row++, 0, 1, 2);
     grid->setRowStretch(row, 1);
     // The rows are more than the fixed window holds; the tab scrolls, and moving the focus with
     // the tab key brings each entry into view.
@@ -299,6 +302,7 @@ SettingsValues SettingsDialog::values() const
     for (std::size_t i = 0; i < seller_.size(); ++i) {
         values.seller[i] = seller_[i]->text();
     }
+    values.seller_terms = seller_terms_->values();
     values.output_directory = output_directory_->text();
     values.filename_pattern = filename_pattern_->text();
     values.briefpapier_path = briefpapier_->text();

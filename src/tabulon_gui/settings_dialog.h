@@ -20,6 +20,7 @@ namespace tabulon {
 
 class App;
 class CompaniesTab;
+class SellerTermsForm;
 
 // The window in which the user edits the active company's config.yaml: seller data, output,
 // letterhead, mail account; it also leads to the company's mapping and to the companies. The
@@ -81,6 +82,7 @@ private:
     SettingsValues saved_;
     QPushButton* save_ = nullptr;
     std::array<QLineEdit*, SELLER_FIELDS.size()> seller_{};
+    SellerTermsForm* seller_terms_ = nullptr;
     QLineEdit* output_directory_ = nullptr;
     QLineEdit* filename_pattern_ = nullptr;
     QLineEdit* briefpapier_ = nullptr;

@@ -53,6 +53,7 @@ SettingsValues SettingsValues::from_config(const YAML::Node& config)
             values.seller[i] = country_or_default(values.seller[i]);
         }
     }
+    values.seller_terms = SellerTerms::from_seller(seller);
     values.output_directory = read_text(output["directory"], default_output_directory());
     values.filename_pattern = read_text(output["filename_pattern"], OutputConfig::DEFAULT_FILENAME_PATTERN);
     values.briefpapier_path = read_text(config["briefpapier_path"]);
@@ -132,7 +133,7 @@ QString SettingsValues::input_problem() const
                               "Bitte eine ganze Zahl von 1 bis 65535 eintragen (meist 587).")
             .arg(smtp_port);
     }
-    return {};
+    return seller_terms.input_problem();
 }
 
 QString SettingsValues::archive_directory_for(const QString& output_directory)
@@ -153,6 +154,7 @@ YAML::Node SettingsValues::apply_to(const YAML::Node& config) const
         }
         seller_section[SELLER_FIELDS[i].key] = text_node(text);
     }
+    seller_terms.write_to(seller_section);
 
     YAML::Node output = section_for_update(result, "output");
     output["directory"] = text_node(output_directory);

@@ -2,6 +2,7 @@
 
 #include "invoice_parser/settings_form.h"
 #include "platform/credential_store.h"
+#include "tabulon_gui/seller_terms.h"
 
 #include <QString>
 
@@ -22,6 +23,8 @@ struct SettingsValues {
 
     // In the order of SELLER_FIELDS.
     std::array<QString, SELLER_FIELDS.size()> seller;
+    // The seller's further terms, in a section of their own.
+    SellerTerms seller_terms;
     QString output_directory;
     QString filename_pattern;
     QString briefpapier_path;
@@ -72,7 +75,8 @@ struct SettingsValues {
     std::optional<int> port() const;
 
     // A copy of `config` with the dialog's keys set: the seller's shown keys (an empty country
-    // as "DE"; the further accounts and the way of paying stay as they were), the output folder with its archive, the letterhead only when given, the page source, the e-mail
+    // as "DE"; the further accounts and the way of paying stay as they were; the further terms
+    // only when filled), the output folder with its archive, the letterhead only when given, the page source, the e-mail
     // account without smtp_password. Every other key is kept. Only for values without an
     // input_problem.
     YAML::Node apply_to(const YAML::Node& config) const;

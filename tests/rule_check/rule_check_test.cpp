@@ -727,6 +727,14 @@ TEST(RuleCheck, SettingsAndMappingKeysAreNamedByTheirDialogFields)
         {FieldSources::setting(u"seller.contact_phone"), QStringLiteral("Einstellungen › Verkäufer › Telefon")},
         {FieldSources::setting(u"seller.country_code"), QStringLiteral("Einstellungen › Verkäufer › Land")},
         {FieldSources::setting(u"seller.creditor_id"), QStringLiteral("Einstellungen › Verkäufer › Gläubiger-ID")},
+        {FieldSources::setting(u"seller.electronic_address_scheme"),
+         QStringLiteral("Einstellungen › Verkäufer › Weitere Angaben nach EN 16931 › Schema der el. Adresse")},
+        {FieldSources::setting(u"seller.identifiers"),
+         QStringLiteral("Einstellungen › Verkäufer › Weitere Angaben nach EN 16931 › Weitere Kennungen")},
+        {FieldSources::setting(u"seller.tax_representative.tax_id"),
+         QStringLiteral("Einstellungen › Verkäufer › Weitere Angaben nach EN 16931 › Steuerlicher Vertreter › USt-IdNr.")},
+        {FieldSources::setting(u"seller.tax_representative.iban"),
+         QStringLiteral("config.yaml › seller.tax_representative.iban")},
         {FieldSources::mapping_key(u"tax.category"), QStringLiteral("Mapping › Umsatzsteuer › Steuerkategorie")},
         {FieldSources::mapping_key(u"tax.exemptions.K.code"),
          QStringLiteral("Mapping › Weitere Angaben › Befreiungsgründe weiterer Kategorien › Kategorie K, Code")},
@@ -735,6 +743,18 @@ TEST(RuleCheck, SettingsAndMappingKeysAreNamedByTheirDialogFields)
     for (const auto& [named, expected] : cases) {
         EXPECT_EQ(named, expected);
     }
+}
+
+TEST(RuleCheck, ATaxRepresentativeWithoutVatIdIsSentToItsRowInTheSettings)
+{
+    Invoice invoice = clean_invoice();
+    invoice.tax_representative.name = QStringLiteral("Steuerkanzlei Süd");
+    const RuleVerdict verdict = RuleCheck().verdict(invoice, BOTH);
+    ASSERT_EQ(verdict.errors.size(), 1);
+    EXPECT_TRUE(verdict.errors[0].endsWith(QStringLiteral("Steuerlicher Vertreter ohne USt-IdNr. – unter Einstellungen › "
+                                                          "Verkäufer › Weitere Angaben nach EN 16931 › Steuerlicher "
+                                                          "Vertreter › USt-IdNr. eintragen (BR-56)")))
+        << verdict.errors[0].toStdString();
 }
 
 // Only what the official validation rejects makes an invoice invalid; the rules it merely warns

@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
+#include <QTableWidget>
+#include <QToolButton>
 
 #include <cstdlib>
 #include <functional>
@@ -53,6 +55,8 @@ TEST_F(SettingsDialogTest, AConfigurationWithoutSectionsOpensWithTheDefaultsAndS
               QStringLiteral("Sehr geehrte Damen und Herren,\n\nanbei erhalten Sie unsere Rechnung "
                              "{invoice_number}.\n\nMit freundlichen Grüßen"));
     EXPECT_EQ(field(dialog, "password")->echoMode(), QLineEdit::Password);
+    // The further terms stay folded away while the file has none.
+    EXPECT_FALSE(field(dialog, "seller.trading_name")->isVisibleTo(dialog));
 
     click(dialog, QStringLiteral("Speichern"));
     const YAML::Node saved = yaml(config());
@@ -134,6 +138,50 @@ eigener_schluessel: bleibt
     // The main window follows at once: the new output folder and the new name in its title.
     EXPECT_EQ(window().findChild<QLineEdit*>(QStringLiteral("output_field"))->text(), temp(QStringLiteral("ausgabe")));
     EXPECT_EQ(window().windowTitle(), QStringLiteral("Tabulon — Neue Firma GmbH"));
+}
+
+TEST_F(SettingsDialogTest, TheSellersFurtherTermsAreEditedInTheirOwnSection)
+{
+    SettingsDialog* dialog = open_on(R"(seller:
+  name: Nordlicht Handel GmbH
+  legal_info: Stammkapital 25.000 EUR
+  eigener_schluessel: bleibt
+  tax_representative:
+    name: Steuerkanzlei Süd
+    tax_id: DE123456789
+)");
+    ASSERT_NE(dialog, nullptr);
+    auto* fold = field<QToolButton>(dialog, "seller_terms");
+    EXPECT_EQ(fold->text(), QStringLiteral("Weitere Angaben nach EN 16931 (Kennungen, steuerlicher Vertreter …)"));
+    // Open, because the file fills some of it; folding hides the rows.
+    EXPECT_TRUE(fold->isChecked());
+    EXPECT_TRUE(field(dialog, "seller.legal_info")->isVisibleTo(dialog));
+    QTest::mouseClick(fold, Qt::LeftButton);
+    EXPECT_FALSE(field(dialog, "seller.legal_info")->isVisibleTo(dialog));
+    QTest::mouseClick(fold, Qt::LeftButton);
+
+    EXPECT_EQ(field(dialog, "seller.tax_representative.tax_id")->text(), QStringLiteral("DE123456789"));
+    QTest::keyClicks(field(dialog, "seller.trading_name"), QStringLiteral("Nordlicht"));
+    field(dialog, "seller.legal_info")->clear();
+    field(dialog, "seller.tax_representative.name")->clear();
+    field(dialog, "seller.tax_representative.tax_id")->clear();
+    click(dialog, QStringLiteral("Zeile hinzufügen"));
+    QTableWidget* identifiers = field<QWidget>(dialog, "seller.identifiers")->findChild<QTableWidget*>();
+    ASSERT_EQ(identifiers->rowCount(), 1);
+    identifiers->item(0, 0)->setText(QStringLiteral("4000001000005"));
+    identifiers->item(0, 1)->setText(QStringLiteral("0088"));
+    click(dialog, QStringLiteral("Speichern"));
+
+    const YAML::Node seller = yaml(config())["seller"];
+    EXPECT_EQ(text(seller["trading_name"]), QStringLiteral("Nordlicht"));
+    EXPECT_FALSE(seller["legal_info"]);
+    EXPECT_FALSE(seller["tax_representative"]);
+    EXPECT_EQ(text(seller["eigener_schluessel"]), QStringLiteral("bleibt"));
+    const SellerConfig read_back = CompanyConfig::load(config()).seller;
+    ASSERT_EQ(read_back.identifiers.size(), 1);
+    EXPECT_EQ(read_back.identifiers[0].id, QStringLiteral("4000001000005"));
+    EXPECT_EQ(read_back.identifiers[0].scheme, QStringLiteral("0088"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return settings_dialog() == nullptr; }));
 }
 
 TEST_F(SettingsDialogTest, PageSourceIsChosenByItsLabelAndSavedAsItsKey)
