@@ -112,7 +112,7 @@ ReceivedVerdict ReceivedCheck::check(const ReceivedInvoice& received)
     }
     // A received invoice carries no reader warnings, so the rule check's verdict is its findings.
     const Party& seller = received.invoice.seller;
-    const bool seller_identified = !seller.id.isEmpty() || !seller.identifier.isEmpty();
+    const bool seller_identified = !seller.id.isEmpty() || !seller.identifier.isEmpty() || !seller.identifiers.isEmpty();
     for (const RuleFinding& finding : RuleCheck().findings(received.invoice, syntaxes_of(received))) {
         // Our writers leave the seller identifier (BT-29) out of the CII, so the rule check does
         // not count it for BR-CO-26; a received file that states it meets the rule.

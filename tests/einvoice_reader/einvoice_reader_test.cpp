@@ -80,7 +80,7 @@ QByteArray deflated(const QByteArray& data)
     return QByteArray(reinterpret_cast<const char*>(bytes->getBuffer()), static_cast<qsizetype>(bytes->getSize()));
 }
 
-TEST(EInvoiceReader, UblFixtureReadsIntoTheModelAndListsWhatItCannotHold)
+TEST(EInvoiceReader, UblFixtureReadsIntoTheModelWithItsAttachment)
 {
     const ReceivedInvoice received = EInvoiceReader::read_bytes(fixture(), QStringLiteral("eingang.xml"));
     const Invoice& invoice = received.invoice;
@@ -101,16 +101,20 @@ TEST(EInvoiceReader, UblFixtureReadsIntoTheModelAndListsWhatItCannotHold)
     ASSERT_EQ(invoice.allowances_charges.size(), 1);
     EXPECT_EQ(invoice.allowances_charges.first().amount, Decimal(10));
     EXPECT_EQ(received.attachments, QStringList{QStringLiteral("Stundenzettel (stunden.pdf)")});
+    ASSERT_EQ(invoice.supporting_documents.size(), 1);
+    const SupportingDocument& document = invoice.supporting_documents.first();
+    EXPECT_EQ(document.filename, u"stunden.pdf");
+    EXPECT_EQ(document.mime_code, u"application/pdf");
+    EXPECT_EQ(document.content, QByteArray("%PDF-"));
+    EXPECT_EQ(invoice.seller.legal_info, u"Sitz Berlin, HRB 1234");
+    EXPECT_EQ(invoice.payment_means.remittance_information, u"Kunde 4711");
+    EXPECT_EQ(invoice.line_items.first().note, u"Einsatz vor Ort");
 
     const ReceivedVerdict verdict = ReceivedCheck::check(received);
     EXPECT_TRUE(verdict.valid) << verdict.errors.join(u'\n').toStdString();
     const QString hints = verdict.hints.join(u'\n');
-    for (const char* expected : {"Nicht übernommen: AccountingSupplierParty/Party/PartyLegalEntity/CompanyLegalForm = „Sitz Berlin, HRB 1234“",
-                                 "Nicht übernommen: Verwendungszweck „Kunde 4711“ (BT-83, PaymentID)",
-                                 "Nicht übernommen: InvoiceLine/Note = „Einsatz vor Ort“",
-                                 "Anhang (nicht angezeigt): Stundenzettel (stunden.pdf)"}) {
-        EXPECT_TRUE(hints.contains(QString::fromUtf8(expected))) << expected << "\n" << hints.toStdString();
-    }
+    EXPECT_TRUE(hints.contains(QStringLiteral("Anhang (nicht angezeigt): Stundenzettel (stunden.pdf)"))) << hints.toStdString();
+    EXPECT_FALSE(hints.contains(QStringLiteral("Nicht übernommen"))) << hints.toStdString();
 }
 
 // The file says "HUR"; a person reading the page expects hours.
