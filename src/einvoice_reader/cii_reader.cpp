@@ -48,6 +48,9 @@ ReceivedInvoice CiiDocument::read()
     ReceivedInvoice received;
     received.syntax = QStringLiteral("CII");
     read_header(received);
+    // A place the file does not name has no country either.
+    received.invoice.deliver_to.country.clear();
+    received.invoice.tax_representative.country.clear();
     Node transaction = tree_.node(root_, "rsm:SupplyChainTradeTransaction");
     read_agreement(received, tree_.node(transaction, "ram:ApplicableHeaderTradeAgreement"));
     read_delivery(received, tree_.node(transaction, "ram:ApplicableHeaderTradeDelivery"));

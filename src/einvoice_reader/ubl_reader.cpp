@@ -54,6 +54,9 @@ ReceivedInvoice UblDocument::read()
     tree_.text(root_, "cbc:UBLVersionID");
     Invoice& invoice = received.invoice;
     read_header(invoice);
+    // A place the file does not name has no country either.
+    received.invoice.deliver_to.country.clear();
+    received.invoice.tax_representative.country.clear();
     read_references(received);
     QString creditor_id;
     invoice.seller = read_party(tree_.node(root_, "cac:AccountingSupplierParty/cac:Party"), creditor_id, true);
@@ -209,7 +212,6 @@ void UblDocument::read_tax_representative(Invoice& invoice)
         return;
     }
     Party& representative = invoice.tax_representative;
-    representative.country.clear();
     representative.name = tree_.text(node, "cac:PartyName/cbc:Name");
     read_address(tree_.node(node, "cac:PostalAddress"), representative);
     representative.tax_id = tree_.text(node, "cac:PartyTaxScheme/cbc:CompanyID");
@@ -243,7 +245,6 @@ void UblDocument::read_delivery(ReceivedInvoice& received)
     }
     invoice.delivery_date = tree_.date(delivery, "cbc:ActualDeliveryDate", DATE);
     Party& deliver_to = invoice.deliver_to;
-    deliver_to.country.clear();
     deliver_to.identifier = tree_.text(delivery, "cac:DeliveryLocation/cbc:ID");
     deliver_to.identifier_scheme = tree_.attribute(delivery, "cac:DeliveryLocation/cbc:ID", "schemeID");
     deliver_to.name = tree_.text(delivery, "cac:DeliveryParty/cac:PartyName/cbc:Name");
