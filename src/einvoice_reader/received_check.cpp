@@ -119,7 +119,7 @@ ReceivedVerdict ReceivedCheck::check(const ReceivedInvoice& received)
         if (seller_identified && finding.rule_ids == QStringList{QStringLiteral("BR-CO-26")}) {
             continue;
         }
-        (finding.is_error() ? verdict.errors : verdict.hints) << finding.note();
+        (finding.is_error() ? verdict.errors : verdict.hints) << finding.received_note();
     }
     for (const QString& note : received.unheld) {
         verdict.hints << QStringLiteral("Nicht übernommen: %1").arg(note);

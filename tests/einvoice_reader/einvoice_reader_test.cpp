@@ -205,6 +205,39 @@ TEST(EInvoiceReader, SellerWithOnlyAnIdentifierMeetsTheIdentificationRule)
     EXPECT_TRUE(verdict.valid) << verdict.errors.join(u'\n').toStdString();
 }
 
+// The rule check's advice points into our own mapping and settings; a received file's notes name
+// what is wrong and the rule only, also where a value quoted from the file holds a dash.
+TEST(EInvoiceReader, RuleNotesOnAReceivedFileGiveNoAdviceForOurWorkbooks)
+{
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"<cbc:BuyerReference>991-33333TEST-33<", "<cbc:BuyerReference>991-33333TEST-34<",
+         "Regelprüfung: Leitweg-ID „991-33333TEST-34“ ist keine gültige Leitweg-ID (Form „Grobadresse-Feinadresse-"
+         "Prüfziffer“, z. B. „991-33333TEST-33“, Prüfziffer nach Mod 97) (BR-DE-15)"},
+        {"<cbc:BuyerReference>991-33333TEST-33<", "<cbc:BuyerReference>991 – 1<",
+         "Regelprüfung: Leitweg-ID „991 – 1“ ist keine gültige Leitweg-ID (Form „Grobadresse-Feinadresse-"
+         "Prüfziffer“, z. B. „991-33333TEST-33“, Prüfziffer nach Mod 97) (BR-DE-15)"},
+        {"<cbc:Telephone>0301<", "<cbc:Telephone>01<",
+         "Regelprüfung: Telefonnummer des Verkäufers „01“ hat weniger als drei Ziffern (BR-DE-27)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        QByteArray bytes = fixture();
+        ASSERT_TRUE(bytes.contains(c.from));
+        bytes.replace(c.from, c.to);
+        const ReceivedVerdict verdict = ReceivedCheck::check(EInvoiceReader::read_bytes(bytes, QStringLiteral("x.xml")));
+        const QStringList notes = verdict.errors + verdict.hints;
+        EXPECT_TRUE(notes.contains(QString::fromUtf8(c.note))) << notes.join(u'\n').toStdString();
+        for (const QString& note : notes) {
+            EXPECT_FALSE(note.contains(u'›') || note.contains(QStringLiteral("zugeordnet"))) << note.toStdString();
+        }
+    }
+}
+
 TEST(EInvoiceReader, HostileAndBrokenFilesAreRefusedInGerman)
 {
     const QByteArray ubl = fixture();
