@@ -126,24 +126,19 @@ void CiiDocument::read_agreement(ReceivedInvoice& received, Node agreement)
     }
 }
 
-// The seller's identifiers are a list; the buyer's first one without a scheme is the customer
-// number, its first global one its own identifier.
+// The seller's identifiers are a list. Any other party has its own number and one global
+// identifier; further ones stay unread, so that they are listed.
 void CiiDocument::read_party_ids(Node node, Party& party, bool seller)
 {
-    for (Node id : tree_.nodes(node, "ram:ID | ram:GlobalID")) {
-        const QString text = tree_.text(id, ".");
-        const QString scheme = tree_.attribute(id, ".", "schemeID");
-        if (seller) {
-            party.identifiers << SchemedId{text, scheme};
-        } else if (scheme.isEmpty() && party.id.isEmpty()) {
-            party.id = text;
-        } else if (!scheme.isEmpty() && party.identifier.isEmpty()) {
-            party.identifier = text;
-            party.identifier_scheme = scheme;
-        } else {
-            party.identifiers << SchemedId{text, scheme};
+    if (seller) {
+        for (Node id : tree_.nodes(node, "ram:ID | ram:GlobalID")) {
+            party.identifiers << SchemedId{tree_.text(id, "."), tree_.attribute(id, ".", "schemeID")};
         }
+        return;
     }
+    party.id = tree_.text(node, "ram:ID[1]");
+    party.identifier = tree_.text(node, "ram:GlobalID[1]");
+    party.identifier_scheme = tree_.attribute(node, "ram:GlobalID[1]", "schemeID");
 }
 
 Party CiiDocument::read_party(Node node, bool seller)
@@ -259,6 +254,10 @@ void CiiDocument::read_settlement(ReceivedInvoice& received, Node settlement)
     invoice.currency = tree_.text(settlement, "ram:InvoiceCurrencyCode");
     if (Node payee = tree_.node(settlement, "ram:PayeeTradeParty")) {
         invoice.payee.id = tree_.text(payee, "ram:ID");
+        if (invoice.payee.id.isEmpty()) {
+            invoice.payee.id = tree_.text(payee, "ram:GlobalID");
+            invoice.payee.id_scheme = tree_.attribute(payee, "ram:GlobalID", "schemeID");
+        }
         invoice.payee.name = tree_.text(payee, "ram:Name");
         invoice.payee.company_id = tree_.text(payee, "ram:SpecifiedLegalOrganization/ram:ID");
     }

@@ -22,7 +22,7 @@ public:
 private:
     void read_header(Invoice& invoice);
     void read_references(ReceivedInvoice& received);
-    Party read_party(Node party, QString& creditor_id, bool seller);
+    Party read_party(Node party, QString& creditor_id, bool seller, QStringList& unheld);
     void read_address(Node address, Party& party);
     void read_tax_representative(Invoice& invoice);
     void read_item(Node item, LineItem& line);
@@ -59,9 +59,11 @@ ReceivedInvoice UblDocument::read()
     received.invoice.tax_representative.country.clear();
     read_references(received);
     QString creditor_id;
-    invoice.seller = read_party(tree_.node(root_, "cac:AccountingSupplierParty/cac:Party"), creditor_id, true);
+    invoice.seller =
+        read_party(tree_.node(root_, "cac:AccountingSupplierParty/cac:Party"), creditor_id, true, received.unheld);
     QString buyer_creditor;
-    invoice.buyer = read_party(tree_.node(root_, "cac:AccountingCustomerParty/cac:Party"), buyer_creditor, false);
+    invoice.buyer =
+        read_party(tree_.node(root_, "cac:AccountingCustomerParty/cac:Party"), buyer_creditor, false, received.unheld);
     read_payee(invoice);
     read_tax_representative(invoice);
     if (!creditor_id.isEmpty()) {
@@ -149,7 +151,7 @@ void UblDocument::read_references(ReceivedInvoice& received)
     }
 }
 
-Party UblDocument::read_party(Node node, QString& creditor_id, bool seller)
+Party UblDocument::read_party(Node node, QString& creditor_id, bool seller, QStringList& unheld)
 {
     Party party;
     party.country.clear();
@@ -166,10 +168,10 @@ Party UblDocument::read_party(Node node, QString& creditor_id, bool seller)
         } else if (!scheme.isEmpty() && party.identifier.isEmpty()) {
             party.identifier = id;
             party.identifier_scheme = scheme;
-        } else if (party.id.isEmpty()) {
+        } else if (scheme.isEmpty() && party.id.isEmpty()) {
             party.id = id;
         } else {
-            party.identifiers << SchemedId{id, scheme};
+            unheld << QStringLiteral("Käufer: weitere Kennung „%1“ (PartyIdentification)").arg(id);
         }
     }
     party.name = tree_.text(node, "cac:PartyLegalEntity/cbc:RegistrationName");
@@ -226,10 +228,12 @@ void UblDocument::read_payee(Invoice& invoice)
     }
     for (Node identification : tree_.nodes(node, "cac:PartyIdentification/cbc:ID")) {
         const QString id = tree_.text(identification, ".");
-        if (tree_.attribute(identification, ".", "schemeID") == u"SEPA") {
+        const QString scheme = tree_.attribute(identification, ".", "schemeID");
+        if (scheme == u"SEPA") {
             invoice.payment_means.creditor_id = id;
         } else if (invoice.payee.id.isEmpty()) {
             invoice.payee.id = id;
+            invoice.payee.id_scheme = scheme;
         }
     }
     invoice.payee.name = tree_.text(node, "cac:PartyName/cbc:Name");

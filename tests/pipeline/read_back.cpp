@@ -341,6 +341,7 @@ QStringList read_back_differences(const Invoice& written, const Invoice& read, W
            means || syntax == WrittenAs::Cii ? wp.remittance_information : QString(), rp.remittance_information);
     d.text(QStringLiteral("payee.name"), written.payee.name, read.payee.name);
     d.text(QStringLiteral("payee.id"), written.payee.id, read.payee.id);
+    d.text(QStringLiteral("payee.id_scheme"), written.payee.id_scheme, read.payee.id_scheme);
     d.text(QStringLiteral("payee.company_id"), written.payee.company_id, read.payee.company_id);
 
     d.text(QStringLiteral("lines"), QString::number(written.line_items.size()), QString::number(read.line_items.size()));
