@@ -127,6 +127,8 @@ TEST(EInvoiceReader, PageShowsUnitCodesAsGermanWords)
     const QString page = test::PdfProbe(received_page_pdf(received)).text();
     EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("4,00 +Std")))) << page.toStdString();
     EXPECT_FALSE(page.contains(QStringLiteral("HUR"))) << page.toStdString();
+    // The remittance information is the invoice's now, and the page shows it as our own pages do.
+    EXPECT_TRUE(page.contains(QStringLiteral("Verwendungszweck: Kunde 4711"))) << page.toStdString();
 }
 
 // Each figure the file states beside its lines is held against them; the note names the
@@ -235,6 +237,28 @@ TEST(EInvoiceReader, RuleNotesOnAReceivedFileGiveNoAdviceForOurWorkbooks)
         for (const QString& note : notes) {
             EXPECT_FALSE(note.contains(u'›') || note.contains(QStringLiteral("zugeordnet"))) << note.toStdString();
         }
+    }
+}
+
+// An item classified under the clean-vehicles list: an error in a plain XRechnung, information
+// only in a file of the clean-vehicles guideline, as the official validation has it.
+TEST(EInvoiceReader, CleanVehiclesListIsAnErrorOnlyOutsideItsGuideline)
+{
+    QByteArray classified = fixture();
+    classified.replace("<cbc:Name>Beratung</cbc:Name>",
+                       "<cbc:Name>Beratung</cbc:Name><cac:CommodityClassification><cbc:ItemClassificationCode "
+                       "listID=\"CVD\">M1</cbc:ItemClassificationCode></cac:CommodityClassification>");
+    const QByteArray xrechnung = "<cbc:CustomizationID>urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:xrechnung_3.0"
+                                 "</cbc:CustomizationID><cbc:ID>R-1";
+    const QByteArray clean_vehicles = "<cbc:CustomizationID>urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:"
+                                      "xrechnung_3.0#compliant#urn:xeinkauf.de:kosit:xrechnung:cvd_0.9"
+                                      "</cbc:CustomizationID><cbc:ID>R-1";
+    for (const auto& [profile, valid] : {std::pair{xrechnung, false}, std::pair{clean_vehicles, true}}) {
+        SCOPED_TRACE(profile.constData());
+        const ReceivedVerdict verdict = ReceivedCheck::check(
+            EInvoiceReader::read_bytes(QByteArray(classified).replace("<cbc:ID>R-1", profile), QStringLiteral("x.xml")));
+        EXPECT_EQ(verdict.valid, valid) << verdict.errors.join(u'\n').toStdString();
+        EXPECT_TRUE((verdict.errors + verdict.hints).join(u'\n').contains(QStringLiteral("BR-CL-13")));
     }
 }
 
