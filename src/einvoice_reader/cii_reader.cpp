@@ -26,13 +26,16 @@ public:
 private:
     void read_header(ReceivedInvoice& received);
     void read_agreement(ReceivedInvoice& received, Node agreement);
-    Party read_party(Node node, QStringList& unheld, const QString& role);
+    Party read_party(Node node, bool seller = false);
+    void read_address(Node address, Party& party);
+    void read_party_ids(Node node, Party& party, bool seller);
+    void read_product(Node product, LineItem& line);
     void read_delivery(ReceivedInvoice& received, Node delivery);
     void read_settlement(ReceivedInvoice& received, Node settlement);
     void read_payment_means(Invoice& invoice, Node settlement, QStringList& unheld);
     void read_totals(ReceivedInvoice& received, Node settlement);
     AllowanceCharge read_allowance_charge(Node node, bool document_level);
-    LineItem read_line(Node line, QStringList& unheld);
+    LineItem read_line(Node line);
     void read_period(Node context, OptionalDate& start, OptionalDate& end);
     OptionalDate date(Node context, const char* path) { return tree_.date(context, path, DATE); }
 
@@ -45,13 +48,16 @@ ReceivedInvoice CiiDocument::read()
     ReceivedInvoice received;
     received.syntax = QStringLiteral("CII");
     read_header(received);
+    // A place the file does not name has no country either.
+    received.invoice.deliver_to.country.clear();
+    received.invoice.tax_representative.country.clear();
     Node transaction = tree_.node(root_, "rsm:SupplyChainTradeTransaction");
     read_agreement(received, tree_.node(transaction, "ram:ApplicableHeaderTradeAgreement"));
     read_delivery(received, tree_.node(transaction, "ram:ApplicableHeaderTradeDelivery"));
     read_settlement(received, tree_.node(transaction, "ram:ApplicableHeaderTradeSettlement"));
     Invoice& invoice = received.invoice;
     for (Node line : tree_.nodes(transaction, "ram:IncludedSupplyChainTradeLineItem")) {
-        invoice.line_items << read_line(line, received.unheld);
+        invoice.line_items << read_line(line);
     }
     invoice.lines_mapped = true;
     if (invoice.line_items.isEmpty()) {
@@ -87,9 +93,13 @@ void CiiDocument::read_agreement(ReceivedInvoice& received, Node agreement)
 {
     Invoice& invoice = received.invoice;
     invoice.order_reference = tree_.text(agreement, "ram:BuyerOrderReferencedDocument/ram:IssuerAssignedID");
+    invoice.sales_order_reference = tree_.text(agreement, "ram:SellerOrderReferencedDocument/ram:IssuerAssignedID");
     invoice.leitweg_id = buyer_reference_as_leitweg_id(tree_.text(agreement, "ram:BuyerReference"), invoice.order_reference);
-    invoice.seller = read_party(tree_.node(agreement, "ram:SellerTradeParty"), received.unheld, QStringLiteral("Verkäufer"));
-    invoice.buyer = read_party(tree_.node(agreement, "ram:BuyerTradeParty"), received.unheld, QStringLiteral("Käufer"));
+    invoice.seller = read_party(tree_.node(agreement, "ram:SellerTradeParty"), true);
+    invoice.buyer = read_party(tree_.node(agreement, "ram:BuyerTradeParty"));
+    if (Node representative = tree_.node(agreement, "ram:SellerTaxRepresentativeTradeParty")) {
+        invoice.tax_representative = read_party(representative);
+    }
     invoice.contract_reference = tree_.text(agreement, "ram:ContractReferencedDocument/ram:IssuerAssignedID");
     Node project = tree_.node(agreement, "ram:SpecifiedProcuringProject");
     invoice.project_reference = tree_.text(project, "ram:ID");
@@ -99,36 +109,53 @@ void CiiDocument::read_agreement(ReceivedInvoice& received, Node agreement)
     }
     for (Node reference : tree_.nodes(agreement, "ram:AdditionalReferencedDocument")) {
         const QString id = tree_.text(reference, "ram:IssuerAssignedID");
-        const QString file = tree_.attribute(reference, "ram:AttachmentBinaryObject", "filename");
-        const QString description = tree_.text(reference, "ram:Name");
-        tree_.consume(reference);
-        received.attachments << attachment_name(id, file, description);
+        const QString type = tree_.text(reference, "ram:TypeCode");
+        if (type == u"50" && invoice.tender_reference.isEmpty()) {
+            invoice.tender_reference = id;
+            continue;
+        }
+        if (type == u"130" && invoice.invoiced_object.id.isEmpty()) {
+            invoice.invoiced_object = {id, tree_.text(reference, "ram:ReferenceTypeCode")};
+            continue;
+        }
+        take_supporting_document(received,
+                                 {id, tree_.text(reference, "ram:Name"), tree_.text(reference, "ram:URIID"),
+                                  tree_.attribute(reference, "ram:AttachmentBinaryObject", "filename"),
+                                  tree_.attribute(reference, "ram:AttachmentBinaryObject", "mimeCode"), QByteArray()},
+                                 tree_.text(reference, "ram:AttachmentBinaryObject"));
     }
 }
 
-Party CiiDocument::read_party(Node node, QStringList& unheld, const QString& role)
+// The seller's identifiers are a list. Any other party has its own number and one global
+// identifier; further ones stay unread, so that they are listed.
+void CiiDocument::read_party_ids(Node node, Party& party, bool seller)
+{
+    if (seller) {
+        for (Node id : tree_.nodes(node, "ram:ID | ram:GlobalID")) {
+            party.identifiers << SchemedId{tree_.text(id, "."), tree_.attribute(id, ".", "schemeID")};
+        }
+        return;
+    }
+    party.id = tree_.text(node, "ram:ID[1]");
+    party.identifier = tree_.text(node, "ram:GlobalID[1]");
+    party.identifier_scheme = tree_.attribute(node, "ram:GlobalID[1]", "schemeID");
+}
+
+Party CiiDocument::read_party(Node node, bool seller)
 {
     Party party;
     party.country.clear();
     if (!node) {
         return party;
     }
-    for (Node id : tree_.nodes(node, "ram:ID")) {
-        (party.id.isEmpty() ? party.id : party.identifier) = tree_.text(id, ".");
-    }
-    for (Node id : tree_.nodes(node, "ram:GlobalID")) {
-        if (party.identifier_scheme.isEmpty()) {
-            party.identifier = tree_.text(id, ".");
-            party.identifier_scheme = tree_.attribute(id, ".", "schemeID");
-        } else {
-            unheld << QStringLiteral("%1: weitere Kennung „%2“ (GlobalID)").arg(role, tree_.text(id, "."));
-        }
-    }
+    read_party_ids(node, party, seller);
     party.name = tree_.text(node, "ram:Name");
+    party.legal_info = tree_.text(node, "ram:Description");
     Node legal = tree_.node(node, "ram:SpecifiedLegalOrganization");
     party.company_id = tree_.text(legal, "ram:ID");
-    if (const QString trading = tree_.text(legal, "ram:TradingBusinessName"); !trading.isEmpty() && trading != party.name) {
-        unheld << QStringLiteral("%1: Handelsname „%2“ (TradingBusinessName)").arg(role, trading);
+    party.company_id_scheme = tree_.attribute(legal, "ram:ID", "schemeID");
+    if (const QString trading = tree_.text(legal, "ram:TradingBusinessName"); trading != party.name) {
+        party.trading_name = trading;
     }
     Node contact = tree_.node(node, "ram:DefinedTradeContact");
     party.contact = tree_.text(contact, "ram:PersonName");
@@ -141,14 +168,9 @@ Party CiiDocument::read_party(Node node, QStringList& unheld, const QString& rol
     }
     party.phone = tree_.text(contact, "ram:TelephoneUniversalCommunication/ram:CompleteNumber");
     party.email = tree_.text(contact, "ram:EmailURIUniversalCommunication/ram:URIID");
-    Node address = tree_.node(node, "ram:PostalTradeAddress");
-    party.postcode = tree_.text(address, "ram:PostcodeCode");
-    party.street = joined_address_lines({tree_.text(address, "ram:LineOne"), tree_.text(address, "ram:LineTwo"),
-                                         tree_.text(address, "ram:LineThree")});
-    party.city = tree_.text(address, "ram:CityName");
-    party.country = tree_.text(address, "ram:CountryID");
+    read_address(tree_.node(node, "ram:PostalTradeAddress"), party);
     take_endpoint(party, tree_.text(node, "ram:URIUniversalCommunication/ram:URIID"),
-                  tree_.attribute(node, "ram:URIUniversalCommunication/ram:URIID", "schemeID"), role, unheld);
+                  tree_.attribute(node, "ram:URIUniversalCommunication/ram:URIID", "schemeID"));
     for (Node registration : tree_.nodes(node, "ram:SpecifiedTaxRegistration/ram:ID")) {
         const bool vat = tree_.attribute(registration, ".", "schemeID") == u"VA";
         (vat ? party.tax_id : party.tax_number) = tree_.text(registration, ".");
@@ -156,25 +178,38 @@ Party CiiDocument::read_party(Node node, QStringList& unheld, const QString& rol
     return party;
 }
 
+void CiiDocument::read_address(Node address, Party& party)
+{
+    party.postcode = tree_.text(address, "ram:PostcodeCode");
+    party.street = tree_.text(address, "ram:LineOne");
+    party.address_line2 = tree_.text(address, "ram:LineTwo");
+    party.address_line3 = tree_.text(address, "ram:LineThree");
+    party.city = tree_.text(address, "ram:CityName");
+    party.country = tree_.text(address, "ram:CountryID");
+    party.subdivision = tree_.text(address, "ram:CountrySubDivisionName");
+}
+
 void CiiDocument::read_delivery(ReceivedInvoice& received, Node delivery)
 {
     Invoice& invoice = received.invoice;
     invoice.delivery_date = date(delivery, "ram:ActualDeliverySupplyChainEvent/ram:OccurrenceDateTime/udt:DateTimeString");
+    invoice.despatch_advice_reference = tree_.text(delivery, "ram:DespatchAdviceReferencedDocument/ram:IssuerAssignedID");
+    invoice.receiving_advice_reference = tree_.text(delivery, "ram:ReceivingAdviceReferencedDocument/ram:IssuerAssignedID");
     Node ship_to = tree_.node(delivery, "ram:ShipToTradeParty");
     if (!ship_to) {
         return;
     }
-    Node address = tree_.node(ship_to, "ram:PostalTradeAddress");
-    const QString street = tree_.text(address, "ram:LineOne");
-    const QString city = tree_.text(address, "ram:CityName");
-    const QString postcode = tree_.text(address, "ram:PostcodeCode");
-    const QString country = tree_.text(address, "ram:CountryID");
+    Party place = read_party(ship_to);
+    // The location id without a scheme stands where a party's own number would.
+    if (place.identifier.isEmpty()) {
+        std::swap(place.identifier, place.id);
+    }
+    // Our writer names the buyer's address alone for an intra-community supply: no deliver-to place.
     const Party& buyer = invoice.buyer;
-    const QString name = tree_.text(ship_to, "ram:Name");
-    if (street != buyer.street || city != buyer.city || postcode != buyer.postcode || country != buyer.country
-        || (!name.isEmpty() && name != buyer.name)) {
-        received.unheld << QStringLiteral("Lieferanschrift: %1")
-                               .arg(joined_address_lines({name, street, postcode + u' ' + city, country}));
+    const bool buyers_address = place.street == buyer.street && place.city == buyer.city
+                                && place.postcode == buyer.postcode && place.country == buyer.country;
+    if (!buyers_address || !place.name.isEmpty() || !place.identifier.isEmpty()) {
+        invoice.deliver_to = place;
     }
 }
 
@@ -186,6 +221,7 @@ void CiiDocument::read_payment_means(Invoice& invoice, Node settlement, QStringL
         const QString code = tree_.text(means, "ram:TypeCode");
         if (first) {
             invoice.payment_means.code = code;
+            invoice.payment_means.text = tree_.text(means, "ram:Information");
         } else if (code != invoice.payment_means.code) {
             unheld << QStringLiteral("weiterer Zahlungsweg mit Code %1 (SpecifiedTradeSettlementPaymentMeans)").arg(code);
         }
@@ -213,12 +249,15 @@ void CiiDocument::read_settlement(ReceivedInvoice& received, Node settlement)
 {
     Invoice& invoice = received.invoice;
     invoice.payment_means.creditor_id = tree_.text(settlement, "ram:CreditorReferenceID");
-    if (const QString remittance = tree_.text(settlement, "ram:PaymentReference"); !remittance.isEmpty()) {
-        received.unheld << QStringLiteral("Verwendungszweck „%1“ (BT-83, PaymentReference)").arg(remittance);
-    }
+    invoice.payment_means.remittance_information = tree_.text(settlement, "ram:PaymentReference");
+    invoice.tax_currency = tree_.text(settlement, "ram:TaxCurrencyCode");
     invoice.currency = tree_.text(settlement, "ram:InvoiceCurrencyCode");
     if (Node payee = tree_.node(settlement, "ram:PayeeTradeParty")) {
         invoice.payee.id = tree_.text(payee, "ram:ID");
+        if (invoice.payee.id.isEmpty()) {
+            invoice.payee.id = tree_.text(payee, "ram:GlobalID");
+            invoice.payee.id_scheme = tree_.attribute(payee, "ram:GlobalID", "schemeID");
+        }
         invoice.payee.name = tree_.text(payee, "ram:Name");
         invoice.payee.company_id = tree_.text(payee, "ram:SpecifiedLegalOrganization/ram:ID");
     }
@@ -232,6 +271,12 @@ void CiiDocument::read_settlement(ReceivedInvoice& received, Node settlement)
         group.exemption_reason = tree_.text(tax, "ram:ExemptionReason");
         group.exemption_code = tree_.text(tax, "ram:ExemptionReasonCode");
         tree_.text(tax, "ram:TypeCode");
+        if (!invoice.tax_point_date) {
+            invoice.tax_point_date = tree_.date(tax, "ram:TaxPointDate/udt:DateString", DATE);
+        }
+        if (invoice.tax_point_code.isEmpty()) {
+            invoice.tax_point_code = tax_point_code_from_cii(tree_.text(tax, "ram:DueDateTypeCode"));
+        }
         received.stated.breakdown << group;
     }
     received.stated.breakdown_element = QStringLiteral("ApplicableHeaderTradeSettlement/ApplicableTradeTax");
@@ -304,6 +349,8 @@ void CiiDocument::read_totals(ReceivedInvoice& received, Node settlement)
         const QString of = tree_.attribute(total, ".", "currencyID");
         if (!stated.vat_total.value && (of.isEmpty() || of == currency)) {
             stated.vat_total.value = tree_.amount(total, ".");
+        } else if (of == received.invoice.tax_currency && !received.invoice.tax_total_in_tax_currency) {
+            received.invoice.tax_total_in_tax_currency = tree_.amount(total, ".");
         } else {
             received.unheld << QStringLiteral("Umsatzsteuer in %1: %2 (BT-111, TaxTotalAmount)").arg(of, tree_.text(total, "."));
         }
@@ -329,9 +376,10 @@ AllowanceCharge CiiDocument::read_allowance_charge(Node node, bool document_leve
     return allowance_charge;
 }
 
-LineItem CiiDocument::read_line(Node line, QStringList& unheld)
+LineItem CiiDocument::read_line(Node line)
 {
-    const QString position = tree_.text(line, "ram:AssociatedDocumentLineDocument/ram:LineID");
+    Node document = tree_.node(line, "ram:AssociatedDocumentLineDocument");
+    const QString position = tree_.text(document, "ram:LineID");
     Node product = tree_.node(line, "ram:SpecifiedTradeProduct");
     Node agreement = tree_.node(line, "ram:SpecifiedLineTradeAgreement");
     Node delivery = tree_.node(line, "ram:SpecifiedLineTradeDelivery");
@@ -339,18 +387,49 @@ LineItem CiiDocument::read_line(Node line, QStringList& unheld)
     Node tax = tree_.node(settlement, "ram:ApplicableTradeTax");
     LineItem read(position, or_zero(tree_.amount(delivery, "ram:BilledQuantity")),
                   tree_.attribute(delivery, "ram:BilledQuantity", "unitCode"), tree_.text(product, "ram:SellerAssignedID"),
-                  line_description(tree_.text(product, "ram:Name"), tree_.text(product, "ram:Description"), position, unheld),
-                  or_zero(tree_.amount(agreement, "ram:NetPriceProductTradePrice/ram:ChargeAmount")),
+                  QString(), or_zero(tree_.amount(agreement, "ram:NetPriceProductTradePrice/ram:ChargeAmount")),
                   or_zero(tree_.amount(settlement, "ram:SpecifiedTradeSettlementLineMonetarySummation/ram:LineTotalAmount")),
                   or_zero(tree_.amount(tax, "ram:RateApplicablePercent")));
+    read.note = tree_.text(document, "ram:IncludedNote/ram:Content");
     read.vat_category = tree_.text(tax, "ram:CategoryCode");
     tree_.text(tax, "ram:TypeCode");
     read_period(settlement, read.period_start, read.period_end);
     for (Node node : tree_.nodes(settlement, "ram:SpecifiedTradeAllowanceCharge")) {
         read.allowances_charges << read_allowance_charge(node, false);
     }
-    take_price_base(read, tree_.amount(agreement, "ram:NetPriceProductTradePrice/ram:BasisQuantity"), position, unheld);
+    Node object = tree_.node(settlement, "ram:AdditionalReferencedDocument");
+    read.object_id = {tree_.text(object, "ram:IssuerAssignedID"), tree_.text(object, "ram:ReferenceTypeCode")};
+    tree_.text(object, "ram:TypeCode");
+    read.accounting_reference = tree_.text(settlement, "ram:ReceivableSpecifiedTradeAccountingAccount/ram:ID");
+    read.order_line_reference = tree_.text(agreement, "ram:BuyerOrderReferencedDocument/ram:LineID");
+    read_product(product, read);
+    const char* basis = "ram:NetPriceProductTradePrice/ram:BasisQuantity";
+    if (!tree_.node(agreement, basis)) {
+        basis = "ram:GrossPriceProductTradePrice/ram:BasisQuantity";
+    }
+    read.base_quantity = tree_.amount(agreement, basis);
+    read.base_quantity_unit = tree_.attribute(agreement, basis, "unitCode");
+    if (Node gross = tree_.node(agreement, "ram:GrossPriceProductTradePrice")) {
+        read.gross_price = tree_.amount(gross, "ram:ChargeAmount");
+        read.price_discount = tree_.amount(gross, "ram:AppliedTradeAllowanceCharge/ram:ActualAmount");
+        tree_.text(gross, "ram:AppliedTradeAllowanceCharge/ram:ChargeIndicator/udt:Indicator");
+    }
     return read;
+}
+
+void CiiDocument::read_product(Node product, LineItem& line)
+{
+    take_line_description(line, tree_.text(product, "ram:Name"), tree_.text(product, "ram:Description"));
+    line.buyer_item_id = tree_.text(product, "ram:BuyerAssignedID");
+    line.standard_item_id = {tree_.text(product, "ram:GlobalID"), tree_.attribute(product, "ram:GlobalID", "schemeID")};
+    line.origin_country = tree_.text(product, "ram:OriginTradeCountry/ram:ID");
+    for (Node code : tree_.nodes(product, "ram:DesignatedProductClassification/ram:ClassCode")) {
+        line.classifications << ItemClassification{tree_.text(code, "."), tree_.attribute(code, ".", "listID"),
+                                                   tree_.attribute(code, ".", "listVersionID")};
+    }
+    for (Node characteristic : tree_.nodes(product, "ram:ApplicableProductCharacteristic")) {
+        line.attributes << ItemAttribute{tree_.text(characteristic, "ram:Description"), tree_.text(characteristic, "ram:Value")};
+    }
 }
 
 }  // namespace

@@ -112,14 +112,19 @@ ReceivedVerdict ReceivedCheck::check(const ReceivedInvoice& received)
     }
     // A received invoice carries no reader warnings, so the rule check's verdict is its findings.
     const Party& seller = received.invoice.seller;
-    const bool seller_identified = !seller.id.isEmpty() || !seller.identifier.isEmpty();
+    const bool seller_identified = !seller.id.isEmpty() || !seller.identifier.isEmpty() || !seller.identifiers.isEmpty();
+    // The clean-vehicles guideline (CVD) classifies items under a list of its own, which the
+    // official validation then reports as information only.
+    const bool clean_vehicles = received.profile.contains(QStringLiteral(":cvd_"), Qt::CaseInsensitive);
     for (const RuleFinding& finding : RuleCheck().findings(received.invoice, syntaxes_of(received))) {
         // Our writers leave the seller identifier (BT-29) out of the CII, so the rule check does
         // not count it for BR-CO-26; a received file that states it meets the rule.
         if (seller_identified && finding.rule_ids == QStringList{QStringLiteral("BR-CO-26")}) {
             continue;
         }
-        (finding.is_error() ? verdict.errors : verdict.hints) << finding.note();
+        const bool error =
+            finding.is_error() && !(clean_vehicles && finding.rule_ids == QStringList{QStringLiteral("BR-CL-13")});
+        (error ? verdict.errors : verdict.hints) << finding.received_note();
     }
     for (const QString& note : received.unheld) {
         verdict.hints << QStringLiteral("Nicht übernommen: %1").arg(note);

@@ -17,7 +17,8 @@ struct ReceivedVerdict {
 
 // Checks a received invoice the way our own output is checked: the file's stated totals and VAT
 // breakdown against what its lines and allowances give, then the rule check over the invoice as
-// read. What the model could not hold and the attachments are hints.
+// read, its notes without the advice meant for our own workbooks. What the model could not hold
+// and the attachments are hints.
 class ReceivedCheck
 {
 public:

@@ -38,33 +38,40 @@ QString attachment_name(const QString& id, const QString& file, const QString& d
     return details.isEmpty() ? id : QStringLiteral("%1 (%2)").arg(id, details.join(QStringLiteral(", ")));
 }
 
-QString joined_address_lines(const QStringList& lines)
+void take_supporting_document(ReceivedInvoice& received, SupportingDocument document, const QString& base64)
 {
-    QStringList kept;
-    for (const QString& line : lines) {
-        if (!line.trimmed().isEmpty()) {
-            kept << line.trimmed();
-        }
-    }
-    return kept.join(QStringLiteral(", "));
+    document.content = QByteArray::fromBase64(base64.toLatin1());
+    received.attachments << attachment_name(document.id, document.filename, document.description);
+    received.invoice.supporting_documents << document;
 }
 
-void take_endpoint(Party& party, const QString& endpoint, const QString& scheme, const QString& role,
-                   QStringList& unheld)
+void take_endpoint(Party& party, const QString& endpoint, const QString& scheme)
 {
     if (endpoint.isEmpty() || endpoint == QLatin1String(PLACEHOLDER_EMAIL)
-        || endpoint == QLatin1String(SELLER_PLACEHOLDER_EMAIL)) {
+        || endpoint == QLatin1String(SELLER_PLACEHOLDER_EMAIL) || (scheme == u"EM" && endpoint == party.email)) {
         return;
     }
-    if (scheme == u"EM") {
-        if (party.email.isEmpty()) {
-            party.email = endpoint;
-        } else if (party.email != endpoint) {
-            unheld << QStringLiteral("%1: elektronische Adresse „%2“ (EndpointID)").arg(role, endpoint);
-        }
+    // The CII has no place for the buyer's contact e-mail but this one.
+    if (scheme == u"EM" && party.email.isEmpty()) {
+        party.email = endpoint;
         return;
     }
-    unheld << QStringLiteral("%1: elektronische Adresse „%2“ (Schema %3)").arg(role, endpoint, scheme);
+    party.electronic_address = endpoint;
+    party.electronic_address_scheme = scheme;
+}
+
+QString tax_point_code_from_cii(const QString& code)
+{
+    if (code == u"5") {
+        return QStringLiteral("3");
+    }
+    if (code == u"29") {
+        return QStringLiteral("35");
+    }
+    if (code == u"72") {
+        return QStringLiteral("432");
+    }
+    return code;
 }
 
 void take_accounts(Invoice& invoice, const QList<PaymentAccount>& accounts)
@@ -106,26 +113,19 @@ void take_stated_totals(ReceivedInvoice& received)
     invoice.rounding_amount = stated.rounding.value.value_or(zero);
 }
 
-QString line_description(const QString& name, const QString& description, const QString& position,
-                         QStringList& unheld)
+void take_line_description(LineItem& line, const QString& name, const QString& description)
 {
+    // The UBL writer cuts the line's text to this many characters for the item name.
+    constexpr qsizetype CUT_NAME_LENGTH = 100;
+    line.description = name;
     if (description.isEmpty() || description == name) {
-        return name;
+        return;
     }
-    if (name.isEmpty() || description.startsWith(name)) {
-        return description;
+    if (name.isEmpty() || (name.size() >= CUT_NAME_LENGTH && description.startsWith(name))) {
+        line.description = description;
+        return;
     }
-    unheld << QStringLiteral("Position %1: Beschreibung „%2“ (BT-154, Item/Description)").arg(position, description);
-    return name;
-}
-
-void take_price_base(LineItem& line, const std::optional<Decimal>& base_quantity, const QString& position,
-                     QStringList& unheld)
-{
-    if (base_quantity && !base_quantity->is_zero() && *base_quantity != Decimal(1)) {
-        unheld << QStringLiteral("Position %1: der Preis %2 gilt für %3 Einheiten (BT-149, BaseQuantity)")
-                      .arg(position, line.unit_price.to_string(), base_quantity->to_string());
-    }
+    line.item_description = description;
 }
 
 void add_group_lines(ReceivedInvoice& received)

@@ -23,13 +23,17 @@ QString buyer_reference_as_leitweg_id(const QString& buyer_reference, const QStr
 // "id (file, description)" with what is there.
 QString attachment_name(const QString& id, const QString& file, const QString& description);
 
-// The non-empty address lines, joined by ", ": the model has one street line.
-QString joined_address_lines(const QStringList& lines);
+// A supporting document (BG-24) with the bytes of its embedded file, which the file gives in
+// base64, and its name in the received invoice's list of attachments.
+void take_supporting_document(ReceivedInvoice& received, SupportingDocument document, const QString& base64);
 
-// The electronic address (BT-34, BT-49): an e-mail address stands in for a missing contact
-// e-mail; our writers' placeholders are no address; any other scheme is noted.
-void take_endpoint(Party& party, const QString& endpoint, const QString& scheme, const QString& role,
-                   QStringList& unheld);
+// The electronic address (BT-34, BT-49). Our writers' placeholders and the contact e-mail
+// repeated there under scheme EM are what the model keeps as an empty address; an e-mail address
+// stands in for a missing contact e-mail.
+void take_endpoint(Party& party, const QString& endpoint, const QString& scheme);
+
+// The VAT point date code (BT-8) as the model keeps it, UNTDID 2005, from CII's UNTDID 2475.
+QString tax_point_code_from_cii(const QString& code);
 
 // The seller's accounts: the first into the invoice's own fields, the others after it; a holder
 // that is the seller's name is left empty, as the model keeps it.
@@ -41,14 +45,9 @@ void take_payment_terms(Invoice& invoice, const QString& text, QStringList& unhe
 // The model's totals from the stated ones: net total, VAT, gross, prepaid and rounding.
 void take_stated_totals(ReceivedInvoice& received);
 
-// The line's text: the item name (BT-153), or the description (BT-154) where it is the name's
-// longer form, as our writers cut it; a description beside another name is noted.
-QString line_description(const QString& name, const QString& description, const QString& position,
-                         QStringList& unheld);
-
-// A price for more than one unit (BT-149) is noted: the model's price is per unit.
-void take_price_base(LineItem& line, const std::optional<Decimal>& base_quantity, const QString& position,
-                     QStringList& unheld);
+// The line's text (BT-153) and the item's description (BT-154). A description that starts with
+// a name cut at the writers' length is the line's text in full, as the UBL writer states it.
+void take_line_description(LineItem& line, const QString& name, const QString& description);
 
 // An invoice without lines (the profiles MINIMUM and BASIC WL) gets one line per stated VAT
 // group, over that group's net amount before document allowances and charges, so that the page

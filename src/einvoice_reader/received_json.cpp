@@ -50,17 +50,36 @@ private:
     QJsonObject object_;
 };
 
+// An identifier with its scheme; empty when there is none.
+QJsonObject schemed_json(const SchemedId& id)
+{
+    return JsonFields().text("id", id.id).text("scheme", id.scheme).object();
+}
+
 QJsonObject party_json(const Party& party)
 {
+    QJsonArray identifiers;
+    for (const SchemedId& identifier : party.identifiers) {
+        identifiers << schemed_json(identifier);
+    }
     return JsonFields()
         .text("name", party.name)
+        .text("trading_name", party.trading_name)
         .text("street", party.street)
+        .text("address_line2", party.address_line2)
+        .text("address_line3", party.address_line3)
+        .text("subdivision", party.subdivision)
         .text("postcode", party.postcode)
         .text("city", party.city)
         .text("country", party.country)
         .text("tax_id", party.tax_id)
         .text("tax_number", party.tax_number)
         .text("company_id", party.company_id)
+        .text("company_id_scheme", party.company_id_scheme)
+        .text("legal_info", party.legal_info)
+        .value("identifiers", identifiers)
+        .text("electronic_address", party.electronic_address)
+        .text("electronic_address_scheme", party.electronic_address_scheme)
         .text("id", party.id)
         .text("identifier", party.identifier)
         .text("identifier_scheme", party.identifier_scheme)
@@ -95,6 +114,18 @@ QJsonArray allowances_charges_json(const QList<AllowanceCharge>& list)
 
 QJsonObject line_json(const LineItem& line)
 {
+    QJsonArray classifications;
+    for (const ItemClassification& classification : line.classifications) {
+        classifications << JsonFields()
+                               .text("code", classification.code)
+                               .text("list_id", classification.list_id)
+                               .text("list_version", classification.list_version)
+                               .object();
+    }
+    QJsonArray attributes;
+    for (const ItemAttribute& attribute : line.attributes) {
+        attributes << JsonFields().text("name", attribute.name).text("value", attribute.value).object();
+    }
     return JsonFields()
         .text("position", line.position)
         .amount("quantity", line.quantity)
@@ -108,6 +139,20 @@ QJsonObject line_json(const LineItem& line)
         .date("period_start", line.period_start)
         .date("period_end", line.period_end)
         .value("allowances_charges", allowances_charges_json(line.allowances_charges))
+        .text("note", line.note)
+        .text("order_line_reference", line.order_line_reference)
+        .value("object_id", schemed_json(line.object_id))
+        .text("accounting_reference", line.accounting_reference)
+        .text("item_description", line.item_description)
+        .text("buyer_item_id", line.buyer_item_id)
+        .value("standard_item_id", schemed_json(line.standard_item_id))
+        .value("classifications", classifications)
+        .text("origin_country", line.origin_country)
+        .value("attributes", attributes)
+        .amount("gross_price", line.gross_price)
+        .amount("price_discount", line.price_discount)
+        .amount("base_quantity", line.base_quantity)
+        .text("base_quantity_unit", line.base_quantity_unit)
         .object();
 }
 
@@ -129,6 +174,8 @@ QJsonObject payment_json(const Invoice& invoice)
         .text("debited_account", means.debited_account)
         .text("card_number", means.card_number)
         .text("card_holder", means.card_holder)
+        .text("text", means.text)
+        .text("remittance_information", means.remittance_information)
         .text("terms", invoice.payment_terms);
     if (invoice.cash_discount) {
         payment.value("cash_discount", JsonFields()
@@ -161,6 +208,19 @@ QJsonObject invoice_json(const Invoice& invoice)
                          .text("exemption_code", group.exemption_code)
                          .object();
     }
+    QJsonArray documents;
+    for (const SupportingDocument& document : invoice.supporting_documents) {
+        JsonFields fields;
+        fields.text("id", document.id)
+            .text("description", document.description)
+            .text("uri", document.uri)
+            .text("filename", document.filename)
+            .text("mime_code", document.mime_code);
+        if (!document.filename.isEmpty()) {
+            fields.value("size", static_cast<qint64>(document.content.size()));
+        }
+        documents << fields.object();
+    }
     const MonetaryTotals totals = monetary_totals(invoice);
     return JsonFields()
         .text("invoice_number", invoice.invoice_number)
@@ -178,12 +238,25 @@ QJsonObject invoice_json(const Invoice& invoice)
         .text("buyer_accounting_reference", invoice.buyer_accounting_reference)
         .text("preceding_invoice_number", invoice.preceding_invoice_number)
         .date("preceding_invoice_date", invoice.preceding_invoice_date)
+        .text("sales_order_reference", invoice.sales_order_reference)
+        .text("tender_reference", invoice.tender_reference)
+        .text("receiving_advice_reference", invoice.receiving_advice_reference)
+        .text("despatch_advice_reference", invoice.despatch_advice_reference)
+        .value("invoiced_object", schemed_json(invoice.invoiced_object))
+        .date("tax_point_date", invoice.tax_point_date)
+        .text("tax_point_code", invoice.tax_point_code)
+        .text("tax_currency", invoice.tax_currency)
+        .amount("tax_total_in_tax_currency", invoice.tax_total_in_tax_currency)
         .value("notes", notes)
         .value("seller", party_json(invoice.seller))
         .value("buyer", party_json(invoice.buyer))
+        .value("deliver_to", party_json(invoice.deliver_to))
+        .value("tax_representative", party_json(invoice.tax_representative))
+        .value("supporting_documents", documents)
         .value("payee", JsonFields()
                             .text("name", invoice.payee.name)
                             .text("id", invoice.payee.id)
+                            .text("id_scheme", invoice.payee.id_scheme)
                             .text("company_id", invoice.payee.company_id)
                             .object())
         .value("payment", payment_json(invoice))

@@ -22,14 +22,17 @@ public:
 private:
     void read_header(Invoice& invoice);
     void read_references(ReceivedInvoice& received);
-    Party read_party(Node party, QString& creditor_id, QStringList& unheld, const QString& role);
+    Party read_party(Node party, QString& creditor_id, bool seller, QStringList& unheld);
+    void read_address(Node address, Party& party);
+    void read_tax_representative(Invoice& invoice);
+    void read_item(Node item, LineItem& line);
     void read_payee(Invoice& invoice);
     void read_delivery(ReceivedInvoice& received);
     void read_payment(Invoice& invoice, QStringList& unheld);
     AllowanceCharge read_allowance_charge(Node node, bool document_level);
     void read_tax(ReceivedInvoice& received);
     void read_totals(ReceivedInvoice& received);
-    LineItem read_line(Node line, QStringList& unheld);
+    LineItem read_line(Node line);
     void read_period(Node context, OptionalDate& start, OptionalDate& end);
 
     XmlTree& tree_;
@@ -51,14 +54,18 @@ ReceivedInvoice UblDocument::read()
     tree_.text(root_, "cbc:UBLVersionID");
     Invoice& invoice = received.invoice;
     read_header(invoice);
+    // A place the file does not name has no country either.
+    received.invoice.deliver_to.country.clear();
+    received.invoice.tax_representative.country.clear();
     read_references(received);
     QString creditor_id;
-    invoice.seller = read_party(tree_.node(root_, "cac:AccountingSupplierParty/cac:Party"), creditor_id,
-                                received.unheld, QStringLiteral("Verkäufer"));
+    invoice.seller =
+        read_party(tree_.node(root_, "cac:AccountingSupplierParty/cac:Party"), creditor_id, true, received.unheld);
     QString buyer_creditor;
-    invoice.buyer = read_party(tree_.node(root_, "cac:AccountingCustomerParty/cac:Party"), buyer_creditor,
-                               received.unheld, QStringLiteral("Käufer"));
+    invoice.buyer =
+        read_party(tree_.node(root_, "cac:AccountingCustomerParty/cac:Party"), buyer_creditor, false, received.unheld);
     read_payee(invoice);
+    read_tax_representative(invoice);
     if (!creditor_id.isEmpty()) {
         invoice.payment_means.creditor_id = creditor_id;
     }
@@ -70,7 +77,7 @@ ReceivedInvoice UblDocument::read()
     read_tax(received);
     read_totals(received);
     for (Node line : tree_.nodes(root_, credit_ ? "cac:CreditNoteLine" : "cac:InvoiceLine")) {
-        invoice.line_items << read_line(line, received.unheld);
+        invoice.line_items << read_line(line);
     }
     invoice.lines_mapped = true;
     settle_invoice_category(received);
@@ -90,8 +97,11 @@ void UblDocument::read_header(Invoice& invoice)
         invoice.notes << note_with_subject(tree_.text(note, "."));
     }
     invoice.currency = tree_.text(root_, "cbc:DocumentCurrencyCode");
+    invoice.tax_currency = tree_.text(root_, "cbc:TaxCurrencyCode");
+    invoice.tax_point_date = tree_.date(root_, "cbc:TaxPointDate", DATE);
     invoice.buyer_accounting_reference = tree_.text(root_, "cbc:AccountingCost");
     read_period(tree_.node(root_, "cac:InvoicePeriod"), invoice.period_start, invoice.period_end);
+    invoice.tax_point_code = tree_.text(root_, "cac:InvoicePeriod/cbc:DescriptionCode");
 }
 
 void UblDocument::read_period(Node context, OptionalDate& start, OptionalDate& end)
@@ -104,28 +114,44 @@ void UblDocument::read_references(ReceivedInvoice& received)
 {
     Invoice& invoice = received.invoice;
     invoice.order_reference = tree_.text(root_, "cac:OrderReference/cbc:ID");
+    invoice.sales_order_reference = tree_.text(root_, "cac:OrderReference/cbc:SalesOrderID");
+    // "NA" stands in for the buyer's order number beside the seller's own.
+    if (invoice.order_reference == u"NA" && !invoice.sales_order_reference.isEmpty()) {
+        invoice.order_reference.clear();
+    }
     invoice.leitweg_id = buyer_reference_as_leitweg_id(tree_.text(root_, "cbc:BuyerReference"), invoice.order_reference);
     const QList<Node> preceding = tree_.nodes(root_, "cac:BillingReference/cac:InvoiceDocumentReference");
     if (!preceding.isEmpty()) {
         invoice.preceding_invoice_number = tree_.text(preceding.first(), "cbc:ID");
         invoice.preceding_invoice_date = tree_.date(preceding.first(), "cbc:IssueDate", DATE);
     }
+    invoice.despatch_advice_reference = tree_.text(root_, "cac:DespatchDocumentReference/cbc:ID");
+    invoice.receiving_advice_reference = tree_.text(root_, "cac:ReceiptDocumentReference/cbc:ID");
+    invoice.tender_reference = tree_.text(root_, "cac:OriginatorDocumentReference/cbc:ID");
     invoice.contract_reference = tree_.text(root_, "cac:ContractDocumentReference/cbc:ID");
     invoice.project_reference = tree_.text(root_, "cac:ProjectReference/cbc:ID");
     for (Node reference : tree_.nodes(root_, "cac:AdditionalDocumentReference")) {
         const QString id = tree_.text(reference, "cbc:ID");
-        if (tree_.text(reference, "cbc:DocumentTypeCode") == u"50" && invoice.project_reference.isEmpty()) {
+        const QString type = tree_.text(reference, "cbc:DocumentTypeCode");
+        if (type == u"50" && invoice.project_reference.isEmpty()) {
             invoice.project_reference = id;
             continue;
         }
-        const QString file = tree_.attribute(reference, "cac:Attachment/cbc:EmbeddedDocumentBinaryObject", "filename");
-        const QString description = tree_.text(reference, "cbc:DocumentDescription");
-        tree_.consume(reference);
-        received.attachments << attachment_name(id, file, description);
+        if (type == u"130" && invoice.invoiced_object.id.isEmpty()) {
+            invoice.invoiced_object = {id, tree_.attribute(reference, "cbc:ID", "schemeID")};
+            continue;
+        }
+        const char* binary = "cac:Attachment/cbc:EmbeddedDocumentBinaryObject";
+        take_supporting_document(received,
+                                 {id, tree_.text(reference, "cbc:DocumentDescription"),
+                                  tree_.text(reference, "cac:Attachment/cac:ExternalReference/cbc:URI"),
+                                  tree_.attribute(reference, binary, "filename"),
+                                  tree_.attribute(reference, binary, "mimeCode"), QByteArray()},
+                                 tree_.text(reference, binary));
     }
 }
 
-Party UblDocument::read_party(Node node, QString& creditor_id, QStringList& unheld, const QString& role)
+Party UblDocument::read_party(Node node, QString& creditor_id, bool seller, QStringList& unheld)
 {
     Party party;
     party.country.clear();
@@ -137,40 +163,61 @@ Party UblDocument::read_party(Node node, QString& creditor_id, QStringList& unhe
         const QString id = tree_.text(identification, ".");
         if (scheme == u"SEPA") {
             creditor_id = id;
+        } else if (seller) {
+            party.identifiers << SchemedId{id, scheme};
         } else if (!scheme.isEmpty() && party.identifier.isEmpty()) {
             party.identifier = id;
             party.identifier_scheme = scheme;
         } else if (scheme.isEmpty() && party.id.isEmpty()) {
             party.id = id;
         } else {
-            unheld << QStringLiteral("%1: weitere Kennung „%2“ (PartyIdentification)").arg(role, id);
+            unheld << QStringLiteral("Käufer: weitere Kennung „%1“ (PartyIdentification)").arg(id);
         }
     }
     party.name = tree_.text(node, "cac:PartyLegalEntity/cbc:RegistrationName");
     const QString trading_name = tree_.text(node, "cac:PartyName/cbc:Name");
     if (party.name.isEmpty()) {
         party.name = trading_name;
-    } else if (!trading_name.isEmpty() && trading_name != party.name) {
-        unheld << QStringLiteral("%1: Handelsname „%2“ (PartyName/Name)").arg(role, trading_name);
+    } else if (trading_name != party.name) {
+        party.trading_name = trading_name;
     }
-    Node address = tree_.node(node, "cac:PostalAddress");
-    party.street = joined_address_lines({tree_.text(address, "cbc:StreetName"), tree_.text(address, "cbc:AdditionalStreetName"),
-                                         tree_.text(address, "cac:AddressLine/cbc:Line")});
-    party.city = tree_.text(address, "cbc:CityName");
-    party.postcode = tree_.text(address, "cbc:PostalZone");
-    party.country = tree_.text(address, "cac:Country/cbc:IdentificationCode");
+    read_address(tree_.node(node, "cac:PostalAddress"), party);
     for (Node scheme : tree_.nodes(node, "cac:PartyTaxScheme")) {
         const QString id = tree_.text(scheme, "cbc:CompanyID");
         (tree_.text(scheme, "cac:TaxScheme/cbc:ID") == u"VAT" ? party.tax_id : party.tax_number) = id;
     }
     party.company_id = tree_.text(node, "cac:PartyLegalEntity/cbc:CompanyID");
+    party.company_id_scheme = tree_.attribute(node, "cac:PartyLegalEntity/cbc:CompanyID", "schemeID");
+    party.legal_info = tree_.text(node, "cac:PartyLegalEntity/cbc:CompanyLegalForm");
     party.contact = tree_.text(node, "cac:Contact/cbc:Name");
     party.phone = tree_.text(node, "cac:Contact/cbc:Telephone");
     party.email = tree_.text(node, "cac:Contact/cbc:ElectronicMail");
-    const QString endpoint = tree_.text(node, "cbc:EndpointID");
-    const QString endpoint_scheme = tree_.attribute(node, "cbc:EndpointID", "schemeID");
-    take_endpoint(party, endpoint, endpoint_scheme, role, unheld);
+    take_endpoint(party, tree_.text(node, "cbc:EndpointID"), tree_.attribute(node, "cbc:EndpointID", "schemeID"));
     return party;
+}
+
+void UblDocument::read_address(Node address, Party& party)
+{
+    party.street = tree_.text(address, "cbc:StreetName");
+    party.address_line2 = tree_.text(address, "cbc:AdditionalStreetName");
+    party.address_line3 = tree_.text(address, "cac:AddressLine/cbc:Line");
+    party.city = tree_.text(address, "cbc:CityName");
+    party.postcode = tree_.text(address, "cbc:PostalZone");
+    party.subdivision = tree_.text(address, "cbc:CountrySubentity");
+    party.country = tree_.text(address, "cac:Country/cbc:IdentificationCode");
+}
+
+void UblDocument::read_tax_representative(Invoice& invoice)
+{
+    Node node = tree_.node(root_, "cac:TaxRepresentativeParty");
+    if (!node) {
+        return;
+    }
+    Party& representative = invoice.tax_representative;
+    representative.name = tree_.text(node, "cac:PartyName/cbc:Name");
+    read_address(tree_.node(node, "cac:PostalAddress"), representative);
+    representative.tax_id = tree_.text(node, "cac:PartyTaxScheme/cbc:CompanyID");
+    tree_.text(node, "cac:PartyTaxScheme/cac:TaxScheme/cbc:ID");
 }
 
 void UblDocument::read_payee(Invoice& invoice)
@@ -181,10 +228,12 @@ void UblDocument::read_payee(Invoice& invoice)
     }
     for (Node identification : tree_.nodes(node, "cac:PartyIdentification/cbc:ID")) {
         const QString id = tree_.text(identification, ".");
-        if (tree_.attribute(identification, ".", "schemeID") == u"SEPA") {
+        const QString scheme = tree_.attribute(identification, ".", "schemeID");
+        if (scheme == u"SEPA") {
             invoice.payment_means.creditor_id = id;
         } else if (invoice.payee.id.isEmpty()) {
             invoice.payee.id = id;
+            invoice.payee.id_scheme = scheme;
         }
     }
     invoice.payee.name = tree_.text(node, "cac:PartyName/cbc:Name");
@@ -199,19 +248,21 @@ void UblDocument::read_delivery(ReceivedInvoice& received)
         return;
     }
     invoice.delivery_date = tree_.date(delivery, "cbc:ActualDeliveryDate", DATE);
-    Node address = tree_.node(delivery, "cac:DeliveryLocation/cac:Address");
-    if (!address) {
-        return;
-    }
-    // Our writer names the buyer's address here for an intra-community supply; another address
-    // is a delivery address the model has no place for.
+    Party& deliver_to = invoice.deliver_to;
+    deliver_to.identifier = tree_.text(delivery, "cac:DeliveryLocation/cbc:ID");
+    deliver_to.identifier_scheme = tree_.attribute(delivery, "cac:DeliveryLocation/cbc:ID", "schemeID");
+    deliver_to.name = tree_.text(delivery, "cac:DeliveryParty/cac:PartyName/cbc:Name");
+    Party place;
+    read_address(tree_.node(delivery, "cac:DeliveryLocation/cac:Address"), place);
+    // Our writer names the buyer's address alone for an intra-community supply: no deliver-to place.
     const Party& buyer = invoice.buyer;
-    const QString street = tree_.text(address, "cbc:StreetName");
-    const QString city = tree_.text(address, "cbc:CityName");
-    const QString postcode = tree_.text(address, "cbc:PostalZone");
-    const QString country = tree_.text(address, "cac:Country/cbc:IdentificationCode");
-    if (street != buyer.street || city != buyer.city || postcode != buyer.postcode || country != buyer.country) {
-        received.unheld << QStringLiteral("Lieferanschrift: %1").arg(QStringList{street, postcode + u' ' + city, country}.join(u", "));
+    const bool buyers_address = place.street == buyer.street && place.city == buyer.city
+                                && place.postcode == buyer.postcode && place.country == buyer.country;
+    if (!buyers_address || !deliver_to.name.isEmpty() || !deliver_to.identifier.isEmpty()) {
+        place.name = deliver_to.name;
+        place.identifier = deliver_to.identifier;
+        place.identifier_scheme = deliver_to.identifier_scheme;
+        deliver_to = place;
     }
 }
 
@@ -223,12 +274,15 @@ void UblDocument::read_payment(Invoice& invoice, QStringList& unheld)
         const QString code = tree_.text(means, "cbc:PaymentMeansCode");
         if (first) {
             invoice.payment_means.code = code;
+            invoice.payment_means.text = tree_.attribute(means, "cbc:PaymentMeansCode", "name");
+            invoice.payment_means.remittance_information = tree_.text(means, "cbc:PaymentID");
         } else if (code != invoice.payment_means.code) {
             unheld << QStringLiteral("weiterer Zahlungsweg mit Code %1 (PaymentMeans)").arg(code);
         }
         first = false;
-        if (const QString remittance = tree_.text(means, "cbc:PaymentID"); !remittance.isEmpty()) {
-            unheld << QStringLiteral("Verwendungszweck „%1“ (BT-83, PaymentID)").arg(remittance);
+        if (const QString remittance = tree_.text(means, "cbc:PaymentID");
+            !remittance.isEmpty() && remittance != invoice.payment_means.remittance_information) {
+            unheld << QStringLiteral("weiterer Verwendungszweck „%1“ (BT-83, PaymentID)").arg(remittance);
         }
         for (Node account : tree_.nodes(means, "cac:PayeeFinancialAccount")) {
             accounts << PaymentAccount{tree_.text(account, "cbc:ID"), tree_.text(account, "cac:FinancialInstitutionBranch/cbc:ID"),
@@ -288,6 +342,8 @@ void UblDocument::read_tax(ReceivedInvoice& received)
                 tree_.text(subtotal, "cac:TaxCategory/cac:TaxScheme/cbc:ID");
                 received.stated.breakdown << group;
             }
+        } else if (currency == invoice.tax_currency && !invoice.tax_total_in_tax_currency) {
+            invoice.tax_total_in_tax_currency = tree_.amount(total, "cbc:TaxAmount");
         } else {
             received.unheld << QStringLiteral("Umsatzsteuer in %1: %2 (BT-111, TaxTotal/TaxAmount)")
                                    .arg(currency, tree_.text(total, "cbc:TaxAmount"));
@@ -317,25 +373,53 @@ void UblDocument::read_totals(ReceivedInvoice& received)
     take_stated_totals(received);
 }
 
-LineItem UblDocument::read_line(Node line, QStringList& unheld)
+LineItem UblDocument::read_line(Node line)
 {
     const QString position = tree_.text(line, "cbc:ID");
     const char* quantity_path = credit_ ? "cbc:CreditedQuantity" : "cbc:InvoicedQuantity";
     Node item = tree_.node(line, "cac:Item");
     LineItem read(position, or_zero(tree_.amount(line, quantity_path)), tree_.attribute(line, quantity_path, "unitCode"),
-                  tree_.text(item, "cac:SellersItemIdentification/cbc:ID"),
-                  line_description(tree_.text(item, "cbc:Name"), tree_.text(item, "cbc:Description"), position, unheld),
+                  tree_.text(item, "cac:SellersItemIdentification/cbc:ID"), QString(),
                   or_zero(tree_.amount(line, "cac:Price/cbc:PriceAmount")),
                   or_zero(tree_.amount(line, "cbc:LineExtensionAmount")),
                   or_zero(tree_.amount(item, "cac:ClassifiedTaxCategory/cbc:Percent")));
+    read.note = tree_.text(line, "cbc:Note");
+    read.accounting_reference = tree_.text(line, "cbc:AccountingCost");
+    read.order_line_reference = tree_.text(line, "cac:OrderLineReference/cbc:LineID");
+    read.object_id = {tree_.text(line, "cac:DocumentReference/cbc:ID"),
+                      tree_.attribute(line, "cac:DocumentReference/cbc:ID", "schemeID")};
+    tree_.text(line, "cac:DocumentReference/cbc:DocumentTypeCode");
     read.vat_category = tree_.text(item, "cac:ClassifiedTaxCategory/cbc:ID");
     tree_.text(item, "cac:ClassifiedTaxCategory/cac:TaxScheme/cbc:ID");
     read_period(tree_.node(line, "cac:InvoicePeriod"), read.period_start, read.period_end);
     for (Node node : tree_.nodes(line, "cac:AllowanceCharge")) {
         read.allowances_charges << read_allowance_charge(node, false);
     }
-    take_price_base(read, tree_.amount(line, "cac:Price/cbc:BaseQuantity"), position, unheld);
+    read_item(item, read);
+    read.base_quantity = tree_.amount(line, "cac:Price/cbc:BaseQuantity");
+    read.base_quantity_unit = tree_.attribute(line, "cac:Price/cbc:BaseQuantity", "unitCode");
+    if (Node discount = tree_.node(line, "cac:Price/cac:AllowanceCharge")) {
+        tree_.text(discount, "cbc:ChargeIndicator");
+        read.price_discount = tree_.amount(discount, "cbc:Amount");
+        read.gross_price = tree_.amount(discount, "cbc:BaseAmount");
+    }
     return read;
+}
+
+void UblDocument::read_item(Node item, LineItem& line)
+{
+    take_line_description(line, tree_.text(item, "cbc:Name"), tree_.text(item, "cbc:Description"));
+    line.buyer_item_id = tree_.text(item, "cac:BuyersItemIdentification/cbc:ID");
+    line.standard_item_id = {tree_.text(item, "cac:StandardItemIdentification/cbc:ID"),
+                             tree_.attribute(item, "cac:StandardItemIdentification/cbc:ID", "schemeID")};
+    line.origin_country = tree_.text(item, "cac:OriginCountry/cbc:IdentificationCode");
+    for (Node code : tree_.nodes(item, "cac:CommodityClassification/cbc:ItemClassificationCode")) {
+        line.classifications << ItemClassification{tree_.text(code, "."), tree_.attribute(code, ".", "listID"),
+                                                   tree_.attribute(code, ".", "listVersionID")};
+    }
+    for (Node property : tree_.nodes(item, "cac:AdditionalItemProperty")) {
+        line.attributes << ItemAttribute{tree_.text(property, "cbc:Name"), tree_.text(property, "cbc:Value")};
+    }
 }
 
 }  // namespace

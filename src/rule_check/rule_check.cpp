@@ -48,6 +48,13 @@ QString RuleFinding::note() const
     return QStringLiteral("Regelprüfung: %1 (%2)").arg(text, rule_ids.join(QStringLiteral(", ")));
 }
 
+QString RuleFinding::received_note() const
+{
+    const qsizetype advice = text.lastIndexOf(QStringLiteral(" – "));
+    return QStringLiteral("Regelprüfung: %1 (%2)")
+        .arg(advice < 0 ? text : text.left(advice), rule_ids.join(QStringLiteral(", ")));
+}
+
 bool RuleFinding::is_error() const
 {
     return std::any_of(rule_ids.begin(), rule_ids.end(), is_error_rule);

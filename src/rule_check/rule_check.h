@@ -22,11 +22,17 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(InvoiceSyntaxes)
 // One thing the official rules would reject, or that the generators would paper over with a
 // placeholder: a German text for a bookkeeper and the rule ids (or business terms) it stands for.
 struct RuleFinding {
+    // What is wrong, then after " – " what to change in the workbook, the mapping or the settings.
     QString text;
     QStringList rule_ids;
 
     // "Regelprüfung: <text> (<ids>)".
     QString note() const;
+
+    // The note for an invoice received as a file: what is wrong, without the advice, which points
+    // into our own mapping and settings. Cut at the last dash, as the values a finding quotes
+    // from the file may hold one.
+    QString received_note() const;
 
     // Whether the official rules reject a file with this finding. The rules the official
     // validation only warns about, and findings named by a business term (a placeholder, a

@@ -80,7 +80,7 @@ QByteArray deflated(const QByteArray& data)
     return QByteArray(reinterpret_cast<const char*>(bytes->getBuffer()), static_cast<qsizetype>(bytes->getSize()));
 }
 
-TEST(EInvoiceReader, UblFixtureReadsIntoTheModelAndListsWhatItCannotHold)
+TEST(EInvoiceReader, UblFixtureReadsIntoTheModelWithItsAttachment)
 {
     const ReceivedInvoice received = EInvoiceReader::read_bytes(fixture(), QStringLiteral("eingang.xml"));
     const Invoice& invoice = received.invoice;
@@ -101,16 +101,20 @@ TEST(EInvoiceReader, UblFixtureReadsIntoTheModelAndListsWhatItCannotHold)
     ASSERT_EQ(invoice.allowances_charges.size(), 1);
     EXPECT_EQ(invoice.allowances_charges.first().amount, Decimal(10));
     EXPECT_EQ(received.attachments, QStringList{QStringLiteral("Stundenzettel (stunden.pdf)")});
+    ASSERT_EQ(invoice.supporting_documents.size(), 1);
+    const SupportingDocument& document = invoice.supporting_documents.first();
+    EXPECT_EQ(document.filename, u"stunden.pdf");
+    EXPECT_EQ(document.mime_code, u"application/pdf");
+    EXPECT_EQ(document.content, QByteArray("%PDF-"));
+    EXPECT_EQ(invoice.seller.legal_info, u"Sitz Berlin, HRB 1234");
+    EXPECT_EQ(invoice.payment_means.remittance_information, u"Kunde 4711");
+    EXPECT_EQ(invoice.line_items.first().note, u"Einsatz vor Ort");
 
     const ReceivedVerdict verdict = ReceivedCheck::check(received);
     EXPECT_TRUE(verdict.valid) << verdict.errors.join(u'\n').toStdString();
     const QString hints = verdict.hints.join(u'\n');
-    for (const char* expected : {"Nicht übernommen: AccountingSupplierParty/Party/PartyLegalEntity/CompanyLegalForm = „Sitz Berlin, HRB 1234“",
-                                 "Nicht übernommen: Verwendungszweck „Kunde 4711“ (BT-83, PaymentID)",
-                                 "Nicht übernommen: InvoiceLine/Note = „Einsatz vor Ort“",
-                                 "Anhang (nicht angezeigt): Stundenzettel (stunden.pdf)"}) {
-        EXPECT_TRUE(hints.contains(QString::fromUtf8(expected))) << expected << "\n" << hints.toStdString();
-    }
+    EXPECT_TRUE(hints.contains(QStringLiteral("Anhang (nicht angezeigt): Stundenzettel (stunden.pdf)"))) << hints.toStdString();
+    EXPECT_FALSE(hints.contains(QStringLiteral("Nicht übernommen"))) << hints.toStdString();
 }
 
 // The file says "HUR"; a person reading the page expects hours.
@@ -123,6 +127,8 @@ TEST(EInvoiceReader, PageShowsUnitCodesAsGermanWords)
     const QString page = test::PdfProbe(received_page_pdf(received)).text();
     EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("4,00 +Std")))) << page.toStdString();
     EXPECT_FALSE(page.contains(QStringLiteral("HUR"))) << page.toStdString();
+    // The remittance information is the invoice's now, and the page shows it as our own pages do.
+    EXPECT_TRUE(page.contains(QStringLiteral("Verwendungszweck: Kunde 4711"))) << page.toStdString();
 }
 
 // Each figure the file states beside its lines is held against them; the note names the
@@ -199,6 +205,61 @@ TEST(EInvoiceReader, SellerWithOnlyAnIdentifierMeetsTheIdentificationRule)
                        "<cac:PartyIdentification><cbc:ID>4711</cbc:ID></cac:PartyIdentification><cac:PostalAddress><cbc:StreetName>Weg 1");
     const ReceivedVerdict verdict = ReceivedCheck::check(EInvoiceReader::read_bytes(identified, QStringLiteral("x.xml")));
     EXPECT_TRUE(verdict.valid) << verdict.errors.join(u'\n').toStdString();
+}
+
+// The rule check's advice points into our own mapping and settings; a received file's notes name
+// what is wrong and the rule only, also where a value quoted from the file holds a dash.
+TEST(EInvoiceReader, RuleNotesOnAReceivedFileGiveNoAdviceForOurWorkbooks)
+{
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"<cbc:BuyerReference>991-33333TEST-33<", "<cbc:BuyerReference>991-33333TEST-34<",
+         "Regelprüfung: Leitweg-ID „991-33333TEST-34“ ist keine gültige Leitweg-ID (Form „Grobadresse-Feinadresse-"
+         "Prüfziffer“, z. B. „991-33333TEST-33“, Prüfziffer nach Mod 97) (BR-DE-15)"},
+        {"<cbc:BuyerReference>991-33333TEST-33<", "<cbc:BuyerReference>991 – 1<",
+         "Regelprüfung: Leitweg-ID „991 – 1“ ist keine gültige Leitweg-ID (Form „Grobadresse-Feinadresse-"
+         "Prüfziffer“, z. B. „991-33333TEST-33“, Prüfziffer nach Mod 97) (BR-DE-15)"},
+        {"<cbc:Telephone>0301<", "<cbc:Telephone>01<",
+         "Regelprüfung: Telefonnummer des Verkäufers „01“ hat weniger als drei Ziffern (BR-DE-27)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        QByteArray bytes = fixture();
+        ASSERT_TRUE(bytes.contains(c.from));
+        bytes.replace(c.from, c.to);
+        const ReceivedVerdict verdict = ReceivedCheck::check(EInvoiceReader::read_bytes(bytes, QStringLiteral("x.xml")));
+        const QStringList notes = verdict.errors + verdict.hints;
+        EXPECT_TRUE(notes.contains(QString::fromUtf8(c.note))) << notes.join(u'\n').toStdString();
+        for (const QString& note : notes) {
+            EXPECT_FALSE(note.contains(u'›') || note.contains(QStringLiteral("zugeordnet"))) << note.toStdString();
+        }
+    }
+}
+
+// An item classified under the clean-vehicles list: an error in a plain XRechnung, information
+// only in a file of the clean-vehicles guideline, as the official validation has it.
+TEST(EInvoiceReader, CleanVehiclesListIsAnErrorOnlyOutsideItsGuideline)
+{
+    QByteArray classified = fixture();
+    classified.replace("<cbc:Name>Beratung</cbc:Name>",
+                       "<cbc:Name>Beratung</cbc:Name><cac:CommodityClassification><cbc:ItemClassificationCode "
+                       "listID=\"CVD\">M1</cbc:ItemClassificationCode></cac:CommodityClassification>");
+    const QByteArray xrechnung = "<cbc:CustomizationID>urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:xrechnung_3.0"
+                                 "</cbc:CustomizationID><cbc:ID>R-1";
+    const QByteArray clean_vehicles = "<cbc:CustomizationID>urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:"
+                                      "xrechnung_3.0#compliant#urn:xeinkauf.de:kosit:xrechnung:cvd_0.9"
+                                      "</cbc:CustomizationID><cbc:ID>R-1";
+    for (const auto& [profile, valid] : {std::pair{xrechnung, false}, std::pair{clean_vehicles, true}}) {
+        SCOPED_TRACE(profile.constData());
+        const ReceivedVerdict verdict = ReceivedCheck::check(
+            EInvoiceReader::read_bytes(QByteArray(classified).replace("<cbc:ID>R-1", profile), QStringLiteral("x.xml")));
+        EXPECT_EQ(verdict.valid, valid) << verdict.errors.join(u'\n').toStdString();
+        EXPECT_TRUE((verdict.errors + verdict.hints).join(u'\n').contains(QStringLiteral("BR-CL-13")));
+    }
 }
 
 TEST(EInvoiceReader, HostileAndBrokenFilesAreRefusedInGerman)

@@ -149,6 +149,8 @@ struct Tally {
     int pdf = 0;
     int valid = 0;
     int extension_gaps = 0;
+    // The "Nicht übernommen" hints over all files: what the model still has no place for.
+    qsizetype unheld = 0;
     QStringList refused;
 };
 
@@ -190,6 +192,7 @@ void check_file(const QString& path, Tally& tally)
     }
     const ReceivedVerdict verdict = ReceivedCheck::check(received);
     tally.valid += verdict.valid ? 1 : 0;
+    tally.unheld += received.unheld.size();
     const QString page = test::PdfProbe(received_page_pdf(received)).text();
     const Invoice& invoice = received.invoice;
     EXPECT_TRUE(shows(page, invoice.invoice_number)) << invoice.invoice_number.toStdString();
@@ -209,7 +212,7 @@ Tally check_folder(const QString& folder)
     }
     std::cout << "UBL: " << tally.ubl << ", CII: " << tally.cii << " (davon aus PDF: " << tally.pdf
               << "), ohne Fehler: " << tally.valid << ", Drittentgelte nicht übernommen: " << tally.extension_gaps
-              << ", abgelehnt: " << tally.refused.size() << "\n  " << tally.refused.join(QStringLiteral("\n  ")).toStdString()
+              << ", nicht übernommene Angaben: " << tally.unheld << ", abgelehnt: " << tally.refused.size() << "\n  " << tally.refused.join(QStringLiteral("\n  ")).toStdString()
               << "\n";
     return tally;
 }

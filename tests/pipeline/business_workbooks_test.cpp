@@ -7,9 +7,11 @@
 #include "company_files.h"
 #include "invoice_content.h"
 #include "pdf_probe.h"
+#include "read_back.h"
 #include "xlsx_builder.h"
 #include "xml_query.h"
 
+#include "einvoice_reader/einvoice_reader.h"
 #include "excel_reader/excel_reader.h"
 #include "xrechnung/xrechnung_generator.h"
 #include "zugferd/zugferd_generator.h"
@@ -31,6 +33,7 @@ using namespace tabulon::test;
 namespace {
 
 struct Converted {
+    Invoice invoice;
     QByteArray ubl;
     QByteArray pdf;
     QString page;
@@ -50,6 +53,7 @@ Converted convert(const CompanyFiles& company, const QString& workbook, const QS
     const CompanyConfig config = CompanyConfig::load(company.config_path());
     const Invoice invoice = ExcelReader(ExcelMapping::load(company.mapping_path()), config.seller).read(workbook);
     Converted converted;
+    converted.invoice = invoice;
     converted.ubl = XRechnungGenerator().generate(invoice);
     const ZUGFeRDGenerator pdf_stage(QString(), PageSource::OwnLayout);
     converted.pdf = pdf_stage.generate(invoice);
@@ -59,6 +63,17 @@ Converted convert(const CompanyFiles& company, const QString& workbook, const QS
         write_text_file(QDir(keep).filePath(name + QStringLiteral(".pdf")), converted.pdf);
     }
     return converted;
+}
+
+// Both files read back into the invoice they were written from, with nothing left out.
+void expect_reads_back(const Converted& converted)
+{
+    for (const auto& [file, syntax] : {std::pair{converted.ubl, WrittenAs::Ubl}, std::pair{converted.pdf, WrittenAs::Cii}}) {
+        const ReceivedInvoice read = EInvoiceReader::read_bytes(file, QStringLiteral("gelesen"));
+        const QStringList differences = read_back_differences(converted.invoice, read.invoice, syntax);
+        EXPECT_TRUE(differences.isEmpty()) << read.syntax.toStdString() << "\n" << differences.join(u'\n').toStdString();
+        EXPECT_EQ(read.unheld, QStringList()) << read.syntax.toStdString();
+    }
 }
 
 QStringList attachment_names(const QByteArray& pdf)
@@ -128,6 +143,7 @@ attachments:
         .number("E12", 35)
         .number("F12", 70);
     const Converted converted = convert(company, book.save(), QStringLiteral("lieferanschrift_anlagen"));
+    expect_reads_back(converted);
     const XmlQuery ubl(converted.ubl);
     EXPECT_EQ(ubl.text("//cac:Delivery/cac:DeliveryParty/cac:PartyName/cbc:Name"), QStringLiteral("Baustelle Wohnung 3"));
     EXPECT_EQ(ubl.text("//cac:DeliveryLocation/cac:Address/cbc:AdditionalStreetName"), QStringLiteral("3. OG links"));
@@ -198,6 +214,7 @@ tax: {category: S}
         .text("L11", "39241000")
         .text("M11", "HS");
     const Converted converted = convert(company, book.save(), QStringLiteral("artikel_gtin"));
+    expect_reads_back(converted);
     const XmlQuery ubl(converted.ubl);
     EXPECT_EQ(ubl.text("//cac:InvoiceLine[1]//cac:StandardItemIdentification/cbc:ID/@schemeID"), QStringLiteral("0160"));
     EXPECT_EQ(ubl.text("//cac:InvoiceLine[1]//cac:AdditionalItemProperty[2]/cbc:Value"), QStringLiteral("Steinzeug"));
@@ -258,6 +275,7 @@ tax: {category: S}
         .text("C10", "Stk")
         .number("D10", 389);
     const Converted converted = convert(company, book.save(), QStringLiteral("steuervertreter"));
+    expect_reads_back(converted);
     const XmlQuery ubl(converted.ubl);
     EXPECT_EQ(ubl.text("//cac:TaxRepresentativeParty/cac:PartyTaxScheme/cbc:CompanyID"), QStringLiteral("DE987654321"));
     EXPECT_EQ(ubl.text("//cac:TaxRepresentativeParty/cac:PostalAddress/cbc:CityName"), QStringLiteral("Leipzig"));

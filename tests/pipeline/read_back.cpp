@@ -32,6 +32,14 @@ public:
     {
         text(field, written ? written->toString(Qt::ISODate) : QString(), read ? read->toString(Qt::ISODate) : QString());
     }
+    void optional_number(const QString& field, const std::optional<Decimal>& written, const std::optional<Decimal>& read)
+    {
+        text(field, written ? written->normalized().to_string() : QString(), read ? read->normalized().to_string() : QString());
+    }
+    void id(const QString& field, const SchemedId& written, const SchemedId& read)
+    {
+        text(field, written.id + u'|' + written.scheme, read.id + u'|' + read.scheme);
+    }
     QStringList found;
 };
 
@@ -40,9 +48,97 @@ QString or_fallback(const QString& text, const char* fallback)
     return text.trimmed().isEmpty() ? QString::fromUtf8(fallback) : text;
 }
 
+// The electronic address as the files state it: the contact e-mail stands there under scheme EM
+// when the party has no address of its own, and an address under EM is read as the contact
+// e-mail where there is none; the CII has no other place for the buyer's e-mail.
+void settle_electronic_address(Party& written, WrittenAs syntax, bool seller)
+{
+    if (written.electronic_address.trimmed().isEmpty()) {
+        written.electronic_address.clear();
+        written.electronic_address_scheme.clear();
+        return;
+    }
+    if (syntax == WrittenAs::Cii && !seller) {
+        written.email.clear();
+    }
+    if (written.electronic_address_scheme.trimmed().isEmpty()) {
+        written.electronic_address_scheme = QStringLiteral("EM");
+    }
+    if (written.electronic_address_scheme == u"EM"
+        && (written.email.isEmpty() || written.email == written.electronic_address)) {
+        written.email = written.electronic_address;
+        written.electronic_address.clear();
+        written.electronic_address_scheme.clear();
+    }
+}
+
+// The seller's identifiers in the order the file states them: UBL puts the seller's own first,
+// the CII those without a scheme before the global ones.
+QList<SchemedId> seller_identifiers(const Party& written, WrittenAs syntax)
+{
+    QList<SchemedId> identifiers;
+    if (syntax == WrittenAs::Ubl) {
+        const bool own = !written.identifier.trimmed().isEmpty();
+        if (const SchemedId first{own ? written.identifier : written.id, own ? written.identifier_scheme : QString()};
+            !first.id.trimmed().isEmpty()) {
+            identifiers << first;
+        }
+        return identifiers << written.identifiers;
+    }
+    for (const bool global : {false, true}) {
+        for (const SchemedId& identifier : written.identifiers) {
+            if (identifier.scheme.trimmed().isEmpty() != global) {
+                identifiers << identifier;
+            }
+        }
+    }
+    return identifiers;
+}
+
+QString joined(const QList<SchemedId>& ids)
+{
+    QStringList texts;
+    for (const SchemedId& id : ids) {
+        texts << id.id + u'|' + id.scheme;
+    }
+    return texts.join(u'\n');
+}
+
+// A place (deliver-to, tax representative): the address as written where the file states one,
+// with the country's fallback.
+void compare_place(Differences& d, const QString& role, Party written, const Party& read, bool address)
+{
+    if (!address) {
+        Party name_only;
+        name_only.name = written.name;
+        name_only.country.clear();
+        written = name_only;
+    }
+    d.text(role + QStringLiteral(".name"), written.name, read.name);
+    d.text(role + QStringLiteral(".street"), written.street, read.street);
+    d.text(role + QStringLiteral(".address_line2"), written.address_line2, read.address_line2);
+    d.text(role + QStringLiteral(".address_line3"), written.address_line3, read.address_line3);
+    d.text(role + QStringLiteral(".subdivision"), written.subdivision, read.subdivision);
+    d.text(role + QStringLiteral(".postcode"), written.postcode, read.postcode);
+    d.text(role + QStringLiteral(".city"), written.city, read.city);
+    d.text(role + QStringLiteral(".country"), address ? or_fallback(written.country, "DE") : QString(), read.country);
+}
+
 void compare_party(Differences& d, const QString& role, Party written, const Party& read, WrittenAs syntax, bool seller,
                    bool with_vat_ids)
 {
+    settle_electronic_address(written, syntax, seller);
+    if (seller) {
+        written.identifiers = seller_identifiers(written, syntax);
+        written.id.clear();
+        written.identifier.clear();
+        written.identifier_scheme.clear();
+    } else if (syntax == WrittenAs::Cii) {
+        written.legal_info.clear();  // the CII states legal information for the seller only
+    }
+    if (written.trading_name == written.name) {
+        written.trading_name.clear();
+    }
     if (!with_vat_ids) {
         written.tax_id.clear();  // an invoice not subject to VAT names no VAT identifiers
     }
@@ -52,11 +148,6 @@ void compare_party(Differences& d, const QString& role, Party written, const Par
     }
     if (syntax == WrittenAs::Ubl && !written.identifier_scheme.isEmpty()) {
         written.id.clear();  // UBL gives the party one identifier
-    }
-    if (syntax == WrittenAs::Cii && seller) {
-        written.id.clear();
-        written.identifier.clear();
-        written.identifier_scheme.clear();
     }
     if (syntax == WrittenAs::Cii && !seller) {
         written.phone.clear();
@@ -75,6 +166,78 @@ void compare_party(Differences& d, const QString& role, Party written, const Par
     d.text(role + QStringLiteral(".contact"), written.contact, read.contact);
     d.text(role + QStringLiteral(".email"), written.email, read.email);
     d.text(role + QStringLiteral(".phone"), written.phone, read.phone);
+    d.text(role + QStringLiteral(".trading_name"), written.trading_name, read.trading_name);
+    d.text(role + QStringLiteral(".address_line2"), written.address_line2, read.address_line2);
+    d.text(role + QStringLiteral(".address_line3"), written.address_line3, read.address_line3);
+    d.text(role + QStringLiteral(".subdivision"), written.subdivision, read.subdivision);
+    d.text(role + QStringLiteral(".company_id_scheme"), written.company_id_scheme, read.company_id_scheme);
+    d.text(role + QStringLiteral(".legal_info"), written.legal_info, read.legal_info);
+    d.text(role + QStringLiteral(".electronic_address"), written.electronic_address + u'|' + written.electronic_address_scheme,
+           read.electronic_address + u'|' + read.electronic_address_scheme);
+    d.text(role + QStringLiteral(".identifiers"), joined(written.identifiers), joined(read.identifiers));
+}
+
+// Whether the file has a payment means to carry its text and, in UBL, the remittance information:
+// a credit transfer without an account has none, unless a credit note's due date stands there.
+bool payment_means_written(const Invoice& invoice, WrittenAs syntax)
+{
+    if (!is_credit_transfer(invoice.payment_means.code) || !payment_accounts(invoice).isEmpty()) {
+        return true;
+    }
+    return syntax == WrittenAs::Ubl && invoice.type_code == u"381" && invoice.due_date;
+}
+
+QString supporting_documents_of(const Invoice& invoice)
+{
+    QStringList documents;
+    for (const SupportingDocument& document : invoice.supporting_documents) {
+        const bool file = !document.filename.isEmpty();
+        documents << QStringList{document.id, document.description, document.uri, document.filename,
+                                 file ? document.mime_code : QString(), QString::fromLatin1(document.content.toBase64())}
+                         .join(u'|');
+    }
+    return documents.join(u'\n');
+}
+
+// The item details of a line: fallbacks for schemes and lists, the price base in the line's
+// unit unless it names its own, a gross price's discount as UBL states it (zero when none).
+void compare_line_details(Differences& d, const QString& place, const LineItem& w, const LineItem& r, WrittenAs syntax)
+{
+    d.text(place + QStringLiteral(".note"), w.note, r.note);
+    d.text(place + QStringLiteral(".order_line_reference"), w.order_line_reference, r.order_line_reference);
+    d.id(place + QStringLiteral(".object_id"), w.object_id, r.object_id);
+    d.text(place + QStringLiteral(".accounting_reference"), w.accounting_reference, r.accounting_reference);
+    d.text(place + QStringLiteral(".item_description"), w.item_description, r.item_description);
+    d.text(place + QStringLiteral(".buyer_item_id"), w.buyer_item_id, r.buyer_item_id);
+    d.id(place + QStringLiteral(".standard_item_id"),
+         w.standard_item_id.id.isEmpty() ? SchemedId() : SchemedId{w.standard_item_id.id, or_fallback(w.standard_item_id.scheme, "0160")},
+         r.standard_item_id);
+    QStringList written_classes, read_classes;
+    for (const ItemClassification& c : w.classifications) {
+        written_classes << QStringList{c.code, or_fallback(c.list_id, "ZZZ"), c.list_version}.join(u'|');
+    }
+    for (const ItemClassification& c : r.classifications) {
+        read_classes << QStringList{c.code, c.list_id, c.list_version}.join(u'|');
+    }
+    d.text(place + QStringLiteral(".classifications"), written_classes.join(u'\n'), read_classes.join(u'\n'));
+    d.text(place + QStringLiteral(".origin_country"), w.origin_country, r.origin_country);
+    QStringList written_attributes, read_attributes;
+    for (const ItemAttribute& a : w.attributes) {
+        written_attributes << a.name + u'=' + a.value;
+    }
+    for (const ItemAttribute& a : r.attributes) {
+        read_attributes << a.name + u'=' + a.value;
+    }
+    d.text(place + QStringLiteral(".attributes"), written_attributes.join(u'\n'), read_attributes.join(u'\n'));
+    d.optional_number(place + QStringLiteral(".gross_price"), w.gross_price, r.gross_price);
+    const bool discount_stated = w.gross_price && (w.price_discount || syntax == WrittenAs::Ubl);
+    d.optional_number(place + QStringLiteral(".price_discount"),
+                      discount_stated ? std::optional<Decimal>(w.price_discount.value_or(Decimal(0))) : std::nullopt,
+                      r.price_discount);
+    d.optional_number(place + QStringLiteral(".base_quantity"), w.base_quantity, r.base_quantity);
+    d.text(place + QStringLiteral(".base_quantity_unit"),
+           w.base_quantity ? unit_code_or_fallback(w.base_quantity_unit.isEmpty() ? w.unit : w.base_quantity_unit) : QString(),
+           r.base_quantity_unit);
 }
 
 void compare_allowance_charge(Differences& d, const QString& place, const AllowanceCharge& written,
@@ -120,6 +283,30 @@ QStringList read_back_differences(const Invoice& written, const Invoice& read, W
     d.text(QStringLiteral("buyer_accounting_reference"), written.buyer_accounting_reference, read.buyer_accounting_reference);
     d.date(QStringLiteral("period_start"), written.period_start, read.period_start);
     d.date(QStringLiteral("period_end"), written.period_end, read.period_end);
+    d.text(QStringLiteral("sales_order_reference"), written.sales_order_reference, read.sales_order_reference);
+    d.text(QStringLiteral("tender_reference"), written.tender_reference, read.tender_reference);
+    d.text(QStringLiteral("receiving_advice_reference"), written.receiving_advice_reference, read.receiving_advice_reference);
+    d.text(QStringLiteral("despatch_advice_reference"), written.despatch_advice_reference, read.despatch_advice_reference);
+    d.id(QStringLiteral("invoiced_object"), written.invoiced_object, read.invoiced_object);
+    d.date(QStringLiteral("tax_point_date"), written.tax_point_date, read.tax_point_date);
+    // The files state the code only where the date is missing.
+    d.text(QStringLiteral("tax_point_code"), written.tax_point_date ? QString() : written.tax_point_code, read.tax_point_code);
+    const bool tax_currency = !written.tax_currency.isEmpty() && written.tax_currency != or_fallback(written.currency, "EUR");
+    d.text(QStringLiteral("tax_currency"), tax_currency ? written.tax_currency : QString(), read.tax_currency);
+    d.optional_number(QStringLiteral("tax_total_in_tax_currency"),
+                      tax_currency ? written.tax_total_in_tax_currency : std::nullopt, read.tax_total_in_tax_currency);
+    const Party& deliver_to = written.deliver_to;
+    const bool deliver_place = !deliver_to.street.trimmed().isEmpty() || !deliver_to.city.trimmed().isEmpty()
+                               || !deliver_to.postcode.trimmed().isEmpty();
+    compare_place(d, QStringLiteral("deliver_to"), deliver_to, read.deliver_to, deliver_place);
+    d.id(QStringLiteral("deliver_to.location"), {deliver_to.identifier, deliver_to.identifier_scheme},
+         {read.deliver_to.identifier, read.deliver_to.identifier_scheme});
+    const bool representative = !written.tax_representative.name.trimmed().isEmpty();
+    compare_place(d, QStringLiteral("tax_representative"), representative ? written.tax_representative : Party(),
+                  read.tax_representative, representative);
+    d.text(QStringLiteral("tax_representative.tax_id"), representative ? written.tax_representative.tax_id : QString(),
+           read.tax_representative.tax_id);
+    d.text(QStringLiteral("supporting_documents"), supporting_documents_of(written), supporting_documents_of(read));
     QStringList written_notes, read_notes;
     for (const DocumentNote& note : written.notes) {
         written_notes << note.subject_code + u'|' + note.text;
@@ -148,8 +335,13 @@ QStringList read_back_differences(const Invoice& written, const Invoice& read, W
     d.text(QStringLiteral("payment_means.debited_account"), debit ? wp.debited_account : QString(), rp.debited_account);
     d.text(QStringLiteral("payment_means.card_number"), card ? wp.card_number : QString(), rp.card_number);
     d.text(QStringLiteral("payment_means.card_holder"), card ? wp.card_holder : QString(), rp.card_holder);
+    const bool means = payment_means_written(written, syntax);
+    d.text(QStringLiteral("payment_means.text"), means ? wp.text : QString(), rp.text);
+    d.text(QStringLiteral("payment_means.remittance_information"),
+           means || syntax == WrittenAs::Cii ? wp.remittance_information : QString(), rp.remittance_information);
     d.text(QStringLiteral("payee.name"), written.payee.name, read.payee.name);
     d.text(QStringLiteral("payee.id"), written.payee.id, read.payee.id);
+    d.text(QStringLiteral("payee.id_scheme"), written.payee.id_scheme, read.payee.id_scheme);
     d.text(QStringLiteral("payee.company_id"), written.payee.company_id, read.payee.company_id);
 
     d.text(QStringLiteral("lines"), QString::number(written.line_items.size()), QString::number(read.line_items.size()));
@@ -169,6 +361,7 @@ QStringList read_back_differences(const Invoice& written, const Invoice& read, W
         d.amount(place + QStringLiteral(".vat_rate"), has_no_rate(category) ? Decimal(0) : w.vat_rate, r.vat_rate);
         d.date(place + QStringLiteral(".period_start"), w.period_start, r.period_start);
         d.date(place + QStringLiteral(".period_end"), w.period_end, r.period_end);
+        compare_line_details(d, place, w, r, syntax);
         d.text(place + QStringLiteral(".allowances_charges"), QString::number(w.allowances_charges.size()),
                QString::number(r.allowances_charges.size()));
         for (qsizetype k = 0; k < std::min(w.allowances_charges.size(), r.allowances_charges.size()); ++k) {

@@ -233,6 +233,14 @@ TEST(TabulonConvert, ReadPrintsEachReceivedInvoiceAsJsonAndRenderWritesItsPage)
     EXPECT_EQ(good.value("invoice").toObject().value("totals").toObject().value("due_payable").toString(), "107.10");
     EXPECT_EQ(good.value("invoice").toObject().value("seller").toObject().value("name").toString(), "Verkäufer GmbH");
     EXPECT_FALSE(good.value("hints").toArray().isEmpty());
+    // What the reader takes over beyond the basics stands in the invoice, no longer among the hints.
+    const QJsonObject invoice = good.value("invoice").toObject();
+    EXPECT_EQ(invoice.value("seller").toObject().value("legal_info").toString(), "Sitz Berlin, HRB 1234");
+    EXPECT_EQ(invoice.value("payment").toObject().value("remittance_information").toString(), "Kunde 4711");
+    EXPECT_EQ(invoice.value("lines").toArray().first().toObject().value("note").toString(), "Einsatz vor Ort");
+    const QJsonObject document = invoice.value("supporting_documents").toArray().first().toObject();
+    EXPECT_EQ(document.value("filename").toString(), "stunden.pdf");
+    EXPECT_EQ(document.value("size").toInteger(), 5);
     const QJsonObject bad = QJsonDocument::fromJson(lines.at(1).toUtf8()).object();
     EXPECT_FALSE(bad.value("valid").toBool());
     EXPECT_TRUE(bad.value("errors").toArray().first().toString().contains("BT-115")) << lines.at(1).toStdString();

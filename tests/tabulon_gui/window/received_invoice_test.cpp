@@ -66,7 +66,7 @@ TEST_F(ReceivedInvoice, OpenedFileShowsItsPageAndNotesAndIsSavedPrintedAndArchiv
     auto* list = shown->findChild<QListWidget*>(QStringLiteral("notes"));
     for (int i = 0; i < list->count(); ++i)
         notes << list->item(i)->text();
-    EXPECT_TRUE(notes.join(u'\n').contains(QStringLiteral("Hinweis: Nicht übernommen: Verwendungszweck „Kunde 4711“")))
+    EXPECT_TRUE(notes.join(u'\n').contains(QStringLiteral("Hinweis: Anhang (nicht angezeigt): Stundenzettel (stunden.pdf)")))
         << notes.join(u'\n').toStdString();
 
     desktop.save_answers.push_back(temp("seite"));
