@@ -122,8 +122,12 @@ ReceivedVerdict ReceivedCheck::check(const ReceivedInvoice& received)
         if (seller_identified && finding.rule_ids == QStringList{QStringLiteral("BR-CO-26")}) {
             continue;
         }
-        const bool error =
-            finding.is_error() && !(clean_vehicles && finding.rule_ids == QStringList{QStringLiteral("BR-CL-13")});
+        // The Leitweg-ID's form and check digit are our own check for what we send: a received
+        // file's buyer reference (BT-10) is only a Leitweg-ID where the buyer is a public body,
+        // and the official validation does not test it.
+        const bool error = finding.is_error() &&
+                           !(clean_vehicles && finding.rule_ids == QStringList{QStringLiteral("BR-CL-13")}) &&
+                           finding.rule_ids != QStringList{QStringLiteral("BR-DE-15")};
         (error ? verdict.errors : verdict.hints) << finding.received_note();
     }
     for (const QString& note : received.unheld) {

@@ -234,6 +234,10 @@ TEST(EInvoiceReader, RuleNotesOnAReceivedFileGiveNoAdviceForOurWorkbooks)
         const ReceivedVerdict verdict = ReceivedCheck::check(EInvoiceReader::read_bytes(bytes, QStringLiteral("x.xml")));
         const QStringList notes = verdict.errors + verdict.hints;
         EXPECT_TRUE(notes.contains(QString::fromUtf8(c.note))) << notes.join(u'\n').toStdString();
+        // A buyer reference need not be a Leitweg-ID: its form alone never makes the file invalid.
+        if (QByteArray(c.from).contains("BuyerReference")) {
+            EXPECT_TRUE(verdict.valid) << verdict.errors.join(u'\n').toStdString();
+        }
         for (const QString& note : notes) {
             EXPECT_FALSE(note.contains(u'›') || note.contains(QStringLiteral("zugeordnet"))) << note.toStdString();
         }
