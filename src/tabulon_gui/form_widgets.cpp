@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace tabulon {
 
@@ -88,6 +90,30 @@ QPushButton* role_button(const QString& text, const QString& object_name, const 
     button->setObjectName(object_name);
     button->setProperty("role", role);
     return button;
+}
+
+QGridLayout* fold_section(QVBoxLayout* outer, const QString& heading, const QString& object_name, bool open)
+{
+    auto* fold = new QToolButton;
+    fold->setObjectName(object_name);
+    fold->setText(heading);
+    fold->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    fold->setAutoRaise(true);
+    fold->setCheckable(true);
+    outer->addWidget(fold, 0, Qt::AlignLeft);
+    auto* body = new QWidget;
+    outer->addWidget(body);
+    auto* grid = new QGridLayout(body);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setColumnStretch(1, 1);
+    const auto show = [fold, body](bool shown) {
+        fold->setArrowType(shown ? Qt::DownArrow : Qt::RightArrow);
+        body->setVisible(shown);
+    };
+    QObject::connect(fold, &QToolButton::toggled, body, show);
+    fold->setChecked(open);
+    show(open);
+    return grid;
 }
 
 }  // namespace tabulon

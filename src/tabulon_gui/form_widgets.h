@@ -7,6 +7,7 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace tabulon {
@@ -40,6 +41,11 @@ QLabel* indented_label(const QString& text);
 // A push button named `object_name` whose look the style sheet picks by its `role` ("primary",
 // "secondary").
 QPushButton* role_button(const QString& text, const QString& object_name, const char* role, QWidget* parent);
+
+// A section that folds away under a button reading `heading` (named `object_name`), added to
+// `outer`; open at first when `open`. Gives the grid of the section's body, label column 0 and
+// stretching entry column 1.
+QGridLayout* fold_section(QVBoxLayout* outer, const QString& heading, const QString& object_name, bool open);
 
 // Sets the width of an entry to about `characters` average characters of its font.
 void set_width_in_characters(QWidget* widget, int characters);

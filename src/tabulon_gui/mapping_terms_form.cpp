@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tabulon {
@@ -28,18 +27,7 @@ MappingTermsForm::MappingTermsForm(const MappingTerms& values, Desktop& desktop,
     setObjectName(QStringLiteral("terms_form"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* fold = new QToolButton;
-    fold->setObjectName(QStringLiteral("terms"));
-    fold->setText(QStringLiteral("Angaben nach EN 16931 (Lieferanschrift, Referenzen, Artikel, Anlagen …)"));
-    fold->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    fold->setAutoRaise(true);
-    fold->setCheckable(true);
-    outer->addWidget(fold, 0, Qt::AlignLeft);
-    auto* body = new QWidget;
-    outer->addWidget(body);
-    auto* grid = new QGridLayout(body);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setColumnStretch(1, 1);
+    QGridLayout* grid = fold_section(outer, QStringLiteral("Angaben nach EN 16931 (Lieferanschrift, Referenzen, Artikel, Anlagen …)"), QStringLiteral("terms"), !values.is_empty());
     int row = 0;
 
     grid->addWidget(hint_label(QStringLiteral("Zelladresse oder Excel-Name wie bei den Kopfdaten oben; leer = nicht verwendet")),
@@ -84,13 +72,6 @@ MappingTermsForm::MappingTermsForm(const MappingTerms& values, Desktop& desktop,
     connect(choose, &QPushButton::clicked, this, &MappingTermsForm::_choose_attachment);
     grid->addWidget(choose, row++, 0, 1, 2, Qt::AlignLeft);
 
-    const auto show = [fold, body](bool open) {
-        fold->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-        body->setVisible(open);
-    };
-    connect(fold, &QToolButton::toggled, this, show);
-    fold->setChecked(!values.is_empty());
-    show(fold->isChecked());
 }
 
 void MappingTermsForm::_choose_attachment()

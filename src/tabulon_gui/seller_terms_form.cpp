@@ -6,7 +6,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tabulon {
@@ -35,18 +34,8 @@ SellerTermsForm::SellerTermsForm(const SellerTerms& values, QWidget* parent) : Q
     setObjectName(QStringLiteral("seller_terms_form"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, GROUP_SPACING, 0, 0);
-    auto* fold = new QToolButton;
-    fold->setObjectName(QStringLiteral("seller_terms"));
-    fold->setText(QString::fromUtf8(SELLER_TERMS_HEADING));
-    fold->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    fold->setAutoRaise(true);
-    fold->setCheckable(true);
-    outer->addWidget(fold, 0, Qt::AlignLeft);
-    auto* body = new QWidget;
-    outer->addWidget(body);
-    auto* grid = new QGridLayout(body);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setColumnStretch(1, 1);
+    QGridLayout* grid =
+        fold_section(outer, QString::fromUtf8(SELLER_TERMS_HEADING), QStringLiteral("seller_terms"), !values.is_empty());
     int row = 0;
 
     grid->addWidget(hint_label(QStringLiteral("Nur ausfüllen, was auf Ihren Rechnungen stehen soll; leer = nicht verwendet")),
@@ -73,14 +62,6 @@ SellerTermsForm::SellerTermsForm(const SellerTerms& values, QWidget* parent) : Q
                                             values.tax_representative[i],
                                             object_name("seller.tax_representative.", TAX_REPRESENTATIVE_FIELDS[i].key));
     }
-
-    const auto show = [fold, body](bool open) {
-        fold->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-        body->setVisible(open);
-    };
-    connect(fold, &QToolButton::toggled, this, show);
-    fold->setChecked(!values.is_empty());
-    show(fold->isChecked());
 }
 
 SellerTerms SellerTermsForm::values() const
