@@ -27,7 +27,9 @@ MappingTermsForm::MappingTermsForm(const MappingTerms& values, Desktop& desktop,
     setObjectName(QStringLiteral("terms_form"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    QGridLayout* grid = fold_section(outer, QStringLiteral("Angaben nach EN 16931 (Lieferanschrift, Referenzen, Artikel, Anlagen …)"), QStringLiteral("terms"), !values.is_empty());
+    QGridLayout* grid =
+        fold_section(outer, QStringLiteral("Angaben nach EN 16931 (Lieferanschrift, Referenzen, Artikel, Anlagen …)"),
+                     QStringLiteral("terms"), !values.is_empty());
     int row = 0;
 
     grid->addWidget(hint_label(QStringLiteral("Zelladresse oder Excel-Name wie bei den Kopfdaten oben; leer = nicht verwendet")),
@@ -71,7 +73,6 @@ MappingTermsForm::MappingTermsForm(const MappingTerms& values, Desktop& desktop,
     choose->setObjectName(QStringLiteral("attachments.choose"));
     connect(choose, &QPushButton::clicked, this, &MappingTermsForm::_choose_attachment);
     grid->addWidget(choose, row++, 0, 1, 2, Qt::AlignLeft);
-
 }
 
 void MappingTermsForm::_choose_attachment()
