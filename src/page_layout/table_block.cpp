@@ -7,6 +7,18 @@
 #include <numeric>
 
 namespace tabulon {
+namespace {
+
+bool same_style(const TableCell& a, const TableCell& b)
+{
+    return a.font == b.font && a.text_color == b.text_color && a.background == b.background
+           && a.alignment == b.alignment && a.vertical_alignment == b.vertical_alignment
+           && a.left_padding == b.left_padding && a.right_padding == b.right_padding
+           && a.top_padding == b.top_padding && a.bottom_padding == b.bottom_padding
+           && a.pitch_factor == b.pitch_factor;
+}
+
+}  // namespace
 
 TableBlock::TableBlock(QList<qreal> column_widths, QList<Row> rows)
     : column_widths_(std::move(column_widths))
@@ -18,8 +30,16 @@ TableBlock::TableBlock(QList<qreal> column_widths, QList<Row> rows)
         }
     }
     rows_->lines_above.resize(rows.size());
-    rows_->cells = std::move(rows);
-    end_ = rows_->cells.size();
+    rows_->count = rows.size();
+    rows_->cells.reserve(static_cast<size_t>(rows.size() * column_widths_.size()));
+    for (Row& row : rows) {
+        for (TableCell& cell : row) {
+            const qsizetype style = intern_style(cell);
+            rows_->cells.push_back(StoredCell{std::move(cell.text), std::move(cell.block), style});
+        }
+        row = Row();
+    }
+    end_ = rows_->count;
 }
 
 TableBlock::TableBlock(const TableBlock& whole, qsizetype first, qsizetype end)
@@ -38,6 +58,26 @@ qreal TableBlock::width() const
     return std::accumulate(column_widths_.begin(), column_widths_.end(), qreal{0});
 }
 
+TableBlock::StoredCell& TableBlock::stored(qsizetype row, qsizetype column) const
+{
+    return rows_->cells[static_cast<size_t>(row * column_widths_.size() + column)];
+}
+
+qsizetype TableBlock::intern_style(const TableCell& cell)
+{
+    std::vector<TableCell>& styles = rows_->styles;
+    for (size_t index = 0; index < styles.size(); ++index) {
+        if (same_style(styles[index], cell)) {
+            return static_cast<qsizetype>(index);
+        }
+    }
+    TableCell style = cell;
+    style.text.clear();
+    style.block.reset();
+    styles.push_back(std::move(style));
+    return static_cast<qsizetype>(styles.size()) - 1;
+}
+
 qsizetype TableBlock::resolve_row(int index) const
 {
     return index < 0 ? end_ + index : first_ + index;
@@ -53,9 +93,17 @@ void TableBlock::style(int first_column, int first_row, int last_column, int las
 {
     const qsizetype row_end = qMin(resolve_row(last_row), end_ - 1);
     const qsizetype column_end = qMin(resolve_column(last_column), column_widths_.size() - 1);
+    TableCell cell;
     for (qsizetype r = qMax(resolve_row(first_row), first_); r <= row_end; ++r) {
         for (qsizetype c = qMax<qsizetype>(resolve_column(first_column), 0); c <= column_end; ++c) {
-            change(rows_->cells[r][c]);
+            StoredCell& kept = stored(r, c);
+            cell = style_of(kept);
+            cell.text = std::move(kept.text);
+            cell.block = std::move(kept.block);
+            change(cell);
+            kept.style = intern_style(cell);
+            kept.text = std::move(cell.text);
+            kept.block = std::move(cell.block);
         }
     }
 }
@@ -77,28 +125,28 @@ void TableBlock::measure_rows(TextMeasure& measure)
 {
     Rows& rows = *rows_;
     const auto columns = static_cast<size_t>(column_widths_.size());
-    const auto count = static_cast<size_t>(rows.cells.size());
+    const auto count = static_cast<size_t>(rows.count);
     rows.heights.assign(count, 0);
     rows.tops.assign(count + 1, 0);
     rows.cell_lines.assign(count * columns, nullptr);
     rows.content_heights.assign(count * columns, 0);
     for (size_t r = 0; r < count; ++r) {
-        const Row& row = rows.cells[static_cast<qsizetype>(r)];
         qreal row_height = 0;
         for (size_t c = 0; c < columns; ++c) {
-            const TableCell& cell = row[static_cast<qsizetype>(c)];
+            const StoredCell& content = rows.cells[r * columns + c];
+            const TableCell& cell = style_of(content);
             const qreal inner_width = cell_inner_width(static_cast<qsizetype>(c), cell);
-            qreal content = 0;
-            if (cell.block) {
-                content = cell.block->wrap(inner_width, measure);
+            qreal height = 0;
+            if (content.block) {
+                height = content.block->wrap(inner_width, measure);
             } else {
                 const TextLines& lines =
-                    measure.lines(cell.text, cell.font, inner_width, cell.left_padding + cell.right_padding);
+                    measure.lines(content.text, cell.font, inner_width, cell.left_padding + cell.right_padding);
                 rows.cell_lines[r * columns + c] = &lines;
-                content = static_cast<qreal>(lines.count()) * cell.font.size * cell.pitch_factor;
+                height = static_cast<qreal>(lines.count()) * cell.font.size * cell.pitch_factor;
             }
-            rows.content_heights[r * columns + c] = content;
-            row_height = qMax(row_height, cell.top_padding + content + cell.bottom_padding);
+            rows.content_heights[r * columns + c] = height;
+            row_height = qMax(row_height, cell.top_padding + height + cell.bottom_padding);
         }
         rows.heights[r] = row_height;
         rows.tops[r + 1] = rows.tops[r] + row_height;
@@ -121,13 +169,15 @@ void TableBlock::fill_backgrounds(PageWriter& page, qsizetype row, qreal left, q
 {
     // Neighbouring cells of one colour share one rectangle: a band costs the PDF one path instead
     // of one per cell, and no seam can show between the cells.
-    const auto& cells = rows_->cells[row];
+    const auto background = [&](qsizetype column) -> const std::optional<RgbColor>& {
+        return style_of(stored(row, column)).background;
+    };
     qreal x = left;
     for (qsizetype c = 0; c < column_widths_.size();) {
-        const std::optional<RgbColor>& colour = cells[c].background;
+        const std::optional<RgbColor>& colour = background(c);
         qreal band = 0;
         qsizetype next = c;
-        while (next < column_widths_.size() && cells[next].background == colour) {
+        while (next < column_widths_.size() && background(next) == colour) {
             band += column_widths_[next];
             ++next;
         }
@@ -154,7 +204,8 @@ void TableBlock::draw(PageWriter& page, QPointF origin) const
         fill_backgrounds(page, r, left, top, row_height);
         qreal x = left;
         for (size_t c = 0; c < columns; ++c) {
-            const TableCell& cell = rows.cells[r][static_cast<qsizetype>(c)];
+            const StoredCell& content = rows.cells[row_index * columns + c];
+            const TableCell& cell = style_of(content);
             const qreal column_width = column_widths_[static_cast<qsizetype>(c)];
             const QRectF box(x, top, column_width, row_height);
             const qreal free_room = box.height() - cell.top_padding - cell.bottom_padding
@@ -165,8 +216,8 @@ void TableBlock::draw(PageWriter& page, QPointF origin) const
             } else if (cell.vertical_alignment.testFlag(Qt::AlignVCenter)) {
                 content_top += free_room / 2;
             }
-            if (cell.block) {
-                cell.block->draw(page, QPointF(box.left() + cell.left_padding, content_top));
+            if (content.block) {
+                content.block->draw(page, QPointF(box.left() + cell.left_padding, content_top));
             } else {
                 rows.cell_lines[row_index * columns + c]->draw(page, cell.text_color, box.left() + cell.left_padding,
                                                                box.right() - cell.right_padding, content_top,

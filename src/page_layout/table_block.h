@@ -52,10 +52,21 @@ public:
     std::unique_ptr<FlowBlock> split_first() override;
 
 private:
+    // A cell as kept: its content and which of the table's styles it has. A long invoice has
+    // tens of thousands of cells in a handful of styles, so each style is kept once (as a cell
+    // without text or block) and the cells sit in one array, row by row.
+    struct StoredCell {
+        QString text;
+        std::shared_ptr<FlowBlock> block;
+        qsizetype style = 0;
+    };
+
     // The rows of the whole table and what the last wrap measured for them, shared by the
     // pieces a split leaves.
     struct Rows {
-        QList<Row> cells;
+        std::vector<StoredCell> cells;  // row by row
+        std::vector<TableCell> styles;
+        qsizetype count = 0;
         QList<std::optional<LinePen>> lines_above;
         const TextMeasure* measure = nullptr;
         qreal frame_width = -1;
@@ -67,6 +78,10 @@ private:
 
     TableBlock(const TableBlock& whole, qsizetype first, qsizetype end);
 
+    StoredCell& stored(qsizetype row, qsizetype column) const;
+    const TableCell& style_of(const StoredCell& cell) const { return rows_->styles[static_cast<size_t>(cell.style)]; }
+    // Index of `cell`'s style in the table's styles, added when new.
+    qsizetype intern_style(const TableCell& cell);
     qsizetype resolve_row(int index) const;
     qsizetype resolve_column(int index) const;
     qreal cell_inner_width(qsizetype column, const TableCell& cell) const;

@@ -41,12 +41,13 @@ TextLines::TextLines(const QString& text, const LayoutFont& font, ShapeCache& sh
     const FontFace& face = *font_.face;
     // Read through `text`: the writable operator[] of the member would copy the text it shares.
     const auto length = text.size();
+    Breaking breaking;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= length; ++i) {
         if (i < length && !is_hard_break(text[i])) {
             continue;
         }
-        paragraphs_.emplace_back(start, i);
+        breaking.paragraphs.emplace_back(start, i);
         shapes.shape(face, QStringView(text).mid(start, i - start), static_cast<uint32_t>(start), shaped_);
         // "\r\n" is one break.
         if (i + 1 < length && text[i] == u'\r' && text[i + 1] == u'\n') {
@@ -55,52 +56,49 @@ TextLines::TextLines(const QString& text, const LayoutFont& font, ShapeCache& sh
         start = i + 1;
     }
 
-    char_advances_.assign(static_cast<size_t>(length), 0);
-    first_glyph_.assign(static_cast<size_t>(length) + 1, static_cast<uint32_t>(shaped_.glyphs.size()));
+    std::vector<int32_t>& char_advances = breaking.char_advances;
+    std::vector<uint32_t>& first_glyph = breaking.first_glyph;
+    char_advances.assign(static_cast<size_t>(length), 0);
+    first_glyph.assign(static_cast<size_t>(length) + 1, static_cast<uint32_t>(shaped_.glyphs.size()));
     for (size_t g = shaped_.glyphs.size(); g-- > 0;) {
-        char_advances_[shaped_.glyphs[g].cluster] += shaped_.glyphs[g].advance;
-        first_glyph_[shaped_.glyphs[g].cluster] = static_cast<uint32_t>(g);
+        char_advances[shaped_.glyphs[g].cluster] += shaped_.glyphs[g].advance;
+        first_glyph[shaped_.glyphs[g].cluster] = static_cast<uint32_t>(g);
     }
     for (qsizetype c = length; c-- > 0;) {
-        first_glyph_[static_cast<size_t>(c)] =
-            std::min(first_glyph_[static_cast<size_t>(c)], first_glyph_[static_cast<size_t>(c) + 1]);
+        first_glyph[static_cast<size_t>(c)] =
+            std::min(first_glyph[static_cast<size_t>(c)], first_glyph[static_cast<size_t>(c) + 1]);
     }
 
     const qreal units_per_point = face.units_per_em() / font_.size;
-    break_lines(width * units_per_point, false);
+    break_lines(breaking, width * units_per_point, false);
     const bool too_wide = std::any_of(lines_.begin(), lines_.end(), [&](const Line& line) { return line.width > width + slack; });
     if (too_wide) {
-        break_lines(width * units_per_point, true);
+        break_lines(breaking, width * units_per_point, true);
     }
-    // Only breaking needs the tables per character; a long invoice keeps tens of thousands of
-    // measured texts until its pages are drawn.
-    paragraphs_ = {};
-    char_advances_ = {};
-    first_glyph_ = {};
 }
 
-bool TextLines::starts_cluster(qsizetype index) const
+bool TextLines::starts_cluster(const Breaking& breaking, qsizetype index) const
 {
-    const uint32_t glyph = first_glyph_[static_cast<size_t>(index)];
+    const uint32_t glyph = breaking.first_glyph[static_cast<size_t>(index)];
     return glyph < shaped_.glyphs.size() && shaped_.glyphs[glyph].cluster == static_cast<uint32_t>(index);
 }
 
-void TextLines::break_lines(qreal limit, bool anywhere)
+void TextLines::break_lines(const Breaking& breaking, qreal limit, bool anywhere)
 {
     lines_.clear();
-    for (const auto& [start, end] : paragraphs_) {
+    for (const auto& [start, end] : breaking.paragraphs) {
         if (start == end) {
-            add_line(start, start);
+            add_line(breaking, start, start);
             continue;
         }
         qsizetype from = start;
         while (from < end) {
-            const qsizetype to = line_end(from, end, limit, anywhere);
+            const qsizetype to = line_end(breaking, from, end, limit, anywhere);
             qsizetype kept = to;
             while (kept > from && is_blank(text_.at(kept - 1))) {
                 --kept;
             }
-            add_line(from, kept);
+            add_line(breaking, from, kept);
             from = to;
             while (from < end && is_blank(text_.at(from))) {
                 ++from;
@@ -112,14 +110,15 @@ void TextLines::break_lines(qreal limit, bool anywhere)
 // Where the line that starts at `start` ends: after the last blank or break mark that keeps it
 // within `limit` (design units); blanks at its end hang past the limit. A word wider than the
 // line runs on to its end, or with `anywhere` is cut where the limit falls.
-qsizetype TextLines::line_end(qsizetype start, qsizetype end, qreal limit, bool anywhere) const
+qsizetype TextLines::line_end(const Breaking& breaking, qsizetype start, qsizetype end, qreal limit,
+                              bool anywhere) const
 {
     qreal x = 0;
     qsizetype opportunity = -1;
     bool overflowing = false;
     for (qsizetype i = start; i < end; ++i) {
         const QChar ch = text_[i];
-        const qreal advance = char_advances_[static_cast<size_t>(i)];
+        const qreal advance = breaking.char_advances[static_cast<size_t>(i)];
         if (is_blank(ch)) {
             if (overflowing) {
                 return i;
@@ -128,7 +127,7 @@ qsizetype TextLines::line_end(qsizetype start, qsizetype end, qreal limit, bool 
             opportunity = i + 1;
             continue;
         }
-        if (!overflowing && i > start && x + advance > limit && starts_cluster(i)) {
+        if (!overflowing && i > start && x + advance > limit && starts_cluster(breaking, i)) {
             if (opportunity > start) {
                 return opportunity;
             }
@@ -148,11 +147,11 @@ qsizetype TextLines::line_end(qsizetype start, qsizetype end, qreal limit, bool 
     return end;
 }
 
-void TextLines::add_line(qsizetype start, qsizetype end)
+void TextLines::add_line(const Breaking& breaking, qsizetype start, qsizetype end)
 {
     Line line;
-    line.first_glyph = first_glyph_[static_cast<size_t>(start)];
-    line.end_glyph = first_glyph_[static_cast<size_t>(end)];
+    line.first_glyph = breaking.first_glyph[static_cast<size_t>(start)];
+    line.end_glyph = breaking.first_glyph[static_cast<size_t>(end)];
     line.text_end = static_cast<uint32_t>(end);
     int64_t units = 0;
     for (uint32_t g = line.first_glyph; g < line.end_glyph; ++g) {

@@ -47,18 +47,22 @@ private:
         qreal width = 0;
     };
 
-    void break_lines(qreal limit, bool anywhere);
-    qsizetype line_end(qsizetype start, qsizetype end, qreal limit, bool anywhere) const;
-    bool starts_cluster(qsizetype index) const;
-    void add_line(qsizetype start, qsizetype end);
+    // What only breaking needs. It lives on the stack of the constructor rather than in the
+    // object: a long invoice keeps tens of thousands of measured texts until its pages are drawn.
+    struct Breaking {
+        std::vector<std::pair<qsizetype, qsizetype>> paragraphs;  // [start, end) between hard breaks
+        std::vector<int32_t> char_advances;  // each glyph's advance, at its first character
+        std::vector<uint32_t> first_glyph;   // per character: first glyph at or after it
+    };
+
+    void break_lines(const Breaking& breaking, qreal limit, bool anywhere);
+    qsizetype line_end(const Breaking& breaking, qsizetype start, qsizetype end, qreal limit, bool anywhere) const;
+    bool starts_cluster(const Breaking& breaking, qsizetype index) const;
+    void add_line(const Breaking& breaking, qsizetype start, qsizetype end);
 
     QString text_;
     LayoutFont font_;
     ShapedText shaped_;
-    // While the lines are broken:
-    std::vector<std::pair<qsizetype, qsizetype>> paragraphs_;  // [start, end) between hard breaks
-    std::vector<int32_t> char_advances_;  // each glyph's advance, at its first character
-    std::vector<uint32_t> first_glyph_;   // per character: first glyph at or after it
     std::vector<Line> lines_;
 };
 
