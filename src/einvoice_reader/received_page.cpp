@@ -13,7 +13,9 @@ QByteArray received_page_pdf(const ReceivedInvoice& received)
     for (LineItem& item : shown.line_items) {
         item.unit = unit_display_name(item.unit);
     }
-    return _render_invoice(shown, _register_fonts(), false);
+    return _render_invoice(shown, _register_fonts(), false,
+                           QStringLiteral("Lesefassung einer empfangenen E-Rechnung, von Tabulon gezeichnet – "
+                                          "maßgeblich sind die Daten der E-Rechnung."));
 }
 
 }  // namespace tabulon

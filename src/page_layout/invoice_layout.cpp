@@ -497,7 +497,7 @@ void _meta_style(TableBlock& table, const FontPair& fonts)
 }
 
 std::vector<std::unique_ptr<FlowBlock>> _invoice_blocks(const Invoice& invoice, const FontPair& fonts,
-                                                        bool with_letterhead)
+                                                        bool with_letterhead, const QString& closing_line)
 {
     const Styles styles = make_styles(fonts);
     std::vector<std::unique_ptr<FlowBlock>> blocks;
@@ -597,7 +597,7 @@ std::vector<std::unique_ptr<FlowBlock>> _invoice_blocks(const Invoice& invoice, 
     spacer(0.5 * CM);
     blocks.push_back(std::make_unique<RuleBlock>(0.3, LIGHT_GREY));
     spacer(0.2 * CM);
-    paragraph(QStringLiteral("Diese Rechnung wurde maschinell erstellt (ZUGFeRD 2.x / EN 16931)."), styles.small);
+    paragraph(closing_line, styles.small);
     if (!with_letterhead) {
         spacer(0.3 * CM);
         for (const QString& line : seller_footer(invoice)) {
@@ -614,11 +614,12 @@ std::vector<std::unique_ptr<FlowBlock>> _invoice_blocks(const Invoice& invoice, 
 
 namespace {
 
-FlowDocument invoice_document(const Invoice& invoice, const FontPair& fonts, bool with_letterhead)
+FlowDocument invoice_document(const Invoice& invoice, const FontPair& fonts, bool with_letterhead,
+                              const QString& closing_line)
 {
     FlowDocument document(QSizeF(PAGE_WIDTH, PAGE_HEIGHT),
                           QMarginsF(MARGIN_LEFT, MARGIN_TOP, MARGIN_RIGHT, MARGIN_BOTTOM));
-    for (auto& block : _invoice_blocks(invoice, fonts, with_letterhead)) {
+    for (auto& block : _invoice_blocks(invoice, fonts, with_letterhead, closing_line)) {
         document.append(std::move(block));
     }
     return document;
@@ -626,14 +627,16 @@ FlowDocument invoice_document(const Invoice& invoice, const FontPair& fonts, boo
 
 }  // namespace
 
-QByteArray _render_invoice(const Invoice& invoice, const FontPair& fonts, bool with_letterhead)
+QByteArray _render_invoice(const Invoice& invoice, const FontPair& fonts, bool with_letterhead,
+                           const QString& closing_line)
 {
-    return invoice_document(invoice, fonts, with_letterhead).render();
+    return invoice_document(invoice, fonts, with_letterhead, closing_line).render();
 }
 
-void _render_invoice(QPDF& document, const Invoice& invoice, const FontPair& fonts, bool with_letterhead)
+void _render_invoice(QPDF& document, const Invoice& invoice, const FontPair& fonts, bool with_letterhead,
+                     const QString& closing_line)
 {
-    invoice_document(invoice, fonts, with_letterhead).render(document);
+    invoice_document(invoice, fonts, with_letterhead, closing_line).render(document);
 }
 
 }  // namespace tabulon

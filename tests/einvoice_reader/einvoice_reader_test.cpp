@@ -117,8 +117,9 @@ TEST(EInvoiceReader, UblFixtureReadsIntoTheModelWithItsAttachment)
     EXPECT_FALSE(hints.contains(QStringLiteral("Nicht übernommen"))) << hints.toStdString();
 }
 
-// The file says "HUR"; a person reading the page expects hours.
-TEST(EInvoiceReader, PageShowsUnitCodesAsGermanWords)
+// The file says "HUR"; a person reading the page expects hours. The page is ours, not the
+// supplier's, and says so.
+TEST(EInvoiceReader, PageShowsUnitWordsAndSaysItIsAReadingCopy)
 {
     if (!test::PdfProbe::available()) {
         GTEST_SKIP() << "poppler-utils fehlen";
