@@ -54,8 +54,8 @@ PdfInvoiceAttachment PdfInvoiceAttachment::extract(const QByteArray& pdf, const 
         QPDFEmbeddedFileDocumentHelper files(document);
         QPDFObjectHandle chosen;
         int chosen_rank = static_cast<int>(INVOICE_FILE_NAMES.size());
-        for (const auto& [key, spec] : files.getEmbeddedFiles()) {
-            const QString name = QString::fromStdString(spec->getFilename());
+        for (const auto& [key, filespec] : files.getEmbeddedFiles()) {
+            const QString name = QString::fromStdString(filespec->getFilename());
             int taken = -1;
             for (qsizetype i = 0; i < INVOICE_FILE_NAMES.size() && taken < 0; ++i) {
                 if (name.compare(INVOICE_FILE_NAMES.at(i), Qt::CaseInsensitive) == 0) {
@@ -66,7 +66,7 @@ PdfInvoiceAttachment PdfInvoiceAttachment::extract(const QByteArray& pdf, const 
                 if (!embedded_name.isEmpty()) {
                     found.other_files << embedded_name;
                 }
-                chosen = spec->getEmbeddedFileStream();
+                chosen = filespec->getEmbeddedFileStream();
                 chosen_rank = taken;
                 embedded_name = name;
             } else {

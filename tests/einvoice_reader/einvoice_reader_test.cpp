@@ -55,11 +55,11 @@ QByteArray pdf_with_attachment(const char* name, const QByteArray& data, bool fl
         if (flate) {
             stream.replaceDict(QPDFObjectHandle::parse("<< /Type /EmbeddedFile /Filter /FlateDecode >>"));
         }
-        QPDFObjectHandle spec = pdf.makeIndirectObject(QPDFObjectHandle::parse(
+        QPDFObjectHandle filespec = pdf.makeIndirectObject(QPDFObjectHandle::parse(
             std::string("<< /Type /Filespec /F (") + name + ") /UF (" + name + ") >>"));
-        spec.replaceKey("/EF", QPDFObjectHandle::parse("<< >>"));
-        spec.getKey("/EF").replaceKey("/F", stream);
-        QPDFEmbeddedFileDocumentHelper(pdf).replaceEmbeddedFile(name, QPDFFileSpecObjectHelper(spec));
+        filespec.replaceKey("/EF", QPDFObjectHandle::parse("<< >>"));
+        filespec.getKey("/EF").replaceKey("/F", stream);
+        QPDFEmbeddedFileDocumentHelper(pdf).replaceEmbeddedFile(name, QPDFFileSpecObjectHelper(filespec));
     }
     QPDFWriter writer(pdf);
     writer.setOutputMemory();
