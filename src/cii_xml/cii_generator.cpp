@@ -602,10 +602,13 @@ const char* facturx_conformance_level(const Invoice& invoice)
     return invoice.leitweg_id.isEmpty() ? "EN 16931" : "XRECHNUNG";
 }
 
-QByteArray generate_cii(const Invoice& invoice)
+namespace {
+
+// The whole document with no sink, else an empty array.
+QByteArray write_document(const Invoice& invoice, const XmlWriter::Sink& sink)
 {
     XmlWriter xml("rsm:CrossIndustryInvoice",
-                  {{"rsm", RSM}, {"qdt", QDT}, {"ram", RAM}, {"udt", UDT}, {"xsi", XSI}});
+                  {{"rsm", RSM}, {"qdt", QDT}, {"ram", RAM}, {"udt", UDT}, {"xsi", XSI}}, sink);
     XmlWriter::Element root = xml.root();
 
     XmlWriter::Element context = xml.add(root, "rsm:ExchangedDocumentContext");
@@ -685,6 +688,18 @@ QByteArray generate_cii(const Invoice& invoice)
 
     add_settlement(xml, transaction, invoice);
     return xml.finish();
+}
+
+}  // namespace
+
+QByteArray generate_cii(const Invoice& invoice)
+{
+    return write_document(invoice, {});
+}
+
+void write_cii(const Invoice& invoice, const XmlWriter::Sink& sink)
+{
+    write_document(invoice, sink);
 }
 
 }  // namespace tabulon

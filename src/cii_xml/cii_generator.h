@@ -1,6 +1,7 @@
 #pragma once
 
 #include "invoice_parser/invoice.h"
+#include "platform/xml_writer.h"
 
 #include <QByteArray>
 
@@ -22,6 +23,9 @@ inline constexpr char BUSINESS_PROCESS_ID[] = "A1";
 // get fixed fallbacks. Raises XmlError (platform/xml_error.h) when a text holds a character
 // that XML 1.0 does not allow or the document cannot be written. Writes no log lines.
 QByteArray generate_cii(const Invoice& invoice);
+// The same bytes handed to `sink` a piece at a time, never held whole. Raises XmlError as
+// generate_cii does, possibly after some pieces went out.
+void write_cii(const Invoice& invoice, const XmlWriter::Sink& sink);
 
 // The payment terms (BT-20) as both syntaxes write them: the invoice's terms, or "Fällig am
 // 15.02.2025" when it has none but a due date, followed by the cash discount in the structured

@@ -23,8 +23,18 @@ public:
     // Throws LayoutError with `what` (e.g. "Der Inhalt einer Rechnungsseite") when zlib fails.
     std::string deflate(std::string_view data, const char* what);
 
+    // One zlib stream from data that comes in pieces: begin(), add() for each piece, finish().
+    // Throws LayoutError with `what` as deflate() does.
+    void begin();
+    void add(std::string_view piece, const char* what);
+    std::string finish(const char* what);
+
 private:
+    // Compresses `data` into out_, which grows as needed; with Z_FINISH up to the stream's end.
+    void _run(std::string_view data, int flush, const char* what);
+
     z_stream stream_{};
+    std::string out_;
 };
 
 }  // namespace tabulon

@@ -2,6 +2,8 @@
 
 #include "platform/xml_error.h"
 
+#include <algorithm>
+
 namespace tabulon {
 
 namespace {
@@ -87,6 +89,15 @@ void put_quoted_uri(QByteArray& out, const QByteArray& uri)
     }
 }
 
+// Bounds for the bytes an element adds: its tags, indentation and the end tags it closes take
+// less than MARKUP_ROOM, a UTF-16 unit becomes at most three bytes of UTF-8, and an escaped
+// byte at most five ("&amp;").
+constexpr qsizetype MARKUP_ROOM = 4096;
+constexpr qsizetype UTF8_PER_UNIT = 3;
+constexpr qsizetype ESCAPED_PER_BYTE = 5;
+// What a sink is handed at least at a time (the last piece may be shorter).
+constexpr qsizetype SINK_PIECE = 64 * 1024;
+
 std::string_view prefix_of(std::string_view qualified)
 {
     const auto colon = qualified.find(':');
@@ -95,7 +106,8 @@ std::string_view prefix_of(std::string_view qualified)
 
 }  // namespace
 
-XmlWriter::XmlWriter(const QByteArray& root_name, const Namespaces& namespaces)
+XmlWriter::XmlWriter(const QByteArray& root_name, const Namespaces& namespaces, Sink sink)
+    : sink_(std::move(sink))
 {
     for (const auto& [prefix, uri] : namespaces) {
         prefixes_.push_back(prefix);
@@ -145,10 +157,23 @@ XmlWriter::Open& XmlWriter::_reopen(Element parent, const char* name)
     return open_[depth_ - 1];
 }
 
+void XmlWriter::_make_room(qsizetype bytes)
+{
+    if (sink_ && out_.size() >= SINK_PIECE) {
+        sink_(std::string_view(out_.constData(), static_cast<std::size_t>(out_.size())));
+        // Keeps the capacity for the next piece.
+        out_.resize(0);
+    }
+    if (out_.capacity() - out_.size() < bytes) {
+        out_.reserve(std::max(2 * out_.capacity(), out_.size() + bytes));
+    }
+}
+
 XmlWriter::Element XmlWriter::_open(Element parent, const char* name, const QString& text)
 {
     check_text(text);
     _check_name(name);
+    _make_room(MARKUP_ROOM + ESCAPED_PER_BYTE * (pending_text_.size() + UTF8_PER_UNIT * text.size()));
     Open& outer = _reopen(parent, name);
     const bool indented = outer.indented && !outer.holds_text;
     if (indented && !outer.has_children) {
@@ -215,6 +240,7 @@ XmlWriter::Element XmlWriter::add(Element parent, const char* name, const QStrin
 void XmlWriter::set_attribute(Element element, const char* name, const QString& value)
 {
     check_text(value);
+    _make_room(MARKUP_ROOM + ESCAPED_PER_BYTE * UTF8_PER_UNIT * value.size());
     if (std::string_view(name).find(':') != std::string_view::npos) {
         _check_name(name);
     }
@@ -230,8 +256,14 @@ void XmlWriter::set_attribute(Element element, const char* name, const QString& 
 
 QByteArray XmlWriter::finish()
 {
+    _make_room(MARKUP_ROOM + ESCAPED_PER_BYTE * pending_text_.size());
     while (depth_ > 0) {
         _close_innermost();
+    }
+    if (sink_) {
+        sink_(std::string_view(out_.constData(), static_cast<std::size_t>(out_.size())));
+        out_ = QByteArray();
+        return {};
     }
     // Growing by doubling leaves up to half of the array unused.
     out_.squeeze();

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,6 +31,9 @@ namespace tabulon {
 // inside it before, and an element once closed takes nothing more. Attributes go to the element
 // added last, before anything is added to it.
 //
+// With a sink, the bytes go out in pieces as they are written, and only a piece is held at a
+// time: a long invoice's XML can be compressed or written away without ever being whole.
+//
 // Every text and attribute value is checked against the characters XML 1.0 allows; a text that
 // holds another character raises XmlError instead of being dropped or altered silently.
 class XmlWriter
@@ -44,7 +48,11 @@ public:
         std::size_t id = 0;
     };
 
-    XmlWriter(const QByteArray& root_name, const Namespaces& namespaces);
+    // Takes the document's bytes in order, a piece at a time.
+    using Sink = std::function<void(std::string_view)>;
+
+    // Without a sink, finish() hands over the whole document.
+    XmlWriter(const QByteArray& root_name, const Namespaces& namespaces, Sink sink = {});
     XmlWriter(const XmlWriter&) = delete;
     XmlWriter& operator=(const XmlWriter&) = delete;
 
@@ -58,7 +66,8 @@ public:
     // ("xsi:schemaLocation").
     void set_attribute(Element element, const char* name, const QString& value);
 
-    // Closes what is open and hands over the whole document; the writer takes nothing more.
+    // Closes what is open and hands over the whole document, or with a sink passes on the rest
+    // and returns an empty array; the writer takes nothing more.
     QByteArray finish();
 
     // Raises XmlError when `text` holds a character that XML 1.0 does not allow (control
@@ -77,6 +86,10 @@ private:
     };
 
     void _check_name(std::string_view qualified) const;
+    // Grows the document's bytes ahead of what comes next, doubling them with realloc: appending
+    // alone would copy them into a new array while the old one still stands, and a long invoice
+    // would hold its XML three times over for that moment.
+    void _make_room(qsizetype bytes);
     // Closes the elements opened inside `parent`, so that the next child follows them.
     Open& _reopen(Element parent, const char* name);
     Element _open(Element parent, const char* name, const QString& text);
@@ -84,6 +97,7 @@ private:
     void _close_innermost();
 
     std::vector<QByteArray> prefixes_;
+    Sink sink_;
     QByteArray out_;
     // The open elements from the root inwards; entries beyond depth_ keep their memory for reuse.
     std::vector<Open> open_;
@@ -92,7 +106,6 @@ private:
     // The start tag of the innermost element still takes attributes; its text waits behind it.
     bool start_tag_open_ = false;
     QByteArray pending_text_;
-    bool finished_ = false;
 };
 
 }  // namespace tabulon

@@ -6,7 +6,6 @@
 #include "page_layout/invoice_layout.h"
 #include "page_layout/layout_error.h"
 #include "page_layout/layout_fonts.h"
-#include "page_layout/pdf_deflater.h"
 #include "page_layout/qpdf_bytes.h"
 #include "page_source/page_source_error.h"
 #include "page_source/pdfa_precheck.h"
@@ -14,6 +13,7 @@
 #include "platform/allocator_tuning.h"
 #include "platform/logging.h"
 #include "platform/qprocess_runner.h"
+#include "zugferd/deflated_file_writer.h"
 #include "zugferd/facturx_xmp.h"
 
 #include <qpdf/Buffer.hh>
@@ -22,7 +22,6 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -54,21 +53,26 @@ QString what_of(const std::exception& error)
 // An embedded file of MIME type `mime_name` (a PDF name such as "/application/xml"), compressed
 // here rather than by qpdf when the document is written: at the fast level, and the file's bytes
 // need not live until then.
-QPDFObjectHandle embedded_file_stream(QPDF& document, const QByteArray& bytes, const std::string& mime_name)
+QPDFObjectHandle embedded_file_stream(QPDF& document, const DeflatedFile& file, const std::string& mime_name)
 {
     QPDFObjectHandle stream = QPDFObjectHandle::newStream(&document);
-    stream.replaceStreamData(PdfDeflater().deflate(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
-                                                   "Eine eingebettete Datei"),
-                             QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
+    stream.replaceStreamData(file.deflated, QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
     QPDFObjectHandle params = QPDFObjectHandle::newDictionary();
-    params.replaceKey("/Size", QPDFObjectHandle::newInteger(bytes.size()));
-    params.replaceKey("/CheckSum",
-                      QPDFObjectHandle::newString(to_std(QCryptographicHash::hash(bytes, QCryptographicHash::Md5))));
+    params.replaceKey("/Size", QPDFObjectHandle::newInteger(file.size));
+    params.replaceKey("/CheckSum", QPDFObjectHandle::newString(to_std(file.md5)));
     QPDFObjectHandle dict = stream.getDict();
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/EmbeddedFile"));
     dict.replaceKey("/Subtype", QPDFObjectHandle::newName(mime_name));
     dict.replaceKey("/Params", params);
     return stream;
+}
+
+// The invoice's CII, compressed while it is written: a long invoice's XML is never held whole.
+DeflatedFile deflated_cii(const Invoice& invoice)
+{
+    DeflatedFileWriter file;
+    write_cii(invoice, [&file](std::string_view piece) { file.add(piece); });
+    return file.finish();
 }
 
 struct FileSpecification {
@@ -262,7 +266,7 @@ QByteArray ZUGFeRDGenerator::generate(const Invoice& invoice, const std::optiona
         release_free_memory();
     }
     try {
-        const QByteArray cii = generate_cii(invoice);
+        const DeflatedFile cii = deflated_cii(invoice);
         if (!pages.isEmpty()) {
             _open_pdf(document, pages, "Rechnungs-PDF");
         }
@@ -388,11 +392,11 @@ QByteArray ZUGFeRDGenerator::_embed_cii(const QByteArray& pdf, const QByteArray&
 {
     QPDF document;
     _open_pdf(document, pdf, "Rechnungs-PDF");
-    _embed_cii(document, cii, conformance_level);
+    _embed_cii(document, DeflatedFileWriter::whole(cii), conformance_level);
     return _save_pdf(document);
 }
 
-void ZUGFeRDGenerator::_embed_cii(QPDF& document, const QByteArray& cii, const char* conformance_level,
+void ZUGFeRDGenerator::_embed_cii(QPDF& document, const DeflatedFile& cii, const char* conformance_level,
                                   const QList<SupportingDocument>& attachments)
 {
     QPDFObjectHandle root = document.getRoot();
@@ -411,10 +415,10 @@ void ZUGFeRDGenerator::_embed_cii(QPDF& document, const QByteArray& cii, const c
             name = QStringLiteral("%1_%2").arg(copy).arg(attachment.filename).toStdString();
         }
         const std::string description = (attachment.description.isEmpty() ? attachment.id : attachment.description).toStdString();
-        files.emplace(name, file_specification(document,
-                                               embedded_file_stream(document, attachment.content,
-                                                                    "/" + attachment.mime_code.toStdString()),
-                                               {name, description, "/Supplement", "/" + attachment.mime_code.toStdString()}));
+        const std::string mime_name = "/" + attachment.mime_code.toStdString();
+        QPDFObjectHandle stream =
+            embedded_file_stream(document, DeflatedFileWriter::whole(attachment.content), mime_name);
+        files.emplace(name, file_specification(document, stream, {name, description, "/Supplement", mime_name}));
     }
     std::vector<QPDFObjectHandle> names;
     std::vector<QPDFObjectHandle> associated;

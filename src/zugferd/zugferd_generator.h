@@ -4,6 +4,7 @@
 #include "invoice_parser/invoice.h"
 #include "page_layout/qpdf_bytes.h"
 #include "page_source/office_program.h"
+#include "zugferd/deflated_file_writer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -61,10 +62,9 @@ public:
     // intent out). Throws when the PDF cannot be read or written.
     static QByteArray _embed_cii(const QByteArray& pdf, const QByteArray& cii,
                                  const char* conformance_level = "EN 16931");
-    // The same inside `document`, which its owner saves, with the supporting documents that carry
-    // a file attached beside it (relationship /Supplement). The attachments' bytes must live until
-    // the document is saved.
-    static void _embed_cii(QPDF& document, const QByteArray& cii, const char* conformance_level = "EN 16931",
+    // The same inside `document`, which its owner saves, with `cii` already compressed and the
+    // supporting documents that carry a file attached beside it (relationship /Supplement).
+    static void _embed_cii(QPDF& document, const DeflatedFile& cii, const char* conformance_level = "EN 16931",
                            const QList<SupportingDocument>& attachments = {});
 
     // Sets the sRGB output intent, with the first existing profile of `icc_paths` when there is

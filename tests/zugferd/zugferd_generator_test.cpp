@@ -11,6 +11,8 @@
 #include "pdf_fixtures.h"
 #include "temp_home.h"
 
+#include <QCryptographicHash>
+
 #include <gtest/gtest.h>
 
 namespace tabulon {
@@ -67,6 +69,31 @@ TEST(ZUGFeRDGeneratorTest, OwnLayoutFollowsTheLetterheadSetting)
         EXPECT_EQ(log.starting_with(u"WARNING"_qs).size(), c.log_line.startsWith(u"WARNING") ? 1 : 0);
         EXPECT_TRUE(log.lines().contains(QStringLiteral("INFO: ZUGFeRD-Embedding erfolgreich (%1 Bytes).").arg(pdf.size())));
     }
+}
+
+// A long invoice's CII is compressed while it is written, in many pieces; the file attached is
+// still the whole document, with its length and checksum.
+TEST(ZUGFeRDGeneratorTest, LongInvoicesCiiIsAttachedWholeWithItsSizeAndChecksum)
+{
+    Invoice invoice = test::complete_invoice();
+    const LineItem line = invoice.line_items.front();
+    for (int i = 2; i <= 400; ++i) {
+        LineItem copy = line;
+        copy.position = QString::number(i);
+        copy.description = QStringLiteral("Position %1 – Holzpflegeöl <&> \"Eiche\"").arg(i);
+        invoice.line_items << copy;
+    }
+    const QByteArray cii = generate_cii(invoice);
+    ASSERT_GT(cii.size(), 4 * 64 * 1024);
+
+    ReadBack back(ZUGFeRDGenerator().generate(invoice));
+    QPDFObjectHandle names = back.root().getKey("/Names").getKey("/EmbeddedFiles").getKey("/Names");
+    QPDFObjectHandle stream = names.getArrayItem(1).getKey("/EF").getKey("/F");
+    EXPECT_EQ(ReadBack::data(stream), cii);
+    QPDFObjectHandle params = stream.getDict().getKey("/Params");
+    EXPECT_EQ(params.getKey("/Size").getIntValue(), cii.size());
+    const QByteArray md5 = QCryptographicHash::hash(cii, QCryptographicHash::Md5);
+    EXPECT_EQ(params.getKey("/CheckSum").getStringValue(), std::string(md5.constData(), 16));
 }
 
 OfficeProgram program(const QString& name, QByteArray print)
