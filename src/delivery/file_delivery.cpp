@@ -43,16 +43,6 @@ void set_value(FilenameVariables& table, const QString& name, const QString& val
     table.emplace_back(name, value);
 }
 
-QByteArray read_all(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileDeliveryError(QStringLiteral("„%1“ konnte für die Archivkopie nicht gelesen werden: %2")
-                                    .arg(shown(path), file.errorString())
-                                    .toStdString());
-    return file.readAll();
-}
-
 QString number_text(const QString& invoice_number)
 {
     QString number = invoice_number;
@@ -148,7 +138,7 @@ DeliveredFiles FileDelivery::deliver(const QString& invoice_number,
                                            .arg(wanted + output.extension, delivered.base_name + output.extension);
                 }
             }
-            const QString archive_note = _archive(path);
+            const QString archive_note = _archive(path, *output.bytes);
             if (!archive_note.isEmpty())
                 delivered.notes << archive_note;
         } catch (const FileDeliveryError& error) {
@@ -194,11 +184,11 @@ DeliveredFiles FileDelivery::deliver_for_review(const QString& invoice_number,
     return delivered;
 }
 
-QString FileDelivery::_archive(const QString& path) const
+QString FileDelivery::_archive(const QString& path, const QByteArray& bytes) const
 {
     const QFileInfo written(path);
     const QString extension = written.suffix().isEmpty() ? QString() : QLatin1Char('.') + written.suffix();
-    const std::optional<KeptCopy> kept = keep_once(archive_dir_, written.completeBaseName(), extension, read_all(path), path);
+    const std::optional<KeptCopy> kept = keep_once(archive_dir_, written.completeBaseName(), extension, bytes, path);
     if (!kept) {
         throw FileDeliveryError(QStringLiteral("Kein freier Name im Archiv „%1“ für „%2“.")
                                     .arg(shown(archive_dir_), written.fileName())

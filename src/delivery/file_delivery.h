@@ -70,10 +70,11 @@ public:
                            const QString& invoice_number = QString(),
                            const std::optional<QDate>& invoice_date = std::nullopt) const;
 
-    // Copies a file just stored into the archive folder. A file of that name is never replaced:
-    // with the same content nothing is copied; with other content the copy gets the next free
-    // "_2"-style name, and the returned note says so (otherwise the note is empty).
-    QString _archive(const QString& path) const;
+    // Copies a file just stored at `path` with `bytes` (as stored and read back) into the
+    // archive folder. A file of that name is never replaced: with the same content nothing is
+    // copied; with other content the copy gets the next free "_2"-style name, and the returned
+    // note says so (otherwise the note is empty).
+    QString _archive(const QString& path, const QByteArray& bytes) const;
 
     const QString& output_dir() const { return output_dir_; }
     const QString& archive_dir() const { return archive_dir_; }

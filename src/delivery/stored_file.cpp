@@ -94,10 +94,21 @@ QString temporary_name(const QString& path)
             .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
 }
 
+// Read a piece at a time: the file is compared, not held beside the bytes.
 bool same_bytes(const QString& path, const QByteArray& bytes)
 {
+    constexpr qsizetype PIECE = 256 * 1024;
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.size() == bytes.size() && file.readAll() == bytes;
+    if (!file.open(QIODevice::ReadOnly) || file.size() != bytes.size())
+        return false;
+    QByteArray piece(qBound<qsizetype>(1, bytes.size(), PIECE), Qt::Uninitialized);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qint64 read = file.read(piece.data(), qMin(PIECE, bytes.size() - done));
+        if (read <= 0 || QByteArrayView(piece.constData(), read) != QByteArrayView(bytes).sliced(done, read))
+            return false;
+        done += read;
+    }
+    return file.read(piece.data(), 1) == 0;
 }
 
 // Permissions and exact modification time of `like`, set by path: Windows refuses to set a

@@ -206,6 +206,30 @@ TEST(FileDeliveryStore, OtherInvoiceUnderTakenNameGetsNumberedNameAndSameOneWrit
     EXPECT_EQ(entries(dir.filePath("archiv")).size(), 4);
 }
 
+// Files are compared a piece at a time; a difference in the last byte, or one byte more, is
+// still another invoice.
+TEST(FileDeliveryStore, LargeFilesAreTakenForTheSameOnlyWhenEveryByteIsEqual)
+{
+    QTemporaryDir dir;
+    const FileDelivery delivery(dir.filePath("out"), dir.filePath("archiv"), "RE");
+    QByteArray first(1024 * 1024 + 17, 'a');
+    for (qsizetype i = 0; i < first.size(); i += 4099)
+        first[i] = static_cast<char>('b' + i % 20);
+    QByteArray last_byte_differs = first;
+    last_byte_differs.back() = 'z';
+    const QByteArray longer = first + 'a';
+
+    EXPECT_EQ(delivery.deliver("1", MARCH_5, first, std::nullopt).base_name, "RE");
+    EXPECT_EQ(delivery.deliver("1", MARCH_5, last_byte_differs, std::nullopt).base_name, "RE_2");
+    EXPECT_EQ(delivery.deliver("1", MARCH_5, longer, std::nullopt).base_name, "RE_3");
+    const DeliveredFiles again = delivery.deliver("1", MARCH_5, first, std::nullopt);
+    EXPECT_EQ(again.base_name, "RE");
+    EXPECT_EQ(again.notes, QStringList{"„RE.pdf“ ist bereits unverändert gespeichert – nichts neu geschrieben."});
+    EXPECT_EQ(read_all(dir.filePath("archiv/RE_2.pdf")), last_byte_differs);
+    EXPECT_EQ(read_all(dir.filePath("archiv/RE_3.pdf")), longer);
+    EXPECT_EQ(entries(dir.filePath("archiv")), (QStringList{"RE.pdf", "RE_2.pdf", "RE_3.pdf"}));
+}
+
 TEST(FileDeliveryStore, PdfAndXmlKeepOneNameWhenOnlyOneIsTaken)
 {
     QTemporaryDir dir;
