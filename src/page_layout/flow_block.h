@@ -20,8 +20,10 @@ public:
     virtual ~FlowBlock() = default;
 
     // Lays the block out for `width` with the texts broken by `measure` and returns the height
-    // it takes, including any space before and after. `measure` must outlive the draw.
-    virtual qreal wrap(qreal width, TextMeasure& measure) = 0;
+    // it takes, including any space before and after. A block taller than `limit` may stop
+    // once it knows so and return a height above `limit` instead: the flow then only splits it,
+    // and a long table is laid out a page at a time. `measure` must outlive the draw.
+    virtual qreal wrap(qreal width, TextMeasure& measure, qreal limit) = 0;
 
     // Draws the block as last wrapped, with its top left corner at `origin`.
     virtual void draw(PageWriter& page, QPointF origin) const = 0;

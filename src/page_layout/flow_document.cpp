@@ -19,11 +19,11 @@ using BlockQueue = std::deque<std::unique_ptr<FlowBlock>>;
 
 // Height of the blocks at the front of `queue` that must share a page with the block taken off
 // before them: the first one, and each further one while the one before it keeps with the next.
-qreal kept_height(const BlockQueue& queue, qreal width, TextMeasure& measure)
+qreal kept_height(const BlockQueue& queue, qreal width, qreal frame_height, TextMeasure& measure)
 {
     qreal height = 0;
     for (const auto& block : queue) {
-        height += block->wrap(width, measure);
+        height += block->wrap(width, measure, frame_height);
         if (!block->keeps_with_next()) {
             break;
         }
@@ -83,9 +83,11 @@ void FlowDocument::render(QPDF& document)
         while (!queue.empty()) {
             std::unique_ptr<FlowBlock> block = std::move(queue.front());
             queue.pop_front();
-            const qreal height = block->wrap(frame.width(), measure);
+            // A height above the frame's is all the flow needs to know of a longer block.
+            const qreal height = block->wrap(frame.width(), measure, frame.height());
             // Blocks that fill a whole frame by themselves cannot be kept with anything.
-            const qreal kept = block->keeps_with_next() ? kept_height(queue, frame.width(), measure) : 0;
+            const qreal kept =
+                block->keeps_with_next() ? kept_height(queue, frame.width(), frame.height(), measure) : 0;
             if (kept > 0 && kept < frame.height() && y + height + kept > frame.bottom() + FIT_TOLERANCE) {
                 // Break inside the block, so that its last piece goes on with the blocks it keeps
                 // with, or else before it (space is dropped there); a block that cannot be divided

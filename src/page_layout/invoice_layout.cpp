@@ -374,9 +374,21 @@ std::unique_ptr<TableBlock> item_table(const Invoice& invoice, const QList<VatGr
         header << QStringLiteral("USt %");
     }
     header << QStringLiteral("GP EUR");
-    QList<TableBlock::Row> rows;
-    rows.reserve(invoice.line_items.size() + 1);
-    rows << text_row(header);
+    // Positions such as "SZ300540" need a wider column, taken from the description; numbered lines
+    // keep the narrow one.
+    const bool long_positions = std::any_of(invoice.line_items.begin(), invoice.line_items.end(),
+                                            [](const LineItem& item) { return item.position.size() > 3; });
+    const qreal position_width = long_positions ? 2.0 * CM : 1.0 * CM;
+    const qreal rate_width = rate_column ? 1.5 * CM : 0.0;
+    QList<qreal> widths{position_width, 2.2 * CM, 7.5 * CM - position_width - rate_width,
+                        1.5 * CM, 1.5 * CM, 2.2 * CM};
+    if (rate_column) {
+        widths << rate_width;
+    }
+    widths << 2.3 * CM;
+    auto table = std::make_unique<TableBlock>(std::move(widths));
+    table->reserve_rows(invoice.line_items.size() + 1);
+    table->add_row(text_row(header));
     for (const LineItem& item : invoice.line_items) {
         QString description = item.description;
         for (const QString& detail : item_details(item)) {
@@ -394,21 +406,8 @@ std::unique_ptr<TableBlock> item_table(const Invoice& invoice, const QList<VatGr
             cells << rate_text(groups, category_of(invoice, item), item.vat_rate);
         }
         cells << _fmtn(item.line_total);
-        rows << text_row(cells);
+        table->add_row(text_row(cells));
     }
-    // Positions such as "SZ300540" need a wider column, taken from the description; numbered lines
-    // keep the narrow one.
-    const bool long_positions = std::any_of(invoice.line_items.begin(), invoice.line_items.end(),
-                                            [](const LineItem& item) { return item.position.size() > 3; });
-    const qreal position_width = long_positions ? 2.0 * CM : 1.0 * CM;
-    const qreal rate_width = rate_column ? 1.5 * CM : 0.0;
-    QList<qreal> widths{position_width, 2.2 * CM, 7.5 * CM - position_width - rate_width,
-                        1.5 * CM, 1.5 * CM, 2.2 * CM};
-    if (rate_column) {
-        widths << rate_width;
-    }
-    widths << 2.3 * CM;
-    auto table = std::make_unique<TableBlock>(std::move(widths), std::move(rows));
 
     const LayoutFont normal = layout_font(fonts.first, 8);
     const LayoutFont bold = layout_font(fonts.second, 8);

@@ -10,8 +10,9 @@ ParagraphBlock::ParagraphBlock(QString text, ParagraphStyle style)
 {
 }
 
-qreal ParagraphBlock::wrap(qreal width, TextMeasure& measure)
+qreal ParagraphBlock::wrap(qreal width, TextMeasure& measure, qreal limit)
 {
+    Q_UNUSED(limit);
     width_ = width;
     lines_ = &measure.lines(text_, style_.font, width - style_.left_indent);
     return style_.space_before + static_cast<qreal>(lines_->count()) * style_.pitch + style_.space_after;

@@ -14,7 +14,7 @@ class ParagraphBlock : public FlowBlock
 public:
     ParagraphBlock(QString text, ParagraphStyle style);
 
-    qreal wrap(qreal width, TextMeasure& measure) override;
+    qreal wrap(qreal width, TextMeasure& measure, qreal limit) override;
     void draw(PageWriter& page, QPointF origin) const override;
 
 private:

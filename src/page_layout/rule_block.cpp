@@ -6,8 +6,9 @@ namespace tabulon {
 
 RuleBlock::RuleBlock(qreal thickness, RgbColor color) : pen_{color, thickness} {}
 
-qreal RuleBlock::wrap(qreal width, TextMeasure& measure)
+qreal RuleBlock::wrap(qreal width, TextMeasure& measure, qreal limit)
 {
+    Q_UNUSED(limit);
     Q_UNUSED(measure);
     width_ = width;
     return SPACE + pen_.width + SPACE;

@@ -14,7 +14,7 @@ public:
 
     RuleBlock(qreal thickness, RgbColor color);
 
-    qreal wrap(qreal width, TextMeasure& measure) override;
+    qreal wrap(qreal width, TextMeasure& measure, qreal limit) override;
     void draw(PageWriter& page, QPointF origin) const override;
 
 private:

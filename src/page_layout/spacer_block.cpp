@@ -4,8 +4,9 @@ namespace tabulon {
 
 SpacerBlock::SpacerBlock(qreal height) : height_(height) {}
 
-qreal SpacerBlock::wrap(qreal width, TextMeasure& measure)
+qreal SpacerBlock::wrap(qreal width, TextMeasure& measure, qreal limit)
 {
+    Q_UNUSED(limit);
     Q_UNUSED(width);
     Q_UNUSED(measure);
     return height_;

@@ -10,7 +10,7 @@ class SpacerBlock : public FlowBlock
 public:
     explicit SpacerBlock(qreal height);
 
-    qreal wrap(qreal width, TextMeasure& measure) override;
+    qreal wrap(qreal width, TextMeasure& measure, qreal limit) override;
     void draw(PageWriter& page, QPointF origin) const override;
     bool is_space() const override { return true; }
 

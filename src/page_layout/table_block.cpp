@@ -4,6 +4,7 @@
 #include "page_layout/page_writer.h"
 #include "page_layout/text_measure.h"
 
+#include <limits>
 #include <numeric>
 
 namespace tabulon {
@@ -24,22 +25,30 @@ TableBlock::TableBlock(QList<qreal> column_widths, QList<Row> rows)
     : column_widths_(std::move(column_widths))
     , rows_(std::make_shared<Rows>())
 {
-    for (const Row& row : rows) {
-        if (row.size() != column_widths_.size()) {
-            throw LayoutError("Tabellenzeile hat nicht so viele Zellen wie die Tabelle Spalten");
-        }
-    }
-    rows_->lines_above.resize(rows.size());
-    rows_->count = rows.size();
-    rows_->cells.reserve(static_cast<size_t>(rows.size() * column_widths_.size()));
+    reserve_rows(rows.size());
     for (Row& row : rows) {
-        for (TableCell& cell : row) {
-            const qsizetype style = intern_style(cell);
-            rows_->cells.push_back(StoredCell{std::move(cell.text), std::move(cell.block), style});
-        }
+        add_row(std::move(row));
         row = Row();
     }
-    end_ = rows_->count;
+}
+
+void TableBlock::reserve_rows(qsizetype count)
+{
+    rows_->cells.reserve(static_cast<size_t>(count * column_widths_.size()));
+    rows_->lines_above.reserve(count);
+}
+
+void TableBlock::add_row(Row row)
+{
+    if (row.size() != column_widths_.size()) {
+        throw LayoutError("Tabellenzeile hat nicht so viele Zellen wie die Tabelle Spalten");
+    }
+    for (TableCell& cell : row) {
+        const qsizetype style = intern_style(cell);
+        rows_->cells.push_back(StoredCell{std::move(cell.text), std::move(cell.block), style});
+    }
+    rows_->lines_above.append(std::nullopt);
+    end_ = ++rows_->count;
 }
 
 TableBlock::TableBlock(const TableBlock& whole, qsizetype first, qsizetype end)
@@ -121,48 +130,94 @@ qreal TableBlock::cell_inner_width(qsizetype column, const TableCell& cell) cons
     return column_widths_[column] - cell.left_padding - cell.right_padding;
 }
 
-void TableBlock::measure_rows(TextMeasure& measure)
+void TableBlock::measure_row(qsizetype row) const
 {
     Rows& rows = *rows_;
     const auto columns = static_cast<size_t>(column_widths_.size());
-    const auto count = static_cast<size_t>(rows.count);
-    rows.heights.assign(count, 0);
-    rows.tops.assign(count + 1, 0);
-    rows.cell_lines.assign(count * columns, nullptr);
-    rows.content_heights.assign(count * columns, 0);
-    for (size_t r = 0; r < count; ++r) {
-        qreal row_height = 0;
-        for (size_t c = 0; c < columns; ++c) {
-            const StoredCell& content = rows.cells[r * columns + c];
-            const TableCell& cell = style_of(content);
-            const qreal inner_width = cell_inner_width(static_cast<qsizetype>(c), cell);
-            qreal height = 0;
-            if (content.block) {
-                height = content.block->wrap(inner_width, measure);
-            } else {
-                const TextLines& lines =
-                    measure.lines(content.text, cell.font, inner_width, cell.left_padding + cell.right_padding);
-                rows.cell_lines[r * columns + c] = &lines;
-                height = static_cast<qreal>(lines.count()) * cell.font.size * cell.pitch_factor;
-            }
-            rows.content_heights[r * columns + c] = height;
-            row_height = qMax(row_height, cell.top_padding + height + cell.bottom_padding);
+    const auto r = static_cast<size_t>(row);
+    qreal row_height = 0;
+    for (size_t c = 0; c < columns; ++c) {
+        const StoredCell& content = rows.cells[r * columns + c];
+        const TableCell& cell = style_of(content);
+        qreal height = 0;
+        if (content.block) {
+            height = content.block->wrap(cell_inner_width(static_cast<qsizetype>(c), cell), *rows.measure,
+                                         std::numeric_limits<qreal>::infinity());
+        } else {
+            height = static_cast<qreal>(cell_lines(row, static_cast<qsizetype>(c)).count()) * cell.font.size
+                     * cell.pitch_factor;
         }
-        rows.heights[r] = row_height;
-        rows.tops[r + 1] = rows.tops[r] + row_height;
+        rows.content_heights[r * columns + c] = height;
+        row_height = qMax(row_height, cell.top_padding + height + cell.bottom_padding);
+    }
+    rows.heights[r] = row_height;
+    rows.tops[r + 1] = rows.tops[r] + row_height;
+}
+
+void TableBlock::measure_rows(qreal limit) const
+{
+    Rows& rows = *rows_;
+    const auto height_so_far = [&rows, this] {
+        return rows.tops[static_cast<size_t>(rows.measured)] - rows.tops[static_cast<size_t>(first_)];
+    };
+    while (rows.measured < end_ && (rows.measured <= first_ || height_so_far() <= limit)) {
+        measure_row(rows.measured);
+        ++rows.measured;
     }
 }
 
-qreal TableBlock::wrap(qreal width, TextMeasure& measure)
+const TextLines& TableBlock::cell_lines(qsizetype row, qsizetype column) const
+{
+    Rows& rows = *rows_;
+    const TextLines*& lines = rows.cell_lines[static_cast<size_t>(row * column_widths_.size() + column)];
+    if (!lines) {
+        const StoredCell& content = stored(row, column);
+        const TableCell& cell = style_of(content);
+        lines = &rows.measure->lines(content.text, cell.font, cell_inner_width(column, cell),
+                                     cell.left_padding + cell.right_padding);
+    }
+    return *lines;
+}
+
+void TableBlock::release_lines(qsizetype first, qsizetype end) const
+{
+    Rows& rows = *rows_;
+    for (qsizetype r = first; r < end; ++r) {
+        for (qsizetype c = 0; c < column_widths_.size(); ++c) {
+            const TextLines*& lines = rows.cell_lines[static_cast<size_t>(r * column_widths_.size() + c)];
+            if (lines) {
+                const StoredCell& content = stored(r, c);
+                const TableCell& cell = style_of(content);
+                rows.measure->release(content.text, cell.font, cell_inner_width(c, cell),
+                                      cell.left_padding + cell.right_padding);
+                lines = nullptr;
+            }
+        }
+    }
+}
+
+qreal TableBlock::wrap(qreal width, TextMeasure& measure, qreal limit)
 {
     // The pieces of a split table share one measurement; only a new frame width or a new
     // measure lays the rows out again.
-    if (width != rows_->frame_width || &measure != rows_->measure) {
-        rows_->frame_width = width;
-        rows_->measure = &measure;
-        measure_rows(measure);
+    Rows& rows = *rows_;
+    if (width != rows.frame_width || &measure != rows.measure) {
+        if (&measure == rows.measure) {
+            release_lines(0, rows.measured);
+        }
+        const auto count = static_cast<size_t>(rows.count);
+        const auto cells = count * static_cast<size_t>(column_widths_.size());
+        rows.frame_width = width;
+        rows.measure = &measure;
+        rows.measured = 0;
+        rows.heights.assign(count, 0);
+        rows.tops.assign(count + 1, 0);
+        rows.cell_lines.assign(cells, nullptr);
+        rows.content_heights.assign(cells, 0);
     }
-    return rows_->tops[static_cast<size_t>(end_)] - rows_->tops[static_cast<size_t>(first_)];
+    measure_rows(limit);
+    const qsizetype last = qMin(end_, rows.measured);
+    return rows.tops[static_cast<size_t>(last)] - rows.tops[static_cast<size_t>(first_)];
 }
 
 void TableBlock::fill_backgrounds(PageWriter& page, qsizetype row, qreal left, qreal top, qreal height) const
@@ -191,6 +246,7 @@ void TableBlock::fill_backgrounds(PageWriter& page, qsizetype row, qreal left, q
 
 void TableBlock::draw(PageWriter& page, QPointF origin) const
 {
+    measure_rows(std::numeric_limits<qreal>::infinity());
     const Rows& rows = *rows_;
     const auto columns = static_cast<size_t>(column_widths_.size());
     const qreal table_width = width();
@@ -219,9 +275,9 @@ void TableBlock::draw(PageWriter& page, QPointF origin) const
             if (content.block) {
                 content.block->draw(page, QPointF(box.left() + cell.left_padding, content_top));
             } else {
-                rows.cell_lines[row_index * columns + c]->draw(page, cell.text_color, box.left() + cell.left_padding,
-                                                               box.right() - cell.right_padding, content_top,
-                                                               cell.font.size * cell.pitch_factor, cell.alignment);
+                cell_lines(r, static_cast<qsizetype>(c))
+                    .draw(page, cell.text_color, box.left() + cell.left_padding, box.right() - cell.right_padding,
+                          content_top, cell.font.size * cell.pitch_factor, cell.alignment);
             }
             x += column_width;
         }
@@ -251,10 +307,12 @@ void TableBlock::draw(PageWriter& page, QPointF origin) const
         }
         y += rows.heights[static_cast<size_t>(r)];
     }
+    release_lines(first_, end_);
 }
 
 std::unique_ptr<FlowBlock> TableBlock::split(qreal height)
 {
+    measure_rows(height);
     // Only the rows that fit and the first that does not are looked at, never the rest.
     qsizetype fitting = 0;
     qreal used = 0;

@@ -14,8 +14,10 @@ namespace tabulon {
 // the same units, quantities, prices and article numbers on thousands of rows, and shaping is
 // the dearest part of measuring a row.
 //
-// The lines handed out stay where they are for the measure's lifetime, so blocks may keep
-// pointers to them between wrap() and draw().
+// Each lines() counts one use of the lines it hands out. They stay where they are until every
+// use is given back with release(), or else for the measure's lifetime, so blocks may keep
+// pointers to them between wrap() and draw(). A table gives its rows' lines back once drawn:
+// a long invoice then holds the lines of about a page, not those of every row.
 class TextMeasure
 {
 public:
@@ -25,6 +27,8 @@ public:
 
     // `text` broken as TextLines breaks it.
     const TextLines& lines(const QString& text, const LayoutFont& font, qreal width, qreal slack = 0);
+    // Gives back one use of the lines of the same arguments; the last one drops them.
+    void release(const QString& text, const LayoutFont& font, qreal width, qreal slack = 0);
 
 private:
     // The hash is kept with the key: the table would otherwise hash the stored texts again
@@ -40,9 +44,15 @@ private:
     struct KeyHash {
         size_t operator()(const Key& key) const { return key.hash; }
     };
+    struct Entry {
+        TextLines lines;
+        qsizetype uses = 0;
+    };
+
+    static Key key_of(const QString& text, const LayoutFont& font, qreal width, qreal slack);
 
     ShapeCache shapes_;
-    std::unordered_map<Key, TextLines, KeyHash> cache_;
+    std::unordered_map<Key, Entry, KeyHash> cache_;
 };
 
 }  // namespace tabulon

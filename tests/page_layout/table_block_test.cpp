@@ -4,6 +4,8 @@
 
 #include "pdf_probe.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace tabulon {
@@ -48,6 +50,40 @@ TEST(TableBlock, SplitOverManyPagesDrawsEveryRowOnceInOrder)
         const qsizetype at = all.indexOf(word, from);
         ASSERT_GE(at, 0) << "row " << i << " missing or out of order";
         from = at + word.size();
+    }
+}
+
+// A text on every row is measured once for the rows that hold it at a time and given back as
+// their pages are drawn; no row may lose it to another row's page.
+TEST(TableBlock, TextSharedByRowsOnManyPagesIsOnEveryRow)
+{
+    if (!PdfProbe::available()) {
+        GTEST_SKIP() << "poppler-utils (pdftotext, pdffonts) not installed";
+    }
+    constexpr int ROWS = 120;
+    const LayoutFont font = layout_font(_register_fonts().first, 8);
+    QList<TableBlock::Row> rows;
+    for (int i = 1; i <= ROWS; ++i) {
+        TableCell number;
+        number.text = QString::number(i);
+        number.font = font;
+        TableCell unit = number;
+        unit.text = QStringLiteral("Stk");
+        rows << TableBlock::Row{number, unit};
+    }
+    FlowDocument document(QSizeF(300, 300), QMarginsF(20, 20, 20, 20));
+    document.append(std::make_unique<TableBlock>(QList<qreal>{100, 100}, std::move(rows)));
+    const QByteArray pdf = document.render();
+    ASSERT_GT(document.page_count(), 5);
+
+    const PdfProbe probe(pdf);
+    QString all;
+    for (int page = 1; page <= document.page_count(); ++page) {
+        all += probe.text(page);
+    }
+    EXPECT_EQ(all.count(QStringLiteral("Stk")), ROWS);
+    for (int i = 1; i <= ROWS; ++i) {
+        EXPECT_TRUE(all.contains(QRegularExpression(QStringLiteral("(^|\\s)%1\\s+Stk\\s").arg(i)))) << i;
     }
 }
 
