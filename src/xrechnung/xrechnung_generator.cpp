@@ -652,10 +652,13 @@ void XRechnungGenerator::_build_totals(XmlWriter& xml, Node root, const Invoice&
 
 void XRechnungGenerator::_build_line_item(XmlWriter& xml, Node root, const Invoice& invoice, const LineItem& line)
 {
+    // The name is the line's text cut short, as the whole text stands in the item's description;
+    // where the item has a description of its own, the name is the only place for the whole text.
+    const QString name =
+        line.item_description.isEmpty() ? first_code_points(line.description, ITEM_NAME_LENGTH) : line.description;
     add_line(xml, root, invoice,
              {line.position, line.quantity.with_places(3, 6).to_string(), unit_code_or_fallback(line.unit),
-              line.line_total,
-              line.description, first_code_points(line.description, ITEM_NAME_LENGTH), line.article_id,
+              line.line_total, line.description, name, line.article_id,
               category_of(invoice, line), line.vat_rate, line.unit_price, line.allowances_charges, line.period_start,
               line.period_end, &line});
 }

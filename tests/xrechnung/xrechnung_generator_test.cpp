@@ -227,6 +227,12 @@ TEST(XRechnungGenerator, FallbacksAndOptionalElements)
         {"name cut after a character outside the BMP",
          [&long_text](Invoice& i) { i.line_items[0].description = long_text.mid(30); }, "(//cac:Item/cbc:Name)[1]",
          long_text.mid(30, 101)},
+        {"name whole when the item has a description of its own",
+         [&long_text](Invoice& i) {
+             i.line_items[0].description = long_text;
+             i.line_items[0].item_description = QStringLiteral("Kiefer, geölt");
+         },
+         "(//cac:Item/cbc:Name)[1]", long_text},
     };
     test::expect_field_cases(cases, generate);
 }
