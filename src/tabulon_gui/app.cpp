@@ -84,9 +84,12 @@ App::App(CompanyStore& store, AppSeams seams, AppOptions options, QWidget* paren
     if (!options.initial_workbook.isEmpty())
         workbook_->excel_field()->setText(options.initial_workbook);
     setAcceptDrops(true);
+    // Started to read a received invoice, the window does not cover it with the set-up hint; that
+    // waits for a start without a file.
     if (!options.initial_invoice.isEmpty())
         QTimer::singleShot(0, this, [this, path = options.initial_invoice] { open_received_invoice(path); });
-    QTimer::singleShot(100, this, &App::_check_first_start);
+    else
+        QTimer::singleShot(100, this, &App::_check_first_start);
     if (store_.scrubbed_count() > 0)
         QTimer::singleShot(400, this, &App::_show_scrub_notice);
 }

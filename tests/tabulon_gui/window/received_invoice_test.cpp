@@ -114,12 +114,18 @@ TEST_F(ReceivedInvoice, DroppedOrNamedAtStartTheFileOpens)
     EXPECT_EQ(window().findChildren<ReceivedInvoiceWindow*>().size(), 1);
     close_window();
 
+    // Opened from the file manager on a very first start (a company without a seller), the invoice
+    // is not covered by the welcome box: that waits for a start without a file.
+    add_company(QStringLiteral("neu"), QByteArray("seller:\n  name: ''\n"));
+    write(root() + "/companies.json", R"({"active": "neu"})");
     AppOptions options;
     options.initial_invoice = RECEIVED;
     open_window(std::move(options));
     ReceivedInvoiceWindow* shown = invoice_window();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->document().received().invoice.invoice_number, u"R-1");
+    QTest::qWait(300);
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.titles().join(',').toStdString();
 }
 
 }  // namespace
